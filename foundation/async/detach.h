@@ -1,0 +1,40 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "foundation/errors/stack_trace.h"
+
+namespace foundation {
+
+// Receives errors that nothing awaited: detached tasks, stream listeners
+// without an error callback. The crash reporter installs one.
+using UncaughtErrorHandler = std::function<void(std::exception_ptr, const StackTrace&)>;
+void setUncaughtErrorHandler(UncaughtErrorHandler handler);
+// Logs the error under the logger name (or the default) and passes it to the handler.
+void reportUncaughtError(std::exception_ptr error, const std::string& what,
+                         const std::string& loggerName = {});
+
+namespace detail {
+QCoro::Task<void> runDetached(QCoro::Task<void> task, std::string what, std::string loggerName);
+template <typename T>
+QCoro::Task<void> discardResult(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+}  // namespace detail
+
+// Starts a task without waiting for it. Its error, if any, is logged under
+// loggerName with "what" and handed to the uncaught-error handler.
+inline void detach(QCoro::Task<void>&& task, std::string what, std::string loggerName = {}) {
+  detail::runDetached(std::move(task), std::move(what), std::move(loggerName));
+}
+template <typename T>
+void detach(QCoro::Task<T>&& task, std::string what, std::string loggerName = {}) {
+  detail::runDetached(detail::discardResult(std::move(task)), std::move(what),
+                      std::move(loggerName));
+}
+
+}  // namespace foundation

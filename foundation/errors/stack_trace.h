@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+// One call site of a stack trace; file and line are filled when known.
+struct StackFrame {
+  std::string function;
+  std::string file;
+  int line = 0;
+  std::uintptr_t address = 0;
+
+  bool operator==(const StackFrame&) const = default;
+};
+
+// A captured call stack, innermost call first.
+class StackTrace {
+ public:
+  StackTrace() = default;
+  explicit StackTrace(std::vector<StackFrame> frames) : frames_(std::move(frames)) {}
+
+  // The stack of the calling thread; `skip` drops that many innermost frames
+  // besides this function's own.
+  static StackTrace current(int skip = 0);
+
+  const std::vector<StackFrame>& frames() const { return frames_; }
+  bool empty() const { return frames_.empty(); }
+
+  // One line per frame: "#<n> <function> (<address>)".
+  std::string toString() const;
+
+  bool operator==(const StackTrace&) const = default;
+
+ private:
+  std::vector<StackFrame> frames_;
+};
+
+}  // namespace foundation
