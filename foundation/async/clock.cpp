@@ -59,7 +59,10 @@ TimerHandle Clock::periodic(Duration d, std::function<void()> fn) {
   return TimerHandle(ps->outer);
 }
 
-QCoro::Task<void> Clock::delay(Duration d) { co_await DelayAwaiter{*this, d}; }
+QCoro::Task<void> Clock::delay(Duration d) {
+  DelayAwaiter awaiter{*this, d};
+  co_await awaiter;
+}
 
 DateTime SystemClock::now() const { return DateTime::nowUtc(); }
 
@@ -76,11 +79,10 @@ TimerHandle SystemClock::singleShot(Duration d, std::function<void()> fn) {
       guard->deleteLater();
     }
   };
-  std::weak_ptr<TimerHandle::State> weak = state;
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, weak, fn = std::move(fn)]() {
+  // The timer owns the state: a dropped handle must not stop the timer.
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, s = state, fn = std::move(fn)]() {
     timer->deleteLater();
-    auto s = weak.lock();
-    if (!s || !s->active) return;
+    if (!s->active) return;
     s->active = false;
     s->stop = nullptr;
     fn();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "foundation/json/json.h"
+
+namespace foundation {
+
+// Where persisting state holders keep their snapshots: reads come from
+// memory, writes complete asynchronously.
+class HydratedStorage {
+ public:
+  virtual ~HydratedStorage() = default;
+  virtual std::optional<Json> read(const std::string& key) const = 0;
+  virtual QCoro::Task<void> write(const std::string& key, Json value) = 0;
+  virtual QCoro::Task<void> remove(const std::string& key) = 0;
+  virtual QCoro::Task<void> clear() = 0;
+  virtual QCoro::Task<void> close() = 0;
+};
+
+// The process-wide store; absent until start-up opens it.
+std::shared_ptr<HydratedStorage> hydratedStorage();
+void setHydratedStorage(std::shared_ptr<HydratedStorage> storage);
+
+// A storage kept in memory only (tests, and a store that could not be opened).
+class InMemoryHydratedStorage : public HydratedStorage {
+ public:
+  std::optional<Json> read(const std::string& key) const override;
+  QCoro::Task<void> write(const std::string& key, Json value) override;
+  QCoro::Task<void> remove(const std::string& key) override;
+  QCoro::Task<void> clear() override;
+  QCoro::Task<void> close() override;
+  int writes() const { return writes_; }
+
+ private:
+  Json values_ = Json::object();
+  int writes_ = 0;
+};
+
+}  // namespace foundation

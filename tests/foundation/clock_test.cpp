@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/async/clock.h"
+#include "foundation/async/detach.h"
+#include "foundation/async/event_loop.h"
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+
+using namespace foundation;
+using std::chrono::milliseconds;
+
+TEST(FakeClock, FiresDueTimersInTimeOrderAndHonoursCancel) {
+  FakeClock clock;
+  const auto start = clock.now();
+  std::vector<std::string> fired;
+  clock.singleShot(milliseconds(30), [&] { fired.push_back("30"); });
+  auto cancelled = clock.singleShot(milliseconds(20), [&] { fired.push_back("20"); });
+  clock.singleShot(milliseconds(10), [&] {
+    fired.push_back("10");
+    // A timer armed while firing runs in the same advance when due.
+    clock.singleShot(milliseconds(5), [&] { fired.push_back("15"); });
+  });
+  cancelled.cancel();
+  clock.advance(milliseconds(29));
+  EXPECT_EQ(fired, (std::vector<std::string>{"10", "15"}));
+  EXPECT_EQ(clock.now(), start.add(milliseconds(29)));
+  clock.advance(milliseconds(1));
+  EXPECT_EQ(fired, (std::vector<std::string>{"10", "15", "30"}));
+  EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(FakeClock, PeriodicAndDelay) {
+  FakeClock clock;
+  int ticks = 0;
+  auto handle = clock.periodic(milliseconds(100), [&] { ++ticks; });
+  bool resumed = false;
+  auto waiter = [](FakeClock& c, bool& resumed) -> QCoro::Task<void> {
+    co_await c.delay(milliseconds(250));
+    resumed = true;
+  };
+  detach(waiter(clock, resumed), "waiter");
+  clock.advance(milliseconds(249));
+  EXPECT_FALSE(resumed);
+  clock.advance(milliseconds(101));
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(ticks, 3);
+  handle.cancel();
+  clock.advance(milliseconds(1000));
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(Detach, LogsErrorsUnderTheCallersLoggerAndReportsThem) {
+  CapturingLogSink logs;
+  std::vector<std::string> reported;
+  setUncaughtErrorHandler(
+      [&](std::exception_ptr e, const StackTrace&) { reported.push_back(foundation::errorText(e)); });
+  auto failing = []() -> QCoro::Task<int> {
+    co_await yieldToEventLoop();
+    throw std::runtime_error("disk full");
+  };
+  detach(failing(), "Saving state", "StateStore");
+  flushEvents();
+  setUncaughtErrorHandler(nullptr);
+  EXPECT_EQ(reported, (std::vector<std::string>{"disk full"}));
+  auto lines = logs.matching("Saving state", std::string("StateStore"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].error, "disk full");
+}
+
+TEST(SystemClock, SingleShotRunsOnTheEventLoop) {
+  bool fired = false;
+  systemClock()->singleShot(milliseconds(1), [&] { fired = true; });
+  EXPECT_TRUE(runUntil([&] { return fired; }));
+}

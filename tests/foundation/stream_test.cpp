@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/async/clock.h"
+#include "foundation/async/event_loop.h"
+#include "foundation/log/log.h"
+#include "foundation/stream/stream_controller.h"
+
+using namespace foundation;
+
+TEST(Stream, DeliversQueuedInOrderToCurrentListenersOnly) {
+  StreamController<int> c;
+  std::vector<int> a, b;
+  auto subA = c.stream().listen([&](const int& v) { a.push_back(v); });
+  c.add(1);
+  EXPECT_TRUE(a.empty()) << "delivery is queued, not inline";
+  auto subB = c.stream().listen([&](const int& v) { b.push_back(v); });
+  c.add(2);
+  c.add(3);
+  flushEvents();
+  EXPECT_EQ(a, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(b, (std::vector<int>{2, 3}));
+}
+
+TEST(Stream, CancelStopsDeliveryEvenForQueuedEvents) {
+  StreamController<int> c;
+  std::vector<int> got;
+  bool cancelled = false;
+  c.setOnCancel([&] { cancelled = true; });
+  {
+    auto sub = c.stream().listen([&](const int& v) { got.push_back(v); });
+    c.add(1);
+  }  // destroyed before the queued event runs
+  flushEvents();
+  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(c.hasListener());
+}
+
+TEST(Stream, OperatorsMapWhereDistinct) {
+  StreamController<int> c;
+  std::vector<std::string> got;
+  auto sub = c.stream()
+                 .where([](const int& v) { return v >= 0; })
+                 .distinct()
+                 .map([](const int& v) { return std::to_string(v * 10); })
+                 .listen([&](const std::string& s) { got.push_back(s); });
+  for (int v : {1, 1, -5, 1, 2, 2, 1}) c.add(v);
+  flushEvents();
+  // The negative value is filtered before distinct, so the repeated 1 around it is skipped.
+  EXPECT_EQ(got, (std::vector<std::string>{"10", "20", "10"}));
+}
+
+TEST(Stream, MapErrorBecomesErrorEvent) {
+  StreamController<int> c;
+  std::vector<std::string> errors;
+  auto sub = c.stream()
+                 .map([](const int& v) -> int {
+                   if (v == 2) throw std::runtime_error("bad two");
+                   return v;
+                 })
+                 .listen([](const int&) {},
+                         [&](std::exception_ptr e) { errors.push_back(errorText(e)); });
+  c.add(1);
+  c.add(2);
+  flushEvents();
+  EXPECT_EQ(errors, (std::vector<std::string>{"bad two"}));
+}
+
+TEST(Stream, AsyncMapRunsOneAtATimeInOrder) {
+  FakeClock clock;
+  StreamController<int> c;
+  std::vector<int> got;
+  int running = 0, maxRunning = 0;
+  auto step = [&](const int& v) -> QCoro::Task<int> {
+    return [](FakeClock& clk, int v, int& running, int& maxRunning) -> QCoro::Task<int> {
+      ++running;
+      maxRunning = std::max(maxRunning, running);
+      // Earlier values take longer: without sequencing they would finish last.
+      co_await clk.delay(std::chrono::milliseconds(100 - v * 10));
+      --running;
+      co_return v * 2;
+    }(clock, v, running, maxRunning);
+  };
+  auto sub = c.stream().asyncMap(step).listen([&](const int& v) { got.push_back(v); });
+  c.add(1);
+  c.add(2);
+  c.add(3);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(got, (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(maxRunning, 1);
+}
+
+TEST(Stream, ReplayGivesLatestValueToNewListenersFirst) {
+  ReplayStreamController<int> c;
+  c.add(1);
+  c.add(2);
+  std::vector<int> late;
+  auto sub = c.stream().listen([&](const int& v) { late.push_back(v); });
+  c.add(3);
+  flushEvents();
+  EXPECT_EQ(late, (std::vector<int>{2, 3}));
+  EXPECT_EQ(c.value(), 3);
+}
+
+TEST(Stream, CloseSendsDoneAndLateListenersEndAtOnce) {
+  StreamController<int> c;
+  int done = 0;
+  auto sub = c.stream().listen([](const int&) {}, {}, [&] { ++done; });
+  c.close();
+  c.add(9);
+  auto late = c.stream().listen([](const int&) { FAIL(); }, {}, [&] { ++done; });
+  flushEvents();
+  EXPECT_EQ(done, 2);
+}
+
+TEST(Stream, FirstAwaitsTheNextValue) {
+  StreamController<std::string> c;
+  post([&] { c.add("hello"); });
+  EXPECT_EQ(runUntilDone(c.stream().first()), "hello");
+}
+
+TEST(Stream, ErrorWithoutHandlerIsReportedAsUncaught) {
+  CapturingLogSink logs;
+  StreamController<int> c;
+  auto sub = c.stream().listen([](const int&) {});
+  c.addError(std::make_exception_ptr(std::runtime_error("nobody listens")));
+  flushEvents();
+  ASSERT_EQ(logs.records().size(), 1u);
+  EXPECT_EQ(logs.records()[0].error, "nobody listens");
+}
