@@ -1,0 +1,40 @@
+#include "corvane/core/clipboard_manager/clipboard_data.h"
+
+#include "corvane/core/platform/source_app/source_app_model.h"
+
+namespace corvane {
+
+namespace {
+constexpr const char* kNames[] = {"file", "html", "image", "text", "unknown", "url"};
+}
+
+std::string clipboardContentTypeName(ClipboardContentType type) {
+  return kNames[static_cast<int>(type)];
+}
+
+std::optional<ClipboardContentType> clipboardContentTypeFromName(const std::string& name) {
+  for (int i = 0; i < 6; ++i)
+    if (name == kNames[i]) return static_cast<ClipboardContentType>(i);
+  return std::nullopt;
+}
+
+std::string toString(ClipboardContentType type) {
+  return "ClipboardContentType." + clipboardContentTypeName(type);
+}
+
+ClipboardData ClipboardData::copyWith(std::optional<std::string> newContentHash,
+                                      std::optional<foundation::Json> newMetadata) const {
+  ClipboardData out = *this;
+  if (newContentHash) out.contentHash = std::move(newContentHash);
+  if (newMetadata) out.metadata = std::move(newMetadata);
+  return out;
+}
+
+std::optional<SourceApp> ClipboardData::sourceApp() const {
+  if (!metadata || !metadata->is_object()) return std::nullopt;
+  auto it = metadata->find("source_app");
+  if (it == metadata->end()) return std::nullopt;
+  return SourceAppModel::fromJson(*it).toEntity();
+}
+
+}  // namespace corvane
