@@ -9,7 +9,9 @@ function(tarvolt_glob out)
 endfunction()
 
 function(tarvolt_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # g++ 12 reports false -Wrestrict hits inside libstdc++ string code at -O3.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 function(tarvolt_link_x11 target)

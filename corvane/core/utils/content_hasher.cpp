@@ -1,5 +1,7 @@
 #include "corvane/core/utils/content_hasher.h"
 
+#include "foundation/bytes/bytes.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -28,20 +30,6 @@ std::string hexDigest(const void* data, std::size_t size) {
   for (unsigned int i = 0; i < length; ++i) {
     text += kHex[digest[i] >> 4];
     text += kHex[digest[i] & 0x0F];
-  }
-  return text;
-}
-
-std::string base64(const std::uint8_t* data, std::size_t size) {
-  // EVP_EncodeBlock takes an int length; whole groups of three keep chunks joinable.
-  constexpr std::size_t kChunk = 3 * 1024 * 1024;
-  std::string text;
-  text.reserve((size + 2) / 3 * 4);
-  std::vector<unsigned char> out(kChunk / 3 * 4 + 1);
-  for (std::size_t pos = 0; pos < size; pos += kChunk) {
-    const std::size_t n = std::min(kChunk, size - pos);
-    const int written = EVP_EncodeBlock(out.data(), data + pos, static_cast<int>(n));
-    text.append(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(written));
   }
   return text;
 }
@@ -140,7 +128,7 @@ std::string jsonPiece(const Json& value) {
   if (value.is_object()) return ContentHasher::stableJson(value);
   if (isIntegerList(value)) {
     const auto bytes = byteValues(value);
-    return base64(bytes.data(), bytes.size());
+    return foundation::base64Encode(bytes);
   }
   return ContentHasher::normalizeString(textForm(value));
 }
@@ -152,7 +140,7 @@ std::string piece(const ContentPart& part) {
     return ContentHasher::normalizeString(*text);
   }
   if (const auto* bytes = std::get_if<ContentPart::Bytes>(&value)) {
-    return base64(bytes->data(), bytes->size());
+    return foundation::base64Encode(*bytes);
   }
   return jsonPiece(std::get<Json>(value));
 }
