@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/codec/codec_errors.h"
-#include "tests/engine/codec_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/codec/codec_errors.h"
 #include "engine/codec/platform_exception.h"
-#include "tests/engine/codec_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace engine {
 namespace {
