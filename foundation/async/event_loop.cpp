@@ -47,6 +47,21 @@ struct YieldAwaiter {
 };
 }  // namespace
 
-QCoro::Task<void> yieldToEventLoop() { co_await YieldAwaiter{}; }
+QCoro::Task<void> yieldToEventLoop() {
+  YieldAwaiter awaiter;
+  co_await awaiter;
+}
+
+namespace detail {
+QCoro::Task<Failure> captureVoid(QCoro::Task<void> task) {
+  std::exception_ptr error;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  co_return Failure{error};
+}
+}  // namespace detail
 
 }  // namespace foundation

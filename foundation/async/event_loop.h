@@ -1,6 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,13 +16,38 @@ void post(std::function<void()> fn);
 // shutdown); timers that are not yet due do not fire.
 void flushEvents();
 
+namespace detail {
+// Catches inside the awaited task: the underlying wait only ends its loop on
+// success, so an error would otherwise leave the caller waiting for ever.
+template <typename T>
+QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> capture(QCoro::Task<T> task) {
+  try {
+    T value = co_await std::move(task);
+    co_return std::make_pair(std::optional<T>(std::move(value)), std::exception_ptr());
+  } catch (...) {
+    co_return std::make_pair(std::optional<T>(), std::current_exception());
+  }
+}
+struct Failure {
+  std::exception_ptr error;
+};
+QCoro::Task<Failure> captureVoid(QCoro::Task<void> task);
+}  // namespace detail
+
 // Runs the event loop until the task completes and returns its result
 // (rethrowing its error).
 template <typename T>
 T runUntilDone(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
+  auto wrapped = detail::capture(std::move(task));
+  auto result = QCoro::waitFor(std::move(wrapped));
+  if (result.second) std::rethrow_exception(result.second);
+  return std::move(*result.first);
 }
-inline void runUntilDone(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+inline void runUntilDone(QCoro::Task<void>&& task) {
+  auto wrapped = detail::captureVoid(std::move(task));
+  if (auto failure = QCoro::waitFor(std::move(wrapped)); failure.error)
+    std::rethrow_exception(failure.error);
+}
 
 // Runs the event loop until pred() holds or the wall-clock limit passes;
 // returns whether pred() held. For code that waits on real threads or processes.
