@@ -48,7 +48,9 @@ std::size_t characterCount(const std::string& text) {
   return count;
 }
 
-std::string dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -111,7 +113,8 @@ void AnalyticsClient::logEvent(std::string name, std::optional<Json> parameters)
   } else if (!flushTimer_.isActive()) {
     std::weak_ptr<AnalyticsClient> weak = weak_from_this();
     flushTimer_ = clock_->singleShot(options_.flushDelay, [weak]() {
-      if (auto self = weak.lock()) foundation::detach(self->flush(), "Analytics flush", "AnalyticsClient");
+      if (auto self = weak.lock())
+        foundation::detach(self->flush(), "Analytics flush", "AnalyticsClient");
     });
   }
 }

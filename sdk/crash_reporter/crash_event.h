@@ -25,7 +25,7 @@ struct CrashBreadcrumb {
   std::string message;
   std::optional<std::string> category;
   CrashLevel level = CrashLevel::info;
-  std::optional<foundation::Json> data;  // an object
+  std::optional<foundation::Json> data;           // an object
   std::optional<foundation::DateTime> timestamp;  // now, when added without one
 };
 

@@ -182,7 +182,8 @@ QCoro::Task<std::string> CrashReporter::captureException(std::exception_ptr erro
 bool CrashReporter::captureUncaught(std::exception_ptr error, const StackTrace& stackTrace) {
   if (!isEnabled()) return false;
   try {
-    CrashEvent event = beforeSend(makeEvent(error, stackTrace, CrashLevel::fatal, {}), Json::object());
+    CrashEvent event =
+        beforeSend(makeEvent(error, stackTrace, CrashLevel::fatal, {}), Json::object());
     const HttpResponse response =
         transport_->postBlocking(envelopeRequest(event), options_.shutdownTimeout);
     if (!response.ok()) kLog.warning("Crash report was not delivered: " + response.describe());

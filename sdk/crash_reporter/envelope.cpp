@@ -6,7 +6,9 @@ using foundation::Json;
 
 namespace {
 // Error texts come from anywhere; bytes that are not UTF-8 must not stop the report.
-std::string dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 }  // namespace
 
 QByteArray encodeEnvelope(const CrashEvent& event, const std::string& dsn,

@@ -90,8 +90,6 @@ QCoro::Task<void> FeedbackController::show() {
   if (pending_) {
     formUser_ = std::move(*pending_);
     pending_.reset();
-  } else if (!form_) {
-    formUser_ = UserProperties{};
   }
   if (!form_) {
     form_ = new FeedbackForm(root_ != nullptr ? root_->window() : nullptr);
@@ -102,6 +100,11 @@ QCoro::Task<void> FeedbackController::show() {
               foundation::detach(submitFromForm(form, message, email), "Feedback submission",
                                  "FeedbackController");
             });
+    // A closed form waits for its deletion: the next show must not find it.
+    connect(form_, &QDialog::finished, this, [this]() {
+      form_ = nullptr;
+      formUser_ = UserProperties{};
+    });
     applyBrightness();
   }
   form_->show();
@@ -123,8 +126,8 @@ QCoro::Task<bool> FeedbackController::submit(QString message, QString email) {
   request.url = QUrl(QString::fromStdString(options_.endpoint));
   request.headers = {{"Content-Type", "application/json"},
                      {"Authorization", QByteArray::fromStdString("Bearer " + options_.secret)}};
-  request.body = QByteArray::fromStdString(
-      body.dump(-1, ' ', false, Json::error_handler_t::replace));
+  request.body =
+      QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
   // The controller may go with its view while the request runs: nothing below touches it.
   auto transport = transport_;
   HttpResponse response;

@@ -58,8 +58,8 @@ class FeedbackController : public QObject {
   std::shared_ptr<HttpTransport> transport_;
   bool enabled_ = false;
   FeedbackBrightness brightness_ = FeedbackBrightness::light;
-  std::optional<UserProperties> pending_;   // set, not yet taken by a form
-  UserProperties formUser_;                 // the open form's
+  std::optional<UserProperties> pending_;  // set, not yet taken by a form
+  UserProperties formUser_;                // the open form's, cleared when it closes
   QPointer<FeedbackForm> form_;
 };
 

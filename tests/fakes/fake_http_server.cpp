@@ -1,9 +1,9 @@
 #include "tests/fakes/fake_http_server.h"
 
+#include <QThread>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
-#include <QThread>
 #include <mutex>
 
 #include "foundation/async/event_loop.h"
@@ -102,7 +102,8 @@ FakeHttpServer::~FakeHttpServer() {
 quint16 FakeHttpServer::port() const { return impl_->port; }
 
 QUrl FakeHttpServer::url(const std::string& pathAndQuery) const {
-  return QUrl(QString("http://127.0.0.1:%1%2").arg(port()).arg(QString::fromStdString(pathAndQuery)));
+  return QUrl(
+      QString("http://127.0.0.1:%1%2").arg(port()).arg(QString::fromStdString(pathAndQuery)));
 }
 
 void FakeHttpServer::setStatus(int status) {

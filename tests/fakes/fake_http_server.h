@@ -12,7 +12,7 @@ namespace test_support {
 
 struct RecordedHttpRequest {
   std::string method;
-  std::string target;  // path and query, as sent
+  std::string target;                          // path and query, as sent
   std::map<std::string, std::string> headers;  // names in lower case
   QByteArray body;
 

@@ -151,7 +151,8 @@ TEST_F(CrashReporterTest, AReportCarriesScopeReleaseAndTheLatestFiftyBreadcrumbs
     scope.setContext("operation", "load");
     scope.setContext("device", Json{{"model", "x"}});
   });
-  for (int i = 0; i < 60; ++i) client->addBreadcrumb({"crumb " + std::to_string(i), {}, {}, {}, {}});
+  for (int i = 0; i < 60; ++i)
+    client->addBreadcrumb({"crumb " + std::to_string(i), {}, {}, {}, {}});
 
   std::exception_ptr error;
   try {
@@ -178,9 +179,8 @@ TEST_F(CrashReporterTest, AReportCarriesScopeReleaseAndTheLatestFiftyBreadcrumbs
   EXPECT_EQ(e.event["environment"], "production");
   EXPECT_EQ(e.event["platform"], "native");
   EXPECT_EQ(e.event["level"], "error");
-  EXPECT_EQ(e.event["user"], (Json{{"id", "user-1"},
-                                   {"email", "user@example.com"},
-                                   {"ip_address", "{{auto}}"}}));
+  EXPECT_EQ(e.event["user"],
+            (Json{{"id", "user-1"}, {"email", "user@example.com"}, {"ip_address", "{{auto}}"}}));
   EXPECT_EQ(e.event["contexts"],
             (Json{{"operation", {{"value", "load"}}}, {"device", {{"model", "x"}}}}));
   const Json& crumbs = e.event["breadcrumbs"]["values"];
@@ -224,14 +224,16 @@ TEST_F(CrashReporterTest, PerEventScopeAndHintStayWithTheirEvent) {
 }
 
 TEST_F(CrashReporterTest, WithoutAUsableDsnItIsOffSaysSoOnceAndNeverNamesTheDsn) {
-  for (const std::string& dsn : {std::string(), std::string("http://leakykey@remote.example.com/1")}) {
+  for (const std::string& dsn :
+       {std::string(), std::string("http://leakykey@remote.example.com/1")}) {
     foundation::CapturingLogSink logs;
     auto client = makeClient(appLikeOptions(dsn));
     EXPECT_FALSE(client->isEnabled());
     client->addBreadcrumb({"x", {}, {}, {}, {}});
     client->configureScope([](sdk::CrashScope& scope) { scope.setContext("a", 1); });
-    EXPECT_TRUE(runUntilDone(client->captureException(std::make_exception_ptr(std::runtime_error("e"))))
-                    .empty());
+    EXPECT_TRUE(
+        runUntilDone(client->captureException(std::make_exception_ptr(std::runtime_error("e"))))
+            .empty());
     EXPECT_FALSE(client->captureUncaught(std::make_exception_ptr(std::runtime_error("e")), {}));
     EXPECT_TRUE(transport->requests().empty());
     EXPECT_TRUE(client->scope().breadcrumbs().empty());
@@ -246,15 +248,16 @@ TEST_F(CrashReporterTest, ARefusedReportIsLoggedWithoutTheDsn) {
   foundation::CapturingLogSink logs;
   transport->setResponse({429, {}});
   auto client = makeClient(appLikeOptions(testDsn()));
-  EXPECT_TRUE(runUntilDone(client->captureException(std::make_exception_ptr(std::runtime_error("e"))))
-                  .empty());
+  EXPECT_TRUE(
+      runUntilDone(client->captureException(std::make_exception_ptr(std::runtime_error("e"))))
+          .empty());
   ASSERT_EQ(logs.matching("Crash report was not delivered: HTTP 429").size(), 1u);
   for (const auto& r : logs.records()) EXPECT_EQ(r.message.find(kKey), std::string::npos);
 }
 
 CrashReporterOptions optionsFor(const FakeHttpServer& server, std::chrono::milliseconds timeout) {
-  auto options = appLikeOptions("http://" + std::string(kKey) + "@127.0.0.1:" +
-                                std::to_string(server.port()) + "/5");
+  auto options = appLikeOptions("http://" + std::string(kKey) +
+                                "@127.0.0.1:" + std::to_string(server.port()) + "/5");
   options.shutdownTimeout = timeout;
   return options;
 }
@@ -270,8 +273,9 @@ TEST(CrashReporterClose, WaitsForReportsOnTheirWayThenTakesNoMore) {
   EXPECT_EQ(runUntilDone(std::move(pending)).size(), 32u);
 
   EXPECT_FALSE(client->isEnabled());
-  EXPECT_TRUE(runUntilDone(client->captureException(std::make_exception_ptr(std::runtime_error("x"))))
-                  .empty());
+  EXPECT_TRUE(
+      runUntilDone(client->captureException(std::make_exception_ptr(std::runtime_error("x"))))
+          .empty());
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -30,8 +30,8 @@ QCoro::Task<void> RetentionTracker::trackAppOpened() {
     const std::int64_t days = now.difference(firstLaunch).count() / kMicrosecondsPerDay;
     bucket = dayBucketForDays(days);
   }
-  auto opened = Analytics::track(std::string(analytics_events::kAppOpened),
-                                 AppOpenedParams{bucket}.toMap());
+  auto opened =
+      Analytics::track(std::string(analytics_events::kAppOpened), AppOpenedParams{bucket}.toMap());
   co_await std::move(opened);
   auto writing = storage_->write(kLastLaunchKey, now.toIso8601String());
   co_await std::move(writing);

@@ -28,7 +28,9 @@ std::optional<std::string> textOrNothing(const Json& metadata, const char* key) 
 // The debug console, apart from the developer log.
 void debugPrint(const std::string& text) { qDebug().noquote() << QString::fromStdString(text); }
 
-std::string dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ QCoro::Task<void> WiredashFeedbackService::setMetadata(Json metadata) {
     for (const auto& [key, value] : metadata.items()) metadata_[key] = value;
     debugPrint("Feedback: metadata set: " + dump(metadata));
   } catch (...) {
-    debugPrint("Feedback error setting metadata: " + foundation::errorText(std::current_exception()));
+    debugPrint("Feedback error setting metadata: " +
+               foundation::errorText(std::current_exception()));
   }
   co_return;
 }

@@ -16,10 +16,10 @@ constexpr std::array<std::string_view, 4> kHeaderAllowList = {"content-type", "c
                                                               "accept", "user-agent"};
 
 constexpr std::array<std::string_view, 20> kContextAllowList = {
-    "content_length", "content_type", "mime_type", "file_extension", "source",
-    "category",       "flags",        "item_count", "duration_ms",   "screen",
-    "route",          "action",       "feature",   "operation",      "platform",
-    "os_version",     "app_version",  "locale",    "email",          "userId"};
+    "content_length", "content_type", "mime_type",  "file_extension", "source",
+    "category",       "flags",        "item_count", "duration_ms",    "screen",
+    "route",          "action",       "feature",    "operation",      "platform",
+    "os_version",     "app_version",  "locale",     "email",          "userId"};
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
@@ -90,8 +90,7 @@ QCoro::Task<void> SentryObservabilityService::captureException(
     auto withScope = [kept](sdk::CrashScope& scope) {
       for (const auto& [key, value] : kept.items()) scope.setContext(key, value);
     };
-    auto capturing =
-        reporter->captureException(exception, std::move(stackTrace), withScope, *hint);
+    auto capturing = reporter->captureException(exception, std::move(stackTrace), withScope, *hint);
     co_await std::move(capturing);
   } catch (...) {
     kLog.error("Failed to capture exception in Sentry", std::current_exception());

@@ -11,8 +11,8 @@ QCoro::Task<void> openRequestedFeedback(std::shared_ptr<FeedbackCubit> cubit,
     auto showing = service->show(context.data());
     co_await std::move(showing);
   } catch (...) {
-    foundation::Log("openRequestedFeedback").error("Feedback form could not be opened",
-                                           std::current_exception());
+    foundation::Log("openRequestedFeedback")
+        .error("Feedback form could not be opened", std::current_exception());
   }
   if (!cubit->isClosed()) cubit->clearRequest();
 }
