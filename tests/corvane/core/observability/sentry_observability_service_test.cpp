@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/core/observability/crash_report_options.h"
+#include "corvane/core/observability/framework_error_handler.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/observability/sentry_observability_service.h"
 #include "foundation/async/event_loop.h"
@@ -211,6 +212,32 @@ TEST(ObservabilityLevel, TextFormAndCrashLevelOfTheSameRank) {
   EXPECT_EQ(corvane::toCrashLevel(ObservabilityLevel::debug), sdk::CrashLevel::debug);
   EXPECT_EQ(corvane::toCrashLevel(ObservabilityLevel::error), sdk::CrashLevel::error);
   EXPECT_EQ(corvane::toCrashLevel(ObservabilityLevel::fatal), sdk::CrashLevel::fatal);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameworkErrorHandler, LogsAndReportsStraightToTheClient) {
+  auto transport = std::make_shared<sdk::RecordingHttpTransport>();
+  auto options = corvane::crashReportOptions("1+1");
+  options.dsn = "https://k@o1.ingest.example.com/1";
+  runUntilDone(sdk::CrashReporter::init(options, {}, transport));
+  Observability::setService(nullptr);  // the handler does not need it
+  foundation::CapturingLogSink logs;
+
+  const auto trace = foundation::StackTrace({{"paint", "", 0, 0x42}});
+  corvane::handleFrameworkError(anError(), trace);
+  foundation::runUntil([&]() { return !transport->requests().empty(); });
+  sdk::CrashReporter::resetForTesting();
+
+  const auto lines = logs.matching("Bad state: paste failed", "");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].stackTrace, trace);
+  ASSERT_EQ(transport->requests().size(), 1u);
+  const Json frames =
+      sentEvent(transport->requests()[0])["exception"]["values"][0]["stacktrace"]["frames"];
+  EXPECT_EQ(frames, (Json::array({{{"function", "paint"}, {"instruction_addr", "0x42"}}})));
 }
 
 }  // namespace
