@@ -13,3 +13,12 @@ endif()
 
 # Outside services have no default endpoint: with none set, a client stays off.
 set(TARVOLT_BUILD_NUMBER "1" CACHE STRING "Build number shown beside the version")
+
+# Telemetry services (crash reports, analytics, feedback): a client whose values are empty stays off.
+set(TARVOLT_CRASH_REPORT_DSN "" CACHE STRING "Crash-report DSN: https://<public key>@<host>/<project id>")
+set(TARVOLT_ANALYTICS_ENDPOINT "" CACHE STRING "Analytics measurement endpoint (HTTPS)")
+set(TARVOLT_ANALYTICS_APP_ID "" CACHE STRING "Analytics app id")
+set(TARVOLT_ANALYTICS_API_SECRET "" CACHE STRING "Analytics API secret")
+set(TARVOLT_FEEDBACK_ENDPOINT "" CACHE STRING "Feedback submission endpoint (HTTPS)")
+set(TARVOLT_FEEDBACK_PROJECT_ID "" CACHE STRING "Feedback project id")
+set(TARVOLT_FEEDBACK_SECRET "" CACHE STRING "Feedback project secret")

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "corvane/core/feedback/wiredash_feedback_service.h"
+#include "foundation/async/event_loop.h"
+#include "foundation/log/log.h"
+#include "sdk/feedback/feedback_controller.h"
+#include "sdk/transport/recording_http_transport.h"
+
+using corvane::WiredashFeedbackService;
+using foundation::Json;
+using foundation::runUntilDone;
+
+namespace {
+
+class WiredashFeedbackServiceTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<sdk::RecordingHttpTransport> transport =
+      std::make_shared<sdk::RecordingHttpTransport>();
+  QWidget root;
+  QWidget* view = new QWidget(&root);
+  sdk::FeedbackController* controller = new sdk::FeedbackController(
+      &root, {"https://feedback.example.com/v1", "proj", "secret"}, transport);
+  WiredashFeedbackService service;
+  foundation::CapturingLogSink logs;
+
+  // Opens the form from the view, sends a message and gives the submitted JSON.
+  Json submitFromView() {
+    runUntilDone(service.show(view));
+    sdk::FeedbackForm* form = controller->form();
+    if (form == nullptr) return Json();
+    form->messageEdit()->setPlainText("hello");
+    const auto before = transport->requests().size();
+    form->sendButton()->click();
+    foundation::runUntil([&]() { return transport->requests().size() > before; });
+    foundation::flushEvents();
+    return Json::parse(transport->requests().back().body.toStdString());
+  }
+};
+
+TEST_F(WiredashFeedbackServiceTest, ASignedInUserGoesWithTheFeedbackUntilSignOut) {
+  runUntilDone(service.setMetadata(Json{{"userId", "u-1"}, {"userEmail", "u@example.com"}}));
+  runUntilDone(service.setMetadata(Json{{"userEmail", "new@example.com"}}));
+  EXPECT_EQ(service.metadata(), (Json{{"userId", "u-1"}, {"userEmail", "new@example.com"}}));
+  Json sent = submitFromView();
+  EXPECT_EQ(sent["user_id"], "u-1");
+  EXPECT_EQ(sent["user_email"], "new@example.com");
+
+  runUntilDone(service.clearMetadata());
+  EXPECT_TRUE(service.metadata().empty());
+  EXPECT_EQ(
+      logs.matching("Feedback: metadata cleared", WiredashFeedbackService::kLoggerName).size(), 1u);
+  sent = submitFromView();
+  EXPECT_FALSE(sent.contains("user_id"));
+  EXPECT_FALSE(sent.contains("user_email"));
+  EXPECT_EQ(sent["message"], "hello");
+}
+
+TEST_F(WiredashFeedbackServiceTest, ASignedOutUserSendsWithoutUserProperties) {
+  const Json sent = submitFromView();
+  EXPECT_EQ(sent, (Json{{"project_id", "proj"}, {"environment", "prod"}, {"message", "hello"}}));
+}
+
+TEST_F(WiredashFeedbackServiceTest, FailuresToShowAreLoggedAndSwallowed) {
+  QWidget stranger;
+  runUntilDone(service.show(&stranger));
+  runUntilDone(service.show(nullptr));
+  runUntilDone(service.setMetadata(Json{{"userId", 42}}));
+  runUntilDone(service.show(view));
+  EXPECT_EQ(controller->form(), nullptr);
+  const auto failures =
+      logs.matching("Feedback error showing UI: ", WiredashFeedbackService::kLoggerName);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].message.find("No feedback client"), std::string::npos);
+  EXPECT_NE(failures[2].message.find("\"userId\" is not text"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct RecordedHttpRequest {
+  std::string method;
+  std::string target;                          // path and query, as sent
+  std::map<std::string, std::string> headers;  // names in lower case
+  QByteArray body;
+
+  std::string header(const std::string& lowerCaseName) const;
+};
+
+// A small HTTP server on 127.0.0.1 (a free port) that records every request and answers each
+// with a fixed status. On its own thread it also answers while the test's thread is blocked.
+class FakeHttpServer {
+ public:
+  enum class Thread { caller, own };
+
+  explicit FakeHttpServer(Thread thread = Thread::caller);
+  ~FakeHttpServer();
+  FakeHttpServer(const FakeHttpServer&) = delete;
+  FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+  quint16 port() const;
+  // "http://127.0.0.1:<port><pathAndQuery>".
+  QUrl url(const std::string& pathAndQuery = "/") const;
+
+  void setStatus(int status);
+  // Reads requests but never answers them.
+  void setSilent(bool silent);
+
+  std::vector<RecordedHttpRequest> requests() const;
+  // Runs the caller's event loop until `count` requests have come or the time is up.
+  bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace test_support
