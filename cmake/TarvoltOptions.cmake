@@ -22,3 +22,11 @@ set(TARVOLT_ANALYTICS_API_SECRET "" CACHE STRING "Analytics API secret")
 set(TARVOLT_FEEDBACK_ENDPOINT "" CACHE STRING "Feedback submission endpoint (HTTPS)")
 set(TARVOLT_FEEDBACK_PROJECT_ID "" CACHE STRING "Feedback project id")
 set(TARVOLT_FEEDBACK_SECRET "" CACHE STRING "Feedback project secret")
+
+# Encrypted preferences: the key text, 16 bytes. The default serves development builds only;
+# production builds must set their own.
+set(TARVOLT_PREFS_KEY "tarvolt-dev-key!" CACHE STRING "Key text of the encrypted preferences (16 bytes)")
+string(LENGTH "${TARVOLT_PREFS_KEY}" TARVOLT_PREFS_KEY_LENGTH)
+if(NOT TARVOLT_PREFS_KEY_LENGTH EQUAL 16 OR TARVOLT_PREFS_KEY MATCHES "[\"\\\\]")
+  message(FATAL_ERROR "TARVOLT_PREFS_KEY must be 16 bytes, without quotes or backslashes")
+endif()
