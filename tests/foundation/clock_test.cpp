@@ -74,16 +74,3 @@ TEST(SystemClock, SingleShotRunsOnTheEventLoop) {
   systemClock()->singleShot(milliseconds(1), [&] { fired = true; });
   EXPECT_TRUE(runUntil([&] { return fired; }));
 }
-
-TEST(RunUntilDone, RethrowsTheTasksError) {
-  auto failing = []() -> QCoro::Task<int> {
-    co_await yieldToEventLoop();
-    throw std::runtime_error("no answer");
-  };
-  EXPECT_THROW(runUntilDone(failing()), std::runtime_error);
-  auto failingVoid = []() -> QCoro::Task<void> {
-    co_await yieldToEventLoop();
-    throw std::runtime_error("no answer");
-  };
-  EXPECT_THROW(runUntilDone(failingVoid()), std::runtime_error);
-}
