@@ -6,7 +6,7 @@
 #include "corvane/core/services/cache_service/string_bytes_serializer.h"
 #include "corvane/core/services/cache_service/uint8_list_to_list_int_serializer.h"
 #include "corvane/core/services/device_id_provider/secure_installation_id_provider.h"
-#include "corvane/core/services/device_id_provider/uuid_v4.h"
+#include "corvane/core/utils/id_generator.h"
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "corvane/core/storage/encrypted_preferences.h"
 #include "platform/paths/standard_paths.h"
@@ -47,7 +47,7 @@ void registerSecureStorageService(ServiceLocator& locator) {
 }
 
 void registerDeviceIdProvider(ServiceLocator& locator, std::function<std::string()> makeUuid) {
-  if (!makeUuid) makeUuid = makeUuidV4;
+  if (!makeUuid) makeUuid = &IdGenerator::generate;
   locator.registerLazySingleton<DeviceIdProvider>([&locator, makeUuid] {
     return std::make_shared<SecureInstallationIdProvider>(locator.get<SecureStorageService>(),
                                                           makeUuid);

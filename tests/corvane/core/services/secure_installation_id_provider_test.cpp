@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "corvane/core/observability/observability.h"
-#include "corvane/core/services/device_id_provider/uuid_v4.h"
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "foundation/async/event_loop.h"
 #include "platform/prefs/in_memory_preferences.h"
@@ -90,13 +88,6 @@ TEST_F(InstallationId, FailingPreferencesGiveFreshUnsavedIdsAndAReport) {
   // The next call tries the storage again.
   const std::string kept = get();
   EXPECT_EQ(storedUnder("tarvolt.tarvolt.installation_id"), kept);
-}
-
-TEST(UuidV4, HasTheVersionAndVariantBits) {
-  const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-  const std::string a = makeUuidV4();
-  EXPECT_TRUE(std::regex_match(a, form)) << a;
-  EXPECT_NE(a, makeUuidV4());
 }
 
 }  // namespace
