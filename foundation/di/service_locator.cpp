@@ -1,19 +1,8 @@
 #include "foundation/di/service_locator.h"
 
-#include <cxxabi.h>
 
-#include <cstdlib>
 
 namespace foundation {
-
-std::string ServiceLocator::demangle(const char* mangled) {
-  int status = 0;
-  char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  if (status != 0 || out == nullptr) return mangled;
-  std::string result(out);
-  std::free(out);
-  return result;
-}
 
 ServiceLocator::Entry& ServiceLocator::add(const std::type_info& type, const std::string& name,
                                            const std::string& label) {

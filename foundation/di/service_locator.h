@@ -79,9 +79,8 @@ class ServiceLocator {
 
   template <typename T>
   static std::string demangledName() {
-    return demangle(typeid(T).name());
+    return foundation::demangle(typeid(T).name());
   }
-  static std::string demangle(const char* mangled);
 
   Entry& add(const std::type_info& type, const std::string& name, const std::string& label);
   std::shared_ptr<void> resolve(const std::type_info& type, const std::string& name,

@@ -9,8 +9,6 @@
 
 namespace foundation {
 
-namespace {
-
 std::string demangle(const char* name) {
   if (name == nullptr) return {};
   int status = 0;
@@ -20,8 +18,6 @@ std::string demangle(const char* name) {
   std::free(out);
   return result;
 }
-
-}  // namespace
 
 StackTrace StackTrace::current(int skip) {
   constexpr int kMaxFrames = 64;

@@ -6,6 +6,9 @@
 
 namespace foundation {
 
+// A readable C++ name from a mangled one (the mangled text when it cannot be read).
+std::string demangle(const char* mangled);
+
 // One call site of a stack trace; file and line are filled when known.
 struct StackFrame {
   std::string function;

@@ -1,5 +1,6 @@
 #include "sdk/crash_reporter/crash_reporter.h"
 
+
 #include <cxxabi.h>
 
 #include <QElapsedTimer>
@@ -30,13 +31,7 @@ std::shared_ptr<CrashReporter>& currentSlot() {
 }
 
 std::string demangle(const char* name) {
-  if (name == nullptr) return "unknown";
-  int status = 0;
-  char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || out == nullptr) return name;
-  std::string result(out);
-  std::free(out);
-  return result;
+  return name == nullptr ? "unknown" : foundation::demangle(name);
 }
 
 std::string exceptionType(const std::exception_ptr& error) {
