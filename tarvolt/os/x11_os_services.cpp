@@ -161,6 +161,8 @@ std::vector<unsigned long> X11OsServices::clientWindows() {
 
 std::vector<RunningApplication> X11OsServices::runningApplications(const std::string& bundleId) {
   std::vector<RunningApplication> out;
+  // Windows without WM_CLASS have the empty id; they are no one's to paste into.
+  if (bundleId.empty()) return out;
   for (unsigned long w : clientWindows())
     if (applicationIdOf(w) == bundleId) out.push_back({bundleId, w});
   return out;
