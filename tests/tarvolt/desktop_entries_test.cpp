@@ -27,6 +27,8 @@ TEST(DesktopEntries, FindsTheEntryOfAWindowClass) {
         "StartupWMClass=ExampleEditor\n[Desktop Action new]\nName=New Window\n");
   write(shared + "/applications/vendor/term.desktop",
         "[Desktop Entry]\nType=Application\nName=Terminal\n");
+  write(shared + "/applications/sub/thing.desktop",
+        "[Desktop Entry]\nType=Application\nName=Thing\n");
   write(shared + "/applications/hidden.desktop",
         "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\n");
   write(shared + "/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
@@ -44,7 +46,8 @@ TEST(DesktopEntries, FindsTheEntryOfAWindowClass) {
       {"ExampleEditor", "org.example.Editor", "Editor"},
       {"exampleeditor", "org.example.Editor", "Editor"},
       {"org.example.editor", "org.example.Editor", "Editor"},
-      {"Term", "vendor-term", "My Terminal"},
+      {"Thing", "sub-thing", "Thing"},
+      {"Vendor-term", "vendor-term", "My Terminal"},
       {"Hidden", "", ""},
       {"Link", "", ""},
       {"Unknown", "", ""},
