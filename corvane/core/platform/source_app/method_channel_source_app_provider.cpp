@@ -33,7 +33,8 @@ MethodChannelSourceAppProvider::MethodChannelSourceAppProvider(
 QCoro::Task<std::optional<SourceApp>> MethodChannelSourceAppProvider::getFrontmostApp() {
   try {
     auto q = query();
-    co_return co_await std::move(q);
+    auto app = co_await std::move(q);
+    co_return app;
   } catch (...) {
     auto e = std::current_exception();
     foundation::LogRecord record;

@@ -8,7 +8,8 @@ SourceAppIconService::SourceAppIconService(
 
 QCoro::Task<std::optional<foundation::Bytes>> SourceAppIconService::getIcon(std::string bundleId) {
   auto lookup = iconCache_->get(std::move(bundleId));
-  co_return co_await std::move(lookup);
+  auto icon = co_await std::move(lookup);
+  co_return icon;
 }
 
 }  // namespace corvane

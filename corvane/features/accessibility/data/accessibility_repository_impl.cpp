@@ -16,7 +16,8 @@ QCoro::Task<bool> AccessibilityRepositoryImpl::checkPermission() {
 
 QCoro::Task<bool> AccessibilityRepositoryImpl::requestPermission() {
   auto request = dataSource_->requestPermission();
-  co_return co_await std::move(request);
+  const bool granted = co_await std::move(request);
+  co_return granted;
 }
 
 foundation::Stream<bool> AccessibilityRepositoryImpl::permissionStatusStream() {
