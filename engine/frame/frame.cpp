@@ -1,0 +1,43 @@
+#include "engine/frame/frame.h"
+
+#include "foundation/async/detach.h"
+#include "foundation/async/event_loop.h"
+
+namespace engine {
+
+Frame& Frame::instance() {
+  // Never destroyed: callbacks may be queued until the process ends.
+  static Frame* frame = new Frame();
+  return *frame;
+}
+
+void Frame::addPostFrameCallback(std::function<void()> fn) {
+  if (!fn) return;
+  pending_.push_back(std::move(fn));
+  scheduleFrame();
+}
+
+void Frame::scheduleFrame() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  foundation::post([this, frame = frameNumber_] {
+    // Stale when endFrame() already ended this frame by hand.
+    if (frameNumber_ == frame) endFrame();
+  });
+}
+
+void Frame::endFrame() {
+  scheduled_ = false;
+  ++frameNumber_;
+  std::vector<std::function<void()>> callbacks;
+  callbacks.swap(pending_);
+  for (auto& fn : callbacks) {
+    try {
+      fn();
+    } catch (...) {
+      foundation::reportUncaughtError(std::current_exception(), "A post-frame callback", "Frame");
+    }
+  }
+}
+
+}  // namespace engine
