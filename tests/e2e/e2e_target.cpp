@@ -2,6 +2,7 @@
 // "TarvoltE2eTarget") and one text field. It prints "READY" once its window
 // is shown and "TEXT:<text>" whenever the field changes.
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QVBoxLayout>

@@ -4,6 +4,7 @@
 #include "corvane/core/clipboard_manager/with_timeout.h"
 #include "corvane/core/extensions/string_extensions.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
+#include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
 namespace corvane {

@@ -2,6 +2,7 @@
 
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/platform/channel_replies.h"
+#include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
 namespace corvane {

@@ -1,6 +1,7 @@
 #include "corvane/features/accessibility/data/method_channel_accessibility_data_source.h"
 
 #include "corvane/core/platform/channel_replies.h"
+#include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
