@@ -48,9 +48,21 @@ void PasteToAppChannel::handle(const engine::MethodCall& call,
     return;
   }
   os_->activate(apps.front());
-  std::shared_ptr<engine::MethodResult> reply(std::move(result));
+  pasteWhenActive(os_, clock_, apps.front(), std::shared_ptr<engine::MethodResult>(std::move(result)),
+                  1);
+}
+
+void PasteToAppChannel::pasteWhenActive(std::shared_ptr<OsServices> os,
+                                        std::shared_ptr<foundation::Clock> clock,
+                                        RunningApplication app,
+                                        std::shared_ptr<engine::MethodResult> reply, int attempt) {
   // The target needs a moment to take the keyboard focus.
-  clock_->singleShot(kKeysDelay, [os = os_, reply]() {
+  clock->singleShot(kKeysDelay, [os, clock, app, reply, attempt]() {
+    if (!os->isActive(app) && attempt < kActivationAttempts) {
+      os->activate(app);
+      pasteWhenActive(os, clock, app, reply, attempt + 1);
+      return;
+    }
     os->postPasteKeys();
     reply->success(true);
   });

@@ -9,11 +9,15 @@
 namespace tarvolt {
 
 // "tarvolt/paste_to_app": "pasteToFrontmostApp" {"bundleId"} activates the
-// application and, 0.1 s later, posts the paste keys and answers true.
+// application and, 0.1 s after it is in front, posts the paste keys and
+// answers true. A window manager that refuses the activation (focus-stealing
+// prevention right after the user clicked elsewhere) is asked again every
+// 0.1 s, a few times; the keys go out after the last attempt regardless.
 class PasteToAppChannel {
  public:
   static constexpr const char* kName = "tarvolt/paste_to_app";
   static constexpr foundation::Duration kKeysDelay = std::chrono::milliseconds(100);
+  static constexpr int kActivationAttempts = 15;
 
   PasteToAppChannel(std::shared_ptr<OsServices> os, engine::BinaryMessenger& messenger,
                     std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
@@ -22,6 +26,9 @@ class PasteToAppChannel {
 
  private:
   void handle(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result);
+  static void pasteWhenActive(std::shared_ptr<OsServices> os,
+                              std::shared_ptr<foundation::Clock> clock, RunningApplication app,
+                              std::shared_ptr<engine::MethodResult> reply, int attempt);
 
   std::shared_ptr<OsServices> os_;
   std::shared_ptr<foundation::Clock> clock_;

@@ -36,7 +36,14 @@ std::vector<RunningApplication> FakeOsServices::runningApplications(const std::s
 
 void FakeOsServices::activate(const RunningApplication& app) {
   calls.push_back("activate:" + std::to_string(app.window));
+  if (refusedActivations > 0) {
+    --refusedActivations;
+    return;
+  }
+  active_ = app.window;
 }
+
+bool FakeOsServices::isActive(const RunningApplication& app) { return active_ == app.window; }
 
 std::unique_ptr<MonitorHandle> FakeOsServices::addGlobalMouseDownMonitor(MouseDownHandler handler) {
   if (!monitorAvailable) return nullptr;

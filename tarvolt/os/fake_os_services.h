@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ class FakeOsServices : public OsServices {
   bool trusted = true;
   std::map<std::string, std::vector<RunningApplication>> running;
   bool monitorAvailable = true;
+  // Activations the desktop refuses before one takes effect.
+  int refusedActivations = 0;
 
   // Record: "activate:<window>", "pasteKeys", "requestTrust", "orderOut",
   // "makeKeyAndOrderFront", "joinsAllSpaces:<0|1>", "statusLevel:<0|1>".
@@ -30,6 +33,7 @@ class FakeOsServices : public OsServices {
   bool requestAccessibilityTrust() override;
   std::vector<RunningApplication> runningApplications(const std::string& bundleId) override;
   void activate(const RunningApplication& app) override;
+  bool isActive(const RunningApplication& app) override;
   void postPasteKeys() override { calls.push_back("pasteKeys"); }
   std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) override;
   void orderOut(QWidget* window) override;
@@ -41,6 +45,7 @@ class FakeOsServices : public OsServices {
   using Handlers = std::map<int, MouseDownHandler>;
   std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
   int nextId_ = 0;
+  std::optional<unsigned long> active_;
 };
 
 }  // namespace tarvolt

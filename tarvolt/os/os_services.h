@@ -49,6 +49,9 @@ class OsServices {
   // Running instances whose id equals bundleId, in the desktop's order.
   virtual std::vector<RunningApplication> runningApplications(const std::string& bundleId) = 0;
   virtual void activate(const RunningApplication& app) = 0;
+  // Whether the instance is the one in front (the window manager may refuse
+  // or delay an activation).
+  virtual bool isActive(const RunningApplication& app) = 0;
   // The paste chord of the desktop, as four key events.
   virtual void postPasteKeys() = 0;
 

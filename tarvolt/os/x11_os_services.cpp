@@ -64,6 +64,7 @@ X11OsServices::X11OsServices(std::shared_ptr<DesktopEntries> entries)
 }
 
 X11OsServices::~X11OsServices() {
+  if (timeWindow_) XDestroyWindow(display_, timeWindow_);
   if (display_) XCloseDisplay(display_);
 }
 
@@ -170,6 +171,7 @@ std::vector<RunningApplication> X11OsServices::runningApplications(const std::st
 
 void X11OsServices::activate(const RunningApplication& app) {
   const Window w = app.window;
+  const Time now = serverTime();
   if (windowManagerRunning()) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -177,14 +179,27 @@ void X11OsServices::activate(const RunningApplication& app) {
     e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
     e.xclient.format = 32;
     e.xclient.data.l[0] = 2;  // source: a pager, which window managers obey
-    e.xclient.data.l[1] = CurrentTime;
+    // Without a real time, focus-stealing prevention keeps the current window.
+    e.xclient.data.l[1] = long(now);
     XSendEvent(display_, DefaultRootWindow(display_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
   } else {
     XMapRaised(display_, w);
-    XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+    XSetInputFocus(display_, w, RevertToParent, now);
   }
   XFlush(display_);
+}
+
+bool X11OsServices::isActive(const RunningApplication& app) {
+  if (!windowManagerRunning()) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == app.window;
+  }
+  auto active = cardinalProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"),
+                                 XA_WINDOW);
+  return !active.empty() && active[0] == app.window;
 }
 
 void X11OsServices::postPasteKeys() {
@@ -199,6 +214,19 @@ void X11OsServices::postPasteKeys() {
 
 std::unique_ptr<MonitorHandle> X11OsServices::addGlobalMouseDownMonitor(MouseDownHandler handler) {
   return X11MouseMonitor::start(std::move(handler));
+}
+
+unsigned long X11OsServices::serverTime() {
+  // The server stamps a property change; a zero-length append changes nothing.
+  if (!timeWindow_) {
+    timeWindow_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(display_, timeWindow_, PropertyChangeMask);
+  }
+  const Atom stamp = atom("_TARVOLT_TIMESTAMP");
+  XChangeProperty(display_, timeWindow_, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XWindowEvent(display_, timeWindow_, PropertyChangeMask, &e);
+  return e.xproperty.time;
 }
 
 bool X11OsServices::isMapped(unsigned long window) {

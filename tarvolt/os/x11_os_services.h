@@ -26,6 +26,7 @@ class X11OsServices : public OsServices {
   bool requestAccessibilityTrust() override;
   std::vector<RunningApplication> runningApplications(const std::string& bundleId) override;
   void activate(const RunningApplication& app) override;
+  bool isActive(const RunningApplication& app) override;
   void postPasteKeys() override;
   std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) override;
   void orderOut(QWidget* window) override;
@@ -50,11 +51,13 @@ class X11OsServices : public OsServices {
   void changeState(unsigned long window, const char* state, bool on);
   void setDesktop(unsigned long window, bool allDesktops);
   bool isMapped(unsigned long window);
+  unsigned long serverTime();
 
   _XDisplay* display_ = nullptr;
   std::shared_ptr<DesktopEntries> entries_;
   std::map<unsigned long, WindowStates> states_;
   int xtest_ = -1;  // unknown until asked
+  unsigned long timeWindow_ = 0;
 };
 
 }  // namespace tarvolt

@@ -54,7 +54,7 @@ TEST_F(HostChannelsE2e, PasteActivatesTheTargetAndTypesTheClipboardIntoIt) {
   other.resize(300, 200);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(e2e::waitUntil([]() { return e2e::wmClassOf(e2e::activeWindow()) != "TarvoltE2eTarget"; }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return e2e::activeWindow() == other.winId(); }));
   ASSERT_TRUE(e2e::xclipSet("pasted through the host"));
 
   tarvolt::PasteToAppChannel host(os, messenger.hostEnd());

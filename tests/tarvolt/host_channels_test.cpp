@@ -137,3 +137,33 @@ TEST_F(HostChannelsTest, PasteActivatesTheFirstInstanceAndPostsTheKeysAfterATent
   EXPECT_EQ(outcome->value, EncodableValue(true));
   EXPECT_EQ(os->calls, (std::vector<std::string>{"activate:11", "pasteKeys"}));
 }
+
+TEST_F(HostChannelsTest, ARefusedActivationIsAskedAgainBeforeTheKeysGoOut) {
+  auto clock = std::make_shared<foundation::FakeClock>();
+  PasteToAppChannel channel(os, messenger.hostEnd(), clock);
+  for (int refused : {2, 100}) {
+    const unsigned long window = refused == 2 ? 11 : 22;  // not in front yet
+    os->running["org.example.Editor"] = {{"org.example.Editor", window}};
+    os->calls.clear();
+    os->refusedActivations = refused;
+    std::optional<host_test::Outcome> outcome;
+    auto task = [&]() -> QCoro::Task<void> {
+      auto c = host_test::callAsync(engine::MethodChannel("tarvolt/paste_to_app", library),
+                                    "pasteToFrontmostApp",
+                                    EncodableMap{{"bundleId", "org.example.Editor"}});
+      outcome = co_await std::move(c);
+    };
+    auto running = task();
+    foundation::flushEvents();
+    for (int i = 0; i < PasteToAppChannel::kActivationAttempts + 1 && !outcome; ++i) {
+      clock->advance(100ms);
+      foundation::runUntil([&]() { return outcome.has_value(); }, 50);
+    }
+    ASSERT_TRUE(outcome) << refused;
+    EXPECT_EQ(outcome->value, EncodableValue(true));
+    const int activations = refused == 2 ? 3 : PasteToAppChannel::kActivationAttempts;
+    std::vector<std::string> expected(activations, "activate:" + std::to_string(window));
+    expected.push_back("pasteKeys");
+    EXPECT_EQ(os->calls, expected) << "refused " << refused << " times";
+  }
+}
