@@ -100,6 +100,43 @@ QString wmClassOf(unsigned long window) {
   return cls;
 }
 
+QStringList netWmState(unsigned long window) {
+  Display* d = display();
+  QStringList names;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(d, atoms[i]);
+      names << QString::fromLatin1(name);
+      XFree(name);
+    }
+    XFree(data);
+  }
+  return names;
+}
+
+long long desktopOf(unsigned long window) {
+  Display* d = display();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long long desktop = -1;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_DESKTOP", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    if (count == 1) desktop = (long long)(reinterpret_cast<unsigned long*>(data)[0] & 0xffffffffUL);
+    XFree(data);
+  }
+  return desktop;
+}
+
 QString screenshot(const QString& name) {
   const QString dir = QStringLiteral(TARVOLT_BINARY_DIR) + "/screenshots";
   QDir().mkpath(dir);

@@ -43,6 +43,10 @@ bool xclipSet(const QByteArray& bytes, const QString& target = "UTF8_STRING");
 // The id of the window the window manager holds active (0 for none).
 unsigned long activeWindow();
 QString wmClassOf(unsigned long window);
+// The atom names in a window's _NET_WM_STATE.
+QStringList netWmState(unsigned long window);
+// The window's _NET_WM_DESKTOP (0xFFFFFFFF: all desktops); -1 when unset.
+long long desktopOf(unsigned long window);
 
 // Saves the whole screen as PNG under <build>/screenshots/<name>.png.
 QString screenshot(const QString& name);
