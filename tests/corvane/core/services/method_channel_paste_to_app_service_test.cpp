@@ -2,7 +2,9 @@
 
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/services/paste_to_app_service/method_channel_paste_to_app_service.h"
+#include "corvane/features/accessibility/data/accessibility_repository_impl.h"
 #include "corvane/features/accessibility/data/method_channel_accessibility_data_source.h"
+#include "corvane/features/accessibility/presentation/accessibility_cubit.h"
 #include "engine/codec/platform_exception.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "foundation/async/event_loop.h"
@@ -137,4 +139,25 @@ TEST_F(ChannelClientsTest, AccessibilityRepliesBecomeBooleansAndErrorsFalse) {
                          "MethodChannelAccessibilityDataSource.requestPermission")
                 .size(),
             2u);
+}
+
+TEST_F(ChannelClientsTest, AHostErrorOnTheCheckEndsWithoutPermissionLoggedByTheDataSource) {
+  foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
+  host.attach(messenger.hostEnd(), "tarvolt/accessibility");
+  host.kind = ScriptedHost::Kind::error;
+  auto repository = std::make_shared<AccessibilityRepositoryImpl>(
+      std::make_shared<foundation::StreamController<bool>>(),
+      std::make_shared<MethodChannelAccessibilityDataSource>(messenger.libraryEnd()));
+  AccessibilityCubit cubit(repository);
+  foundation::CapturingLogSink log;
+  runUntilDone(cubit.checkPermission());
+  foundation::flushEvents();
+  EXPECT_EQ(cubit.state(), (AccessibilityState{false, false}));
+  EXPECT_EQ(log.matching("Error checking accessibility permission: ",
+                         "MethodChannelAccessibilityDataSource.checkPermission")
+                .size(),
+            1u);
+  EXPECT_TRUE(log.matching("", "AccessibilityCubit.checkPermission").empty());
+  cubit.close();
+  foundation::setHydratedStorage(nullptr);
 }
