@@ -53,7 +53,13 @@ class HydratedCubit : public Cubit<State> {
 
   void onChange(const State& current, const State& next) override {
     Cubit<State>::onChange(current, next);
-    save(next);
+    // A state that cannot be saved still takes effect: the failure goes to
+    // the error path instead of undoing the change and failing emit().
+    try {
+      save(next);
+    } catch (...) {
+      this->addError(std::current_exception());
+    }
   }
 
  private:
@@ -66,8 +72,8 @@ class HydratedCubit : public Cubit<State> {
            "Saving " + this->typeName());
   }
 
-  static QCoro::Task<void> writeSnapshot(std::shared_ptr<HydratedStorage> storage,
-                                         std::string key, Json json, std::weak_ptr<void> alive,
+  static QCoro::Task<void> writeSnapshot(std::shared_ptr<HydratedStorage> storage, std::string key,
+                                         Json json, std::weak_ptr<void> alive,
                                          HydratedCubit* self) {
     try {
       co_await storage->write(key, std::move(json));

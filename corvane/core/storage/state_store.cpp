@@ -1,0 +1,237 @@
+#include "corvane/core/storage/state_store.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "corvane/core/storage/state_store_worker.h"
+#include "foundation/async/event_loop.h"
+
+namespace corvane {
+
+using foundation::Json;
+
+namespace {
+std::atomic<std::uint64_t> nextStoreId{1};
+}
+
+// The frames of one queued write and everyone waiting for it; a newer write
+// of the same key may replace the frame until the job starts.
+struct StateStore::WritePayload {
+  std::vector<FrameWrite> frames;
+  std::vector<std::shared_ptr<WriteCompletion>> waiters;
+};
+
+QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory, Options options) {
+  struct Opened {
+    std::shared_ptr<BoxBackend> backend;
+    std::map<BoxKey, StoredValue> values;
+    std::exception_ptr error;
+  };
+  auto completion = std::make_shared<Completion<Opened>>();
+  auto job = std::make_shared<StateStoreWorker::Job>();
+  job->touchesAllKeys = true;
+  job->run = [directory, options, completion] {
+    Opened opened;
+    try {
+      opened.backend = BoxBackend::open(directory, kBoxName, options.maxFrameLength, opened.values);
+    } catch (...) {
+      opened.error = std::current_exception();
+    }
+    foundation::post([completion, opened = std::move(opened)]() mutable {
+      completion->complete(std::move(opened));
+    });
+  };
+  StateStoreWorker::instance().submit(job);
+  Completion<Opened>::Awaiter awaiter{completion};
+  Opened opened = co_await awaiter;
+  if (opened.error) std::rethrow_exception(opened.error);
+  co_return std::shared_ptr<StateStore>(new StateStore(
+      std::move(directory), options, std::move(opened.backend), std::move(opened.values)));
+}
+
+StateStore::StateStore(std::string directory, Options options, std::shared_ptr<BoxBackend> backend,
+                       std::map<BoxKey, StoredValue> values)
+    : directory_(std::move(directory)),
+      options_(options),
+      id_(nextStoreId++),
+      backend_(std::move(backend)),
+      values_(std::move(values)) {}
+
+// Queued jobs keep the backend; the last of them closes it.
+StateStore::~StateStore() = default;
+
+std::optional<Json> StateStore::read(const std::string& key) const {
+  return read(BoxKey::text(key));
+}
+
+std::optional<Json> StateStore::read(const BoxKey& key) const {
+  if (!open_) return std::nullopt;
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (!it->second.json)
+    throw foundation::StateError("The stored value of " + key.toString() +
+                                 " has no plain form: " + it->second.notPlainReason);
+  return *it->second.json;
+}
+
+std::vector<BoxKey> StateStore::keys() const {
+  std::vector<BoxKey> out;
+  if (!open_) return out;
+  for (const auto& entry : values_) out.push_back(entry.first);
+  return out;
+}
+
+QCoro::Task<void> StateStore::write(const std::string& key, Json value) {
+  auto task = write(BoxKey::text(key), std::move(value));
+  co_await std::move(task);
+}
+
+QCoro::Task<void> StateStore::write(BoxKey key, Json value) {
+  if (!open_) co_return;
+  BoxFile::checkKey(key);
+  auto json = std::make_shared<const Json>(std::move(value));
+  const std::uint64_t transaction = apply({{key, StoredValue{json, {}}}});
+  auto completion = submitFrame(FrameWrite{key, json});
+  auto task = finish(std::move(completion), transaction);
+  co_await std::move(task);
+}
+
+QCoro::Task<void> StateStore::remove(const std::string& key) {
+  auto task = remove(BoxKey::text(key));
+  co_await std::move(task);
+}
+
+QCoro::Task<void> StateStore::remove(BoxKey key) {
+  if (!open_ || values_.count(key) == 0) co_return;
+  const std::uint64_t transaction = apply({{key, std::nullopt}});
+  auto completion = submitFrame(FrameWrite{key, nullptr});
+  auto task = finish(std::move(completion), transaction);
+  co_await std::move(task);
+}
+
+QCoro::Task<void> StateStore::clear() {
+  if (!open_) co_return;
+  Changes changes;
+  for (const auto& entry : values_) changes.emplace(entry.first, std::nullopt);
+  const std::uint64_t transaction = apply(changes);
+  auto completion = submitWholeBox([](BoxBackend& box) { box.clear(); });
+  auto task = finish(std::move(completion), transaction);
+  co_await std::move(task);
+}
+
+QCoro::Task<void> StateStore::close() {
+  if (!open_) co_return;
+  open_ = false;
+  values_.clear();
+  pending_.clear();
+  auto completion = submitWholeBox([](BoxBackend& box) { box.close(); });
+  WriteCompletion::Awaiter awaiter{std::move(completion)};
+  WriteResult result = co_await awaiter;
+  if (result.error) std::rethrow_exception(result.error);
+}
+
+void StateStore::waitForPendingWork() { StateStoreWorker::instance().waitUntilIdle(); }
+
+std::uint64_t StateStore::apply(const Changes& changes) {
+  Transaction transaction{nextTransaction_++, {}};
+  for (const auto& [key, next] : changes) {
+    auto it = values_.find(key);
+    transaction.replaced[key] =
+        it == values_.end() ? std::nullopt : std::optional<StoredValue>(it->second);
+    if (next) {
+      values_[key] = *next;
+    } else if (it != values_.end()) {
+      values_.erase(it);
+    }
+  }
+  pending_.push_back(std::move(transaction));
+  return pending_.back().id;
+}
+
+void StateStore::settle(std::uint64_t transaction, bool written) {
+  auto it = std::find_if(pending_.begin(), pending_.end(),
+                         [&](const Transaction& t) { return t.id == transaction; });
+  if (it == pending_.end()) return;
+  if (!written) {
+    for (auto& [key, before] : it->replaced) {
+      // A later change of the same key, still pending, takes over what this
+      // one replaced; only the newest pending change restores memory.
+      auto later = std::find_if(std::next(it), pending_.end(),
+                                [&](const Transaction& t) { return t.replaced.count(key) != 0; });
+      if (later != pending_.end()) {
+        later->replaced[key] = before;
+      } else if (before) {
+        values_[key] = *before;
+      } else {
+        values_.erase(key);
+      }
+    }
+  }
+  pending_.erase(it);
+}
+
+std::shared_ptr<StateStore::WriteCompletion> StateStore::submitFrame(FrameWrite frame) {
+  auto completion = std::make_shared<WriteCompletion>();
+  auto& worker = StateStoreWorker::instance();
+  const bool merged = worker.mergeIntoQueued(id_, frame.key, [&](StateStoreWorker::Job& job) {
+    auto payload = std::static_pointer_cast<WritePayload>(job.payload);
+    payload->frames.front() = frame;
+    payload->waiters.push_back(completion);
+  });
+  if (merged) return completion;
+
+  auto payload = std::make_shared<WritePayload>();
+  payload->waiters.push_back(completion);
+  auto job = std::make_shared<StateStoreWorker::Job>();
+  job->owner = id_;
+  job->replaceableKey = frame.key;
+  payload->frames.push_back(std::move(frame));
+  job->payload = payload;
+  job->run = [backend = backend_, payload] {
+    WriteResult result;
+    try {
+      backend->append(payload->frames);
+      result.written = true;
+      backend->compactIfNeeded();
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    foundation::post([payload, result] {
+      for (const auto& waiter : payload->waiters) waiter->complete(result);
+    });
+  };
+  worker.submit(job);
+  return completion;
+}
+
+std::shared_ptr<StateStore::WriteCompletion> StateStore::submitWholeBox(
+    std::function<void(BoxBackend&)> work) {
+  auto completion = std::make_shared<WriteCompletion>();
+  auto job = std::make_shared<StateStoreWorker::Job>();
+  job->owner = id_;
+  job->touchesAllKeys = true;
+  job->run = [backend = backend_, work = std::move(work), completion] {
+    WriteResult result;
+    try {
+      work(*backend);
+      result.written = true;
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    foundation::post([completion, result] { completion->complete(result); });
+  };
+  StateStoreWorker::instance().submit(job);
+  return completion;
+}
+
+QCoro::Task<void> StateStore::finish(std::shared_ptr<WriteCompletion> completion,
+                                     std::uint64_t transaction) {
+  // Keeps the store alive until its write has settled.
+  auto self = shared_from_this();
+  WriteCompletion::Awaiter awaiter{std::move(completion)};
+  WriteResult result = co_await awaiter;
+  self->settle(transaction, result.written);
+  if (result.error) std::rethrow_exception(result.error);
+}
+
+}  // namespace corvane
