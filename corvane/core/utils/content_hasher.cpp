@@ -157,6 +157,16 @@ std::string piece(const ContentPart& part) {
   return jsonPiece(std::get<Json>(value));
 }
 
+// The end of the run of ASCII characters other than white space from pos.
+std::size_t asciiWordEnd(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c >= 0x80 || c == ' ' || (c >= 0x09 && c <= 0x0D)) break;
+    ++pos;
+  }
+  return pos;
+}
+
 }  // namespace
 
 std::string ContentHasher::hashOfParts(const std::vector<ContentPart>& parts) {
@@ -192,6 +202,15 @@ std::string ContentHasher::normalizeString(std::string_view text) {
   std::size_t keep = 0;
   bool inRun = false;
   while (pos < text.size()) {
+    // Plain ASCII runs are copied whole: it is most of what gets hashed.
+    const std::size_t plainEnd = asciiWordEnd(text, pos);
+    if (plainEnd > pos) {
+      out.append(text.substr(pos, plainEnd - pos));
+      keep = out.size();
+      inRun = false;
+      pos = plainEnd;
+      continue;
+    }
     const auto cp = utf8::decodeAt(text, pos);
     if (cp.valid && utf8::isEcmaWhiteSpace(cp.value)) {
       if (!inRun) out += ' ';
