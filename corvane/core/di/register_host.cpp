@@ -2,6 +2,7 @@
 
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
 #include "corvane/core/platform/source_app/method_channel_source_app_provider.h"
+#include "corvane/core/services/cache_service/cache_names.h"
 #include "corvane/core/services/paste_to_app_service/method_channel_paste_to_app_service.h"
 #include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/accessibility/data/accessibility_repository_impl.h"
@@ -44,15 +45,15 @@ void registerAccessibilityCubit(foundation::ServiceLocator& locator) {
 void registerSourceAppIconService(foundation::ServiceLocator& locator) {
   locator.registerLazySingleton<SourceAppIconService>([&locator]() {
     return std::make_shared<SourceAppIconService>(
-        locator.get<CacheService<foundation::Bytes>>("iconCache"));
+        locator.get<CacheService<foundation::Bytes>>(kIconCacheName));
   });
 }
 
 // SourceAppProvider → MethodChannelSourceAppProvider, lazy singleton.
 void registerSourceAppProvider(foundation::ServiceLocator& locator) {
   locator.registerLazySingleton<SourceAppProvider>([&locator]() {
-    auto sourceAppCache = locator.get<CacheService<SourceAppModel>>("sourceAppCache");
-    auto iconCache = locator.get<CacheService<foundation::Bytes>>("iconCache");
+    auto sourceAppCache = locator.get<CacheService<SourceAppModel>>(kSourceAppCacheName);
+    auto iconCache = locator.get<CacheService<foundation::Bytes>>(kIconCacheName);
     return std::make_shared<MethodChannelSourceAppProvider>(std::move(sourceAppCache),
                                                             std::move(iconCache));
   });
