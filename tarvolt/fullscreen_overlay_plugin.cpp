@@ -5,8 +5,7 @@
 
 namespace tarvolt {
 
-FullscreenOverlayPlugin::FullscreenOverlayPlugin(std::shared_ptr<OsServices> os,
-                                                 WindowList windows)
+FullscreenOverlayPlugin::FullscreenOverlayPlugin(std::shared_ptr<OsServices> os, WindowList windows)
     : os_(std::move(os)), windows_(std::move(windows)) {}
 
 void FullscreenOverlayPlugin::registerWithRegistrar(engine::PluginRegistrar& registrar,

@@ -32,18 +32,19 @@ int main(int argc, char** argv) {
   const std::optional<QString> link = launchLink(QApplication::arguments());
   tarvolt::SingleInstance instance;
   if (instance.claim(link) == tarvolt::SingleInstance::Role::secondary) return 0;
-  if (link) log.info("Launched with the link " + tarvolt::SingleInstance::redacted(*link).toStdString());
+  if (link)
+    log.info("Launched with the link " + tarvolt::SingleInstance::redacted(*link).toStdString());
 
   auto os = std::make_shared<tarvolt::X11OsServices>();
   engine::Engine& engine = engine::Engine::instance();
   tarvolt::MainFlutterWindow window(
       engine, os, link ? std::optional<std::string>(link->toStdString()) : std::nullopt);
-  QObject::connect(&instance, &tarvolt::SingleInstance::linkReceived, &window,
-                   [&window, &log](const QString& received) {
-                     log.info("Received the link " +
-                              tarvolt::SingleInstance::redacted(received).toStdString());
-                     window.deepLinks().handleLink(received.toStdString());
-                   });
+  QObject::connect(
+      &instance, &tarvolt::SingleInstance::linkReceived, &window,
+      [&window, &log](const QString& received) {
+        log.info("Received the link " + tarvolt::SingleInstance::redacted(received).toStdString());
+        window.deepLinks().handleLink(received.toStdString());
+      });
   engine.runEntrypoint(corvane_main);
   return QApplication::exec();
 }

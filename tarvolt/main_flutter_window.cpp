@@ -27,7 +27,8 @@ void MainFlutterWindow::awake(engine::Engine& engine, std::optional<std::string>
   // The platform facilities live in the library; the host's own plug-in is
   // the deep-link end, which hands over the launch link and later ones.
   auto deepLinks = std::make_unique<DeepLinkPlugin>(std::move(initialLink));
-  engine::PluginRegistrar& linkRegistrar = engine.pluginRegistry().registrarForPlugin("DeepLinkPlugin");
+  engine::PluginRegistrar& linkRegistrar =
+      engine.pluginRegistry().registrarForPlugin("DeepLinkPlugin");
   deepLinks->attach(linkRegistrar.messenger());
   deepLinks_ = deepLinks.get();
   linkRegistrar.addPlugin(std::move(deepLinks));

@@ -32,7 +32,9 @@ class MainFlutterWindow : public QWidget {
   void setRootView(QWidget* view);
 
   DeepLinkPlugin& deepLinks() { return *deepLinks_; }
-  bool hasGlobalClickMonitor() const { return globalClickMonitor_ && globalClickMonitor_->isInstalled(); }
+  bool hasGlobalClickMonitor() const {
+    return globalClickMonitor_ && globalClickMonitor_->isInstalled();
+  }
 
  private:
   void awake(engine::Engine& engine, std::optional<std::string> initialLink);

@@ -48,8 +48,8 @@ void PasteToAppChannel::handle(const engine::MethodCall& call,
     return;
   }
   os_->activate(apps.front());
-  pasteWhenActive(os_, clock_, apps.front(), std::shared_ptr<engine::MethodResult>(std::move(result)),
-                  1);
+  pasteWhenActive(os_, clock_, apps.front(),
+                  std::shared_ptr<engine::MethodResult>(std::move(result)), 1);
 }
 
 void PasteToAppChannel::pasteWhenActive(std::shared_ptr<OsServices> os,

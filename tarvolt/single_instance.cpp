@@ -1,12 +1,12 @@
 #include "tarvolt/single_instance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QUrl>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/log/log.h"
 
@@ -37,7 +37,8 @@ bool SingleInstance::isAcceptedLink(const QString& link) {
 }
 
 QString SingleInstance::redacted(const QString& link) {
-  return QUrl(link).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+  return QUrl(link)
+      .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
       .toString();
 }
 
@@ -63,14 +64,16 @@ bool SingleInstance::forward(const std::optional<QString>& link) {
   }
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectMs);
-  if (link) kLog.info("Handed the link " + redacted(*link).toStdString() + " to the running instance");
+  if (link)
+    kLog.info("Handed the link " + redacted(*link).toStdString() + " to the running instance");
   return true;
 }
 
 SingleInstance::Role SingleInstance::claim(const std::optional<QString>& link) {
   if (!prepareFolder()) {
     // Without a safe folder there is no guard; run rather than refuse to start.
-    kLog.warning("Cannot prepare " + folder_.toStdString() + "; running without the single-instance guard");
+    kLog.warning("Cannot prepare " + folder_.toStdString() +
+                 "; running without the single-instance guard");
     return Role::primary;
   }
   for (int attempt = 0; attempt < 2; ++attempt) {

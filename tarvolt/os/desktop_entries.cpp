@@ -47,11 +47,16 @@ std::optional<DesktopEntry> DesktopEntries::parse(const QString& path, const QSt
     if (eq <= 0) continue;
     const QString key = line.left(eq).trimmed();
     const QString value = line.mid(eq + 1).trimmed();
-    if (key == "Name") entry.name = value;
-    else if (key == "Icon") entry.icon = value;
-    else if (key == "StartupWMClass") entry.startupWmClass = value;
-    else if (key == "Type") type = value;
-    else if (key == "Hidden") hidden = value == "true";
+    if (key == "Name")
+      entry.name = value;
+    else if (key == "Icon")
+      entry.icon = value;
+    else if (key == "StartupWMClass")
+      entry.startupWmClass = value;
+    else if (key == "Type")
+      type = value;
+    else if (key == "Hidden")
+      hidden = value == "true";
   }
   if (hidden || type != "Application") return std::nullopt;
   return entry;

@@ -206,7 +206,8 @@ void X11OsServices::postPasteKeys() {
   const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
   const KeyCode v = XKeysymToKeycode(display_, XK_v);
   // A key the keyboard map lacks drops only its own events.
-  const std::pair<KeyCode, bool> events[] = {{control, true}, {v, true}, {v, false}, {control, false}};
+  const std::pair<KeyCode, bool> events[] = {
+      {control, true}, {v, true}, {v, false}, {control, false}};
   for (auto [code, down] : events)
     if (code != 0) XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
   XFlush(display_);
@@ -219,7 +220,8 @@ std::unique_ptr<MonitorHandle> X11OsServices::addGlobalMouseDownMonitor(MouseDow
 unsigned long X11OsServices::serverTime() {
   // The server stamps a property change; a zero-length append changes nothing.
   if (!timeWindow_) {
-    timeWindow_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, 0);
+    timeWindow_ =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(display_, timeWindow_, PropertyChangeMask);
   }
   const Atom stamp = atom("_TARVOLT_TIMESTAMP");

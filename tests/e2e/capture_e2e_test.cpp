@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
 #include "corvane/core/platform/source_app/method_channel_source_app_provider.h"
@@ -60,8 +60,8 @@ class CaptureE2e : public ::testing::Test {
         std::make_shared<platform::QtClipboardWatcher>(),
         std::make_shared<foundation::StreamController<ClipboardData>>());
     manager->initialize();
-    subscription = manager->watchClipboard().listen(
-        [this](const ClipboardData& d) { records.push_back(d); });
+    subscription =
+        manager->watchClipboard().listen([this](const ClipboardData& d) { records.push_back(d); });
   }
   void TearDown() override {
     if (manager) foundation::runUntilDone(manager->dispose());

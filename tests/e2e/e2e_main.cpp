@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 // Each test program (one per test under ctest) runs on a display of its own.
 int main(int argc, char** argv) {
   bool listing = false;
-  for (int i = 1; i < argc; ++i) listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+  for (int i = 1; i < argc; ++i)
+    listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
   if (listing) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "engine/channels/method_channel.h"
 #include "engine/messenger/in_process_messenger.h"
@@ -41,8 +41,8 @@ TEST_F(HostChannelsE2e, GetAnswersTheActiveApplicationsIdNameAndIcon) {
   const EncodableValue* icon = reply.find("icon");
   ASSERT_TRUE(icon && icon->isString()) << "the window's own icon is sent";
   QImage image;
-  ASSERT_TRUE(image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(icon->asString())),
-                                 "PNG"));
+  ASSERT_TRUE(image.loadFromData(
+      QByteArray::fromBase64(QByteArray::fromStdString(icon->asString())), "PNG"));
   EXPECT_EQ(image.size(), QSize(48, 48));
   EXPECT_EQ(image.pixelColor(10, 10), QColor(200, 30, 30));
 }
@@ -62,8 +62,8 @@ TEST_F(HostChannelsE2e, PasteActivatesTheTargetAndTypesTheClipboardIntoIt) {
   const EncodableValue reply = runUntilDone(
       library.invokeMethod("pasteToFrontmostApp", EncodableMap{{"bundleId", e2e::kTargetId}}));
   EXPECT_EQ(reply, EncodableValue(true));
-  EXPECT_TRUE(target.waitForText("pasted through the host")) << "field holds: "
-                                                             << target.text().toStdString();
+  EXPECT_TRUE(target.waitForText("pasted through the host"))
+      << "field holds: " << target.text().toStdString();
   EXPECT_EQ(e2e::wmClassOf(e2e::activeWindow()), "TarvoltE2eTarget");
 }
 

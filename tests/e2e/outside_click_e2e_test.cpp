@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QEvent>
 #include <QLabel>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 #include "engine/engine.h"
 #include "foundation/async/event_loop.h"
@@ -12,8 +12,8 @@
 namespace {
 
 bool click(int x, int y) {
-  return QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y),
-                                       "click", "1"}) == 0;
+  return QProcess::execute(
+             "xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}) == 0;
 }
 
 class PressCounter : public QObject {

@@ -1,5 +1,5 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QWidget>
 
 #include "engine/channels/method_channel.h"
 #include "engine/messenger/in_process_messenger.h"
@@ -29,11 +29,13 @@ TEST(OverlayE2e, TheOverlayJoinsAllDesktopsAboveOthersAndCanBeTurnedOff) {
   EXPECT_TRUE(e2e::waitUntil([&]() {
     return e2e::netWmState(id).contains("_NET_WM_STATE_ABOVE") &&
            e2e::desktopOf(id) == 0xFFFFFFFFLL;
-  })) << e2e::netWmState(id).join(' ').toStdString() << " desktop " << e2e::desktopOf(id);
+  })) << e2e::netWmState(id).join(' ').toStdString()
+      << " desktop " << e2e::desktopOf(id);
 
   runUntilDone(channel.invokeMethod("setFullscreenOverlay", EncodableMap{{"enabled", false}}));
   EXPECT_TRUE(e2e::waitUntil([&]() {
     return !e2e::netWmState(id).contains("_NET_WM_STATE_ABOVE") && e2e::desktopOf(id) == 0;
-  })) << e2e::netWmState(id).join(' ').toStdString() << " desktop " << e2e::desktopOf(id);
+  })) << e2e::netWmState(id).join(' ').toStdString()
+      << " desktop " << e2e::desktopOf(id);
   EXPECT_TRUE(window.isVisible()) << "turning it off does not order the window";
 }

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -37,7 +37,8 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat(socket.toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u) << "only the user may connect";
-  EXPECT_TRUE(e2e::waitUntil([&]() { return readAll(firstLog).contains("Launched with the link"); }));
+  EXPECT_TRUE(
+      e2e::waitUntil([&]() { return readAll(firstLog).contains("Launched with the link"); }));
 
   QProcess second;
   env.insert("TARVOLT_LOG_FILE", secondLog);

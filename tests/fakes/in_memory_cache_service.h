@@ -22,7 +22,8 @@ class InMemoryCacheService : public corvane::CacheService<T> {
     foundation::DateTime expiry;
   };
 
-  explicit InMemoryCacheService(std::shared_ptr<foundation::Clock> clock) : clock_(std::move(clock)) {}
+  explicit InMemoryCacheService(std::shared_ptr<foundation::Clock> clock)
+      : clock_(std::move(clock)) {}
 
   std::map<std::string, Entry> entries;
   // Applied to every value read, as the source-application cache attaches icons.

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "tarvolt/os/desktop_entries.h"
 #include "tests/support/temp_dir.h"

@@ -1,5 +1,5 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QWidget>
 
 #include "engine/messenger/in_process_messenger.h"
 #include "tarvolt/fullscreen_overlay_plugin.h"
@@ -57,7 +57,8 @@ TEST_F(OverlayTest, EnabledUnlessAnExplicitFalseIsGiven) {
       {"true", EncodableMap{{"enabled", true}}, on},
       {"not a boolean", EncodableMap{{"enabled", "no"}}, on},
       {"a key that is no text", EncodableMap{{"enabled", false}, {1, 2}}, on},
-      {"false leaves the order alone", EncodableMap{{"enabled", false}},
+      {"false leaves the order alone",
+       EncodableMap{{"enabled", false}},
        {"joinsAllSpaces:0", "statusLevel:0"}},
   };
   for (const Case& c : cases) {

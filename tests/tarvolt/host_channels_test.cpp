@@ -1,5 +1,5 @@
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include "engine/messenger/in_process_messenger.h"
 #include "tarvolt/accessibility_channel.h"
@@ -51,8 +51,8 @@ TEST_F(HostChannelsTest, GetWithNothingInFrontAnswersEmptyTextsAndNoIcon) {
     auto outcome = call(library, "tarvolt/frontmost_app", "get");
     ASSERT_TRUE(outcome.value);
     EXPECT_EQ(*outcome.value,
-              EncodableValue(EncodableMap{{"bundle_id", app.bundleId}, {"name", app.name},
-                                          {"icon", EncodableValue()}}));
+              EncodableValue(EncodableMap{
+                  {"bundle_id", app.bundleId}, {"name", app.name}, {"icon", EncodableValue()}}));
   }
 }
 
@@ -73,7 +73,8 @@ TEST_F(HostChannelsTest, UnlistedMethodsAreNotImplementedOnEveryChannel) {
   FrontmostAppChannel a(os, messenger.hostEnd());
   AccessibilityChannel b(os, messenger.hostEnd());
   PasteToAppChannel c(os, messenger.hostEnd());
-  for (const char* channel : {"tarvolt/frontmost_app", "tarvolt/accessibility", "tarvolt/paste_to_app"})
+  for (const char* channel :
+       {"tarvolt/frontmost_app", "tarvolt/accessibility", "tarvolt/paste_to_app"})
     EXPECT_EQ(call(library, channel, "somethingElse").code, "notImplemented") << channel;
   EXPECT_TRUE(os->calls.empty());
 }

@@ -1,7 +1,7 @@
-#include <QFile>
-#include <QLocalSocket>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QFile>
+#include <QLocalSocket>
 
 #include "foundation/async/event_loop.h"
 #include "tarvolt/single_instance.h"

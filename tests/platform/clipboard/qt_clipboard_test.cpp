@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "foundation/async/event_loop.h"
 #include "platform/clipboard/qt_clipboard_access.h"

@@ -51,7 +51,8 @@ void FlutterClipboardManager::onClipboardChanged() {
                      "FlutterClipboardManager");
 }
 
-QCoro::Task<void> FlutterClipboardManager::runChecks(std::shared_ptr<FlutterClipboardManager> self) {
+QCoro::Task<void> FlutterClipboardManager::runChecks(
+    std::shared_ptr<FlutterClipboardManager> self) {
   self->busy_ = true;
   do {
     self->changedDuringCheck_ = false;
@@ -183,8 +184,9 @@ QCoro::Task<void> FlutterClipboardManager::setClipboardContent(ClipboardData dat
 }
 
 foundation::Stream<ClipboardData> FlutterClipboardManager::watchClipboard() {
-  auto source = channel_->stream().distinct(
-      [](const ClipboardData& a, const ClipboardData& b) { return a.contentHash == b.contentHash; });
+  auto source = channel_->stream().distinct([](const ClipboardData& a, const ClipboardData& b) {
+    return a.contentHash == b.contentHash;
+  });
   return foundation::Stream<ClipboardData>([source](foundation::Observer<ClipboardData> out) {
     return source.listen(
         out.onData,

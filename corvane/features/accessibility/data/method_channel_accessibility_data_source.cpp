@@ -32,8 +32,8 @@ QCoro::Task<bool> MethodChannelAccessibilityDataSource::ask(std::string method,
     co_return boolReply(reply);
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log(loggerName).error(failureText + foundation::errorText(e), e,
-                                      foundation::stackTraceOf(e));
+    foundation::Log(loggerName)
+        .error(failureText + foundation::errorText(e), e, foundation::stackTraceOf(e));
     co_return false;
   }
 }

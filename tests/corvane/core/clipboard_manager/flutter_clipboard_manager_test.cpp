@@ -24,8 +24,8 @@ class FlutterClipboardManagerTest : public ::testing::Test {
     provider->clock = clock;
     provider->app = SourceApp{"org.example.Editor", "Editor", foundation::Bytes{1, 2, 3}};
     manager = std::make_shared<FlutterClipboardManager>(
-        provider, access, watcher,
-        std::make_shared<foundation::StreamController<ClipboardData>>(), clock);
+        provider, access, watcher, std::make_shared<foundation::StreamController<ClipboardData>>(),
+        clock);
   }
   void TearDown() override {
     if (manager) runUntilDone(manager->dispose());
@@ -59,14 +59,14 @@ class FlutterClipboardManagerTest : public ::testing::Test {
   foundation::Subscription subscription;
 };
 
-// runUntilDone cannot carry an error out of a task; this turns it into a text.
-QCoro::Task<std::string> errorOf(QCoro::Task<void> task) {
+// The text of the error a task ends with; empty when it succeeds.
+std::string errorOf(QCoro::Task<void> task) {
   try {
-    co_await std::move(task);
+    runUntilDone(std::move(task));
   } catch (const std::exception& e) {
-    co_return e.what();
+    return e.what();
   }
-  co_return "";
+  return "";
 }
 
 std::vector<std::string> contents(const std::vector<ClipboardData>& records) {
@@ -130,8 +130,8 @@ TEST_F(FlutterClipboardManagerTest, RepeatsOfTheLastContentAreNotPublished) {
   EXPECT_EQ(first.timestamp, clock->now());
   EXPECT_EQ(first.contentHash, computedContentHash(first));
   EXPECT_EQ(first.metadata,
-            (Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"},
-                                  {"icon", "AQID"}}}}));
+            (Json{{"source_app",
+                   {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}, {"icon", "AQID"}}}}));
 }
 
 TEST_F(FlutterClipboardManagerTest, ReadsFilesThenImageThenHtmlThenText) {
@@ -146,19 +146,49 @@ TEST_F(FlutterClipboardManagerTest, ReadsFilesThenImageThenHtmlThenText) {
   };
   const foundation::Bytes png{9, 8, 7};
   const Case cases[] = {
-      {"file beats text", {"", "/home/u/b.txt", "/c"}, png, std::nullopt, "t",
-       ClipboardContentType::file, "/home/u/b.txt"},
-      {"only an empty path", {""}, png, std::nullopt, "t", ClipboardContentType::image,
+      {"file beats text",
+       {"", "/home/u/b.txt", "/c"},
+       png,
+       std::nullopt,
+       "t",
+       ClipboardContentType::file,
+       "/home/u/b.txt"},
+      {"only an empty path",
+       {""},
+       png,
+       std::nullopt,
+       "t",
+       ClipboardContentType::image,
        std::nullopt},
-      {"empty image bytes", {}, foundation::Bytes{}, std::nullopt, "t", ClipboardContentType::text,
+      {"empty image bytes",
+       {},
+       foundation::Bytes{},
+       std::nullopt,
+       "t",
+       ClipboardContentType::text,
        "t"},
       {"html", {}, std::nullopt, "<b>x</b>", "x", ClipboardContentType::html, "<b>x</b>"},
       {"empty html", {}, std::nullopt, "", "x", ClipboardContentType::text, "x"},
-      {"white space is content", {}, std::nullopt, std::nullopt, " \n", ClipboardContentType::text,
+      {"white space is content",
+       {},
+       std::nullopt,
+       std::nullopt,
+       " \n",
+       ClipboardContentType::text,
        " \n"},
-      {"domain and path", {}, std::nullopt, std::nullopt, "example.com/path",
-       ClipboardContentType::url, "example.com/path"},
-      {"two words", {}, std::nullopt, std::nullopt, "hello world", ClipboardContentType::text,
+      {"domain and path",
+       {},
+       std::nullopt,
+       std::nullopt,
+       "example.com/path",
+       ClipboardContentType::url,
+       "example.com/path"},
+      {"two words",
+       {},
+       std::nullopt,
+       std::nullopt,
+       "hello world",
+       ClipboardContentType::text,
        "hello world"},
       {"nothing", {}, std::nullopt, std::nullopt, "", std::nullopt, std::nullopt},
   };
@@ -257,8 +287,8 @@ TEST_F(FlutterClipboardManagerTest, LateSeedingDoesNotReplaceANewerHash) {
   clock->advance(2s);  // seeding ends now, with what it read at launch
   foundation::flushEvents();
   EXPECT_EQ(manager->lastHash(), freshHash);
-  subscription = manager->watchClipboard().listen(
-      [this](const ClipboardData& d) { published.push_back(d); });
+  subscription =
+      manager->watchClipboard().listen([this](const ClipboardData& d) { published.push_back(d); });
   copyText("fresh");
   EXPECT_TRUE(published.empty()) << "the newest content is still the last one seen";
 }
@@ -289,9 +319,12 @@ TEST_F(FlutterClipboardManagerTest, WritesByTypeAndTheirOwnChangeIsNotCaptured) 
   url.content = "https://x.org";
   ClipboardData unknown = record(ClipboardContentType::unknown);
   unknown.content = "u";
-  const Case cases[] = {{file, {"files:/tmp/f"}},   {emptyFile, {}},
-                        {html, {"text:<i>x</i>"}},  {image, {"image:2"}},
-                        {text, {"text:t"}},         {url, {"text:https://x.org"}},
+  const Case cases[] = {{file, {"files:/tmp/f"}},
+                        {emptyFile, {}},
+                        {html, {"text:<i>x</i>"}},
+                        {image, {"image:2"}},
+                        {text, {"text:t"}},
+                        {url, {"text:https://x.org"}},
                         {unknown, {}}};
   for (const Case& c : cases) {
     access->writes.clear();
@@ -307,7 +340,7 @@ TEST_F(FlutterClipboardManagerTest, WritesByTypeAndTheirOwnChangeIsNotCaptured) 
   access->writeError = "clipboard owned elsewhere";
   ClipboardData other = text;
   other.content = "other";
-  EXPECT_EQ(runUntilDone(errorOf(manager->setClipboardContent(other))), "clipboard owned elsewhere");
+  EXPECT_EQ(errorOf(manager->setClipboardContent(other)), "clipboard owned elsewhere");
   EXPECT_EQ(manager->lastHash(), computedContentHash(text)) << "a failed write records nothing";
 }
 
@@ -373,8 +406,8 @@ TEST_F(FlutterClipboardManagerTest, EachViewSkipsARepeatedHashAndSwallowsErrors)
 TEST_F(FlutterClipboardManagerTest, DisposeStopsWatchingAndEndsTheStream) {
   start();
   bool done = false;
-  auto sub = manager->watchClipboard().listen([](const ClipboardData&) {}, {},
-                                              [&]() { done = true; });
+  auto sub =
+      manager->watchClipboard().listen([](const ClipboardData&) {}, {}, [&]() { done = true; });
   runUntilDone(manager->dispose());
   foundation::flushEvents();
   EXPECT_FALSE(watcher->started);

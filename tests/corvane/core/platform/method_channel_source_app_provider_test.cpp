@@ -29,13 +29,14 @@ class SourceAppProviderTest : public ::testing::Test {
       return m;
     };
     engine::MethodChannel("tarvolt/frontmost_app", messenger.hostEnd())
-        .setMethodCallHandler([this](const engine::MethodCall& call,
-                                     std::unique_ptr<engine::MethodResult> result) {
-          if (call.method != "get") return result->notImplemented();
-          if (failWith) return result->error(*failWith, "host failed");
-          result->success(reply);
-        });
-    provider = std::make_unique<MethodChannelSourceAppProvider>(apps, icons, messenger.libraryEnd());
+        .setMethodCallHandler(
+            [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+              if (call.method != "get") return result->notImplemented();
+              if (failWith) return result->error(*failWith, "host failed");
+              result->success(reply);
+            });
+    provider =
+        std::make_unique<MethodChannelSourceAppProvider>(apps, icons, messenger.libraryEnd());
   }
 
   std::optional<SourceApp> get() { return runUntilDone(provider->getFrontmostApp()); }
@@ -64,7 +65,8 @@ TEST_F(SourceAppProviderTest, KeepsTheFirstNameAndTheFirstIconUntilTheyExpire) {
   EXPECT_EQ(first->icon, (Bytes{1, 2, 3}));
   EXPECT_EQ(icons->entries.at("org.example.Editor").expiry, clock->now().add(604800s));
   EXPECT_EQ(apps->entries.at("org.example.Editor").expiry, clock->now().add(2592000s));
-  EXPECT_FALSE(apps->entries.at("org.example.Editor").value.icon) << "names are stored without icon";
+  EXPECT_FALSE(apps->entries.at("org.example.Editor").value.icon)
+      << "names are stored without icon";
 
   reply = app("org.example.Editor", "Renamed Editor", "BAUG");
   auto second = get();

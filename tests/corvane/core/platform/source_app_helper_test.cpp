@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
-#include <gtest/gtest.h>
 
 #include "corvane/core/platform/source_app/source_app_helper.h"
 

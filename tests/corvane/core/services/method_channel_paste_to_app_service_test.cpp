@@ -105,8 +105,9 @@ TEST_F(ChannelClientsTest, PasteErrorsAreLoggedAndPassedOn) {
   EXPECT_EQ(runUntilDone(paste(service, "x")).error, "APP_NOT_FOUND");
   host.kind = ScriptedHost::Kind::notImplemented;
   EXPECT_FALSE(runUntilDone(paste(service, "x")).error.empty());
-  EXPECT_EQ(log.matching("Error pasting to app: ", "MethodChannelPasteToAppService.pasteToApp").size(),
-            2u);
+  EXPECT_EQ(
+      log.matching("Error pasting to app: ", "MethodChannelPasteToAppService.pasteToApp").size(),
+      2u);
   foundation::flushEvents();
   EXPECT_TRUE(analytics->events.empty());
 }

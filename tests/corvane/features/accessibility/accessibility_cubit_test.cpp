@@ -68,9 +68,10 @@ TEST_F(AccessibilityCubitTest, RestoresThePersistedPermission) {
     store(c.stored);
     AccessibilityCubit cubit(repository);
     EXPECT_EQ(cubit.state(), (AccessibilityState{c.expected, false})) << c.stored.dump();
-    EXPECT_EQ(!log.matching("Error deserializing AccessibilityState: ", "AccessibilityCubit.fromJson")
-                   .empty(),
-              c.logged)
+    EXPECT_EQ(
+        !log.matching("Error deserializing AccessibilityState: ", "AccessibilityCubit.fromJson")
+             .empty(),
+        c.logged)
         << c.stored.dump();
     cubit.close();
   }
@@ -106,7 +107,8 @@ TEST_F(AccessibilityCubitTest, AFailingCheckEndsWithoutPermission) {
 TEST_F(AccessibilityCubitTest, StreamFollowsEveryChecksAnswerButNotRequests) {
   AccessibilityCubit cubit(repository);
   std::vector<bool> published;
-  auto sub = repository->permissionStatusStream().listen([&](const bool& v) { published.push_back(v); });
+  auto sub =
+      repository->permissionStatusStream().listen([&](const bool& v) { published.push_back(v); });
   dataSource->checks = {true, true, false};
   dataSource->request = true;
   EXPECT_TRUE(runUntilDone(repository->checkPermission()));
