@@ -13,7 +13,9 @@ std::unique_ptr<MonitorHandle> X11MouseMonitor::start(OsServices::MouseDownHandl
   Display* d = XOpenDisplay(nullptr);
   if (!d) return nullptr;
   int opcode = 0, event = 0, error = 0;
-  int major = 2, minor = 0;
+  // 2.1 or later: raw events arrive even while another client holds a grab
+  // (window managers grab clicks on the windows they manage).
+  int major = 2, minor = 2;
   if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error) ||
       XIQueryVersion(d, &major, &minor) != Success) {
     XCloseDisplay(d);

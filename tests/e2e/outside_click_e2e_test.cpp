@@ -28,6 +28,9 @@ class PressCounter : public QObject {
 }  // namespace
 
 TEST(OutsideClickE2e, AClickOutsideHidesTheWindowAndOneInsideDoesNot) {
+  // Another application's window below, where the window manager grabs clicks.
+  e2e::TargetApp target;
+  ASSERT_TRUE(target.start());
   auto os = std::make_shared<tarvolt::X11OsServices>();
   engine::Engine engine;
   tarvolt::MainFlutterWindow window(engine, os);
@@ -52,9 +55,14 @@ TEST(OutsideClickE2e, AClickOutsideHidesTheWindowAndOneInsideDoesNot) {
   // arrive, and the window must stay.
   EXPECT_FALSE(e2e::waitUntil([&]() { return !window.isVisible(); }, 1000));
 
-  ASSERT_TRUE(click(40, 40));
+  ASSERT_TRUE(click(150, 560));  // on the other application's window
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
   e2e::screenshot("outside_click_window_hidden");
+
+  window.show();
+  ASSERT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
+  ASSERT_TRUE(click(40, 40));  // on the desktop
+  EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
 
   // Hidden, a click anywhere changes nothing.
   ASSERT_TRUE(click(640, 400));
