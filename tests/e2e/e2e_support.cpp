@@ -19,13 +19,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return foundation::runUntil(condition, timeoutMs);
 }
 
-void installTargetDesktopEntry() {
+void installTargetDesktopEntry(const QString& iconPath) {
   const QString dir = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
   QDir().mkpath(dir);
   QFile file(dir + "/" + kTargetId + ".desktop");
   file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   file.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + kTargetName +
-             "\nExec=e2e_target\nStartupWMClass=TarvoltE2eTarget\n");
+             "\nExec=e2e_target\nStartupWMClass=TarvoltE2eTarget\n" +
+             (iconPath.isEmpty() ? QByteArray() : "Icon=" + iconPath.toUtf8() + "\n"));
 }
 
 TargetApp::TargetApp() {
@@ -45,9 +46,9 @@ void TargetApp::readLines() {
   }
 }
 
-bool TargetApp::start() {
+bool TargetApp::start(const QStringList& arguments) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start(E2E_TARGET_PATH, QStringList{});
+  process_.start(E2E_TARGET_PATH, arguments);
   if (!process_.waitForStarted(kWaitMs)) return false;
   // Ready, and the window manager has made its window the active one.
   return waitUntil([this]() { return ready_ && wmClassOf(activeWindow()) == "TarvoltE2eTarget"; });

@@ -17,14 +17,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
 // The target program's launcher entry: id "org.tarvolt.E2eTarget", name "E2E Target".
 constexpr const char* kTargetId = "org.tarvolt.E2eTarget";
 constexpr const char* kTargetName = "E2E Target";
-void installTargetDesktopEntry();
+// iconPath: the entry's Icon= line, none when empty.
+void installTargetDesktopEntry(const QString& iconPath = {});
 
 // The small target program, followed through what it prints.
 class TargetApp {
  public:
   TargetApp();
   ~TargetApp();
-  bool start();
+  bool start(const QStringList& arguments = {});
   // The last text its field reported.
   QString text() const { return text_; }
   bool waitForText(const QString& expected);

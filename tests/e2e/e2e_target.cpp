@@ -1,6 +1,7 @@
 // A small application with a known WM_CLASS ("tarvolt-e2e-target",
 // "TarvoltE2eTarget") and one text field. It prints "READY" once its window
-// is shown and "TEXT:<text>" whenever the field changes.
+// is shown and "TEXT:<text>" whenever the field changes. Its window icon has a
+// small green and a large red image.
 #include <QApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -14,9 +15,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("TarvoltE2eTarget");
   QWidget window;
   window.setWindowTitle("E2E Target");
-  QPixmap icon(48, 48);
-  icon.fill(QColor(200, 30, 30));
-  window.setWindowIcon(QIcon(icon));
+  QIcon icon;
+  QPixmap small(16, 16), large(48, 48);
+  small.fill(QColor(30, 200, 30));
+  large.fill(QColor(200, 30, 30));
+  icon.addPixmap(small);
+  icon.addPixmap(large);
+  window.setWindowIcon(icon);
   auto* layout = new QVBoxLayout(&window);
   auto* field = new QLineEdit(&window);
   layout->addWidget(field);

@@ -43,7 +43,7 @@ TEST_F(HostChannelsE2e, GetAnswersTheActiveApplicationsIdNameAndIcon) {
   QImage image;
   ASSERT_TRUE(image.loadFromData(
       QByteArray::fromBase64(QByteArray::fromStdString(icon->asString())), "PNG"));
-  EXPECT_EQ(image.size(), QSize(48, 48));
+  EXPECT_EQ(image.size(), QSize(48, 48)) << "the largest of the window's images";
   EXPECT_EQ(image.pixelColor(10, 10), QColor(200, 30, 30));
 }
 
@@ -68,7 +68,12 @@ TEST_F(HostChannelsE2e, PasteActivatesTheTargetAndTypesTheClipboardIntoIt) {
 }
 
 TEST_F(HostChannelsE2e, RunningApplicationsAreFoundByIdAndUnknownIdsAreNot) {
-  const auto running = os->runningApplications(e2e::kTargetId);
+  // Windows of targets that ran before may take a moment to leave the list.
+  std::vector<tarvolt::RunningApplication> running;
+  EXPECT_TRUE(e2e::waitUntil([&]() {
+    running = os->runningApplications(e2e::kTargetId);
+    return running.size() == 1;
+  }));
   ASSERT_EQ(running.size(), 1u);
   EXPECT_EQ(running[0].window, e2e::activeWindow());
   EXPECT_TRUE(os->runningApplications("org.example.NotRunning").empty());

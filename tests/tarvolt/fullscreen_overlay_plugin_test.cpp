@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QWidget>
 
+#include "engine/engine.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "tarvolt/fullscreen_overlay_plugin.h"
 #include "tarvolt/os/fake_os_services.h"
@@ -103,4 +104,16 @@ TEST(OverlayWindows, ApplicationWindowsAreInCreationOrder) {
   ASSERT_NE(a, all.end());
   ASSERT_NE(b, all.end());
   EXPECT_LT(a, b) << "native windows made first come first";
+}
+
+TEST(OverlayRegistration, TheRegistrarKeepsTheInstanceAndTheChannelAnswers) {
+  engine::Engine engine;
+  auto os = std::make_shared<FakeOsServices>();
+  FullscreenOverlayPlugin::registerWithRegistrar(
+      engine.pluginRegistry().registrarForPlugin("FullscreenOverlayPlugin"), os);
+  QWidget window;
+  window.winId();
+  EXPECT_EQ(call(engine.libraryMessenger(), "tarvolt/window_overlay", "activate").value,
+            EncodableValue());
+  EXPECT_EQ(os->calls, std::vector<std::string>{"makeKeyAndOrderFront"});
 }
