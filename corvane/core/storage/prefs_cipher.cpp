@@ -58,7 +58,7 @@ std::string PrefsCipher::decrypt(const std::string& stored) const {
   for (std::size_t i = plain.size() - pad; i < plain.size(); ++i)
     if (static_cast<unsigned char>(plain[i]) != pad)
       throw PrefsCipherError("The stored value has a bad padding");
-  plain.resize(plain.size() - pad);
+  plain.erase(plain.size() - pad);
   if (!isValidUtf8(plain)) throw PrefsCipherError("The stored value is not UTF-8");
   return plain;
 }

@@ -21,6 +21,10 @@ struct StateStore::WritePayload {
   std::vector<std::shared_ptr<WriteCompletion>> waiters;
 };
 
+QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory) {
+  return open(std::move(directory), Options{});
+}
+
 QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory, Options options) {
   struct Opened {
     std::shared_ptr<BoxBackend> backend;

@@ -8,7 +8,10 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include <future>
+
 #include "corvane/core/storage/crc32.h"
+#include "corvane/core/storage/state_store_worker.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/core/storage/state_store_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -305,6 +308,31 @@ TEST(StateStore, QueuedWritesOfAKeyCoalesceAndCloseDrainsThem) {
   EXPECT_EQ(again->read("k"), Json(199));
   EXPECT_EQ(again->read("other"), Json(-199));
   closeStore(again);
+}
+
+TEST(StateStore, AQueuedWriteIsReplacedByANewerWriteOfTheSameKey) {
+  test_support::TempDir dir;
+  auto store = openStore(dir.path());
+  // Holds the worker so the writes below queue up behind it.
+  std::promise<void> release;
+  auto blocker = std::make_shared<StateStoreWorker::Job>();
+  blocker->run = [gate = release.get_future().share()] { gate.wait(); };
+  StateStoreWorker::instance().submit(blocker);
+
+  std::vector<QCoro::Task<void>> writes;
+  writes.push_back(store->write("k", std::string(10, 'x')));
+  for (int i = 1; i < 50; ++i) writes.push_back(store->write("k", i));
+  writes.push_back(store->write("j", "other"));
+  writes.push_back(store->write("k", 50));  // replaces the queued one, past the write of j
+  release.set_value();
+  for (auto& w : writes) runUntilDone(std::move(w));
+
+  const auto frames = framesOf(readBytes(boxPath(dir.path())));
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].key, BoxKey::text("k"));
+  EXPECT_EQ(frames[0].value->toJson(), Json(50));
+  EXPECT_EQ(frames[1].value->toJson(), Json("other"));
+  closeStore(store);
 }
 
 TEST(StateStore, ClearEmptiesMemoryAndFile) {

@@ -1,0 +1,142 @@
+#include "corvane/core/services/cache_service/disk_cache_service.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "corvane/core/platform/source_app/source_app_model.h"
+#include "corvane/core/services/cache_service/json_serializer.h"
+#include "corvane/core/services/cache_service/string_bytes_serializer.h"
+#include "corvane/core/services/cache_service/uint8_list_to_list_int_serializer.h"
+#include "foundation/async/event_loop.h"
+#include "platform/paths/fake_paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+using foundation::Bytes;
+using foundation::runUntilDone;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// FNV-1a (64-bit) of "com.example.app", worked out separately.
+constexpr const char* kKey = "com.example.app";
+constexpr const char* kKeyFile = "7681636160344663403.cache";
+
+class DiskCache : public ::testing::Test {
+ protected:
+  using IconCache = DiskCacheService<Bytes, Bytes>;
+  using SourceAppCache = DiskCacheService<SourceAppModel, std::string>;
+
+  static QCoro::Task<SourceAppModel> withCachedIcon(std::shared_ptr<IconCache> icons,
+                                                    SourceAppModel model) {
+    auto lookup = icons->get(model.bundleId);
+    std::optional<Bytes> icon = co_await std::move(lookup);
+    co_return model.copyWith(icon);
+  }
+
+  std::string iconFolder() const { return dir.file("support/app_icons"); }
+  std::string sourceFolder() const { return dir.file("support/source_apps"); }
+
+  test_support::TempDir dir;
+  std::shared_ptr<platform::FakePaths> paths =
+      std::make_shared<platform::FakePaths>(dir.file("support"), dir.file("tmp"));
+  std::shared_ptr<foundation::FakeClock> clock = std::make_shared<foundation::FakeClock>();
+  std::shared_ptr<Uint8ListToListIntSerializer> raw =
+      std::make_shared<Uint8ListToListIntSerializer>();
+  std::shared_ptr<IconCache> icons =
+      std::make_shared<IconCache>(raw, raw, "app_icons", paths, clock);
+  std::shared_ptr<SourceAppCache> sourceApps = std::make_shared<SourceAppCache>(
+      std::make_shared<JsonSerializer<SourceAppModel>>(
+          &SourceAppModel::fromJson, [](const SourceAppModel& m) { return m.toJson(); },
+          [icons = icons](SourceAppModel m) { return withCachedIcon(icons, std::move(m)); }),
+      std::make_shared<StringBytesSerializer>(), "source_apps", paths, clock);
+};
+
+TEST_F(DiskCache, AbsentKeyGivesNothingAndCreatesTheFolder) {
+  EXPECT_EQ(runUntilDone(icons->get(kKey)), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(iconFolder()));
+}
+
+TEST_F(DiskCache, EntryFilesHoldTheRawBytesAndTheExpiryInMilliseconds) {
+  const Bytes png = {0x89, 'P', 'N', 'G', 0, 0xFF};
+  runUntilDone(icons->put(png, kKey, 604800s));
+  const std::string data = iconFolder() + "/" + kKeyFile;
+  EXPECT_EQ(fileText(data), std::string(png.begin(), png.end()));
+  const std::int64_t expected = clock->now().millisecondsSinceEpoch() + 604800000;
+  EXPECT_EQ(fileText(data + ".meta"), std::to_string(expected));  // no sign, no line end
+  EXPECT_EQ(runUntilDone(icons->get(kKey)), png);
+}
+
+TEST_F(DiskCache, AnEntryIsLiveUpToAndIncludingItsExpiry) {
+  runUntilDone(icons->put(Bytes{1}, kKey, 0s));
+  clock->advance(999us);  // same millisecond
+  EXPECT_EQ(runUntilDone(icons->get(kKey)), Bytes{1});
+  clock->advance(1ms);
+  EXPECT_EQ(runUntilDone(icons->get(kKey)), std::nullopt);
+  EXPECT_FALSE(fs::exists(iconFolder() + "/" + kKeyFile));
+  EXPECT_FALSE(fs::exists(iconFolder() + "/" + kKeyFile + ".meta"));
+}
+
+TEST_F(DiskCache, MetaFilesDecideExpiry) {
+  runUntilDone(icons->put(Bytes{7}, kKey, 1s));
+  const std::string data = iconFolder() + "/" + kKeyFile;
+  {
+    SCOPED_TRACE("no expiry file: never expires");
+    fs::remove(data + ".meta");
+    clock->advance(std::chrono::hours(24 * 365));
+    EXPECT_EQ(runUntilDone(icons->get(kKey)), Bytes{7});
+  }
+  {
+    SCOPED_TRACE("an expiry that is not an integer: nothing, files kept");
+    for (const char* bad : {"soon", "12ab", "", " 1"}) {
+      std::ofstream(data + ".meta", std::ios::trunc) << bad;
+      EXPECT_EQ(runUntilDone(icons->get(kKey)), std::nullopt) << bad;
+      EXPECT_TRUE(fs::exists(data));
+      EXPECT_TRUE(fs::exists(data + ".meta"));
+    }
+  }
+  runUntilDone(icons->remove(kKey));
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_FALSE(fs::exists(data + ".meta"));
+  runUntilDone(icons->remove(kKey));  // nothing left to remove: no error
+}
+
+TEST_F(DiskCache, SourceAppsAreStoredAsPlainJsonAndReadBackWithTheCachedIcon) {
+  runUntilDone(icons->put(Bytes{4, 2}, kKey, 604800s));
+  runUntilDone(sourceApps->put(SourceAppModel{kKey, "Example", Bytes{9}}, kKey, 2592000s));
+  EXPECT_EQ(fileText(sourceFolder() + "/" + kKeyFile),
+            R"({"bundle_id":"com.example.app","name":"Example"})");
+
+  const auto model = runUntilDone(sourceApps->get(kKey));
+  ASSERT_TRUE(model.has_value());
+  EXPECT_EQ(model->name, "Example");
+  EXPECT_EQ(model->icon, (Bytes{4, 2}));
+
+  runUntilDone(icons->remove(kKey));
+  EXPECT_EQ(runUntilDone(sourceApps->get(kKey))->icon, std::nullopt);
+}
+
+TEST_F(DiskCache, UndecodableDataGivesNothingAndWriteErrorsReachTheCaller) {
+  runUntilDone(sourceApps->put(SourceAppModel{kKey, "Example", {}}, kKey, 60s));
+  const std::string data = sourceFolder() + "/" + kKeyFile;
+  for (const char* bad : {"[1,2]", "{\"name\":\"x\"}", "not json", "\xFF"}) {
+    std::ofstream(data, std::ios::trunc) << bad;
+    EXPECT_EQ(runUntilDone(sourceApps->get(kKey)), std::nullopt) << bad;
+  }
+  fs::remove_all(iconFolder());
+  std::ofstream(iconFolder()) << "a file where the folder should be";
+  EXPECT_THROW(runUntilDone(icons->put(Bytes{1}, kKey, 1s)), foundation::Exception);
+  EXPECT_EQ(runUntilDone(icons->get(kKey)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane
