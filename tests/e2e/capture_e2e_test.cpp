@@ -3,15 +3,17 @@
 #include <QImage>
 
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
-#include "corvane/core/platform/source_app/method_channel_source_app_provider.h"
-#include "engine/messenger/in_process_messenger.h"
+#include "corvane/core/di/register_host.h"
+#include "corvane/core/di/register_persistence.h"
+#include "engine/engine.h"
 #include "foundation/async/event_loop.h"
 #include "platform/clipboard/qt_clipboard_access.h"
 #include "platform/clipboard/qt_clipboard_watcher.h"
+#include "platform/paths/fake_paths.h"
 #include "tarvolt/frontmost_app_channel.h"
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
-#include "tests/fakes/in_memory_cache_service.h"
+#include "tests/support/temp_dir.h"
 
 using namespace corvane;
 using foundation::Bytes;
@@ -44,17 +46,18 @@ class CaptureE2e : public ::testing::Test {
     e2e::installTargetDesktopEntry();
     ASSERT_TRUE(target.start());
     os = std::make_shared<tarvolt::X11OsServices>();
-    host = std::make_unique<tarvolt::FrontmostAppChannel>(os, messenger.hostEnd());
-    auto clock = foundation::systemClock();
-    auto icons = std::make_shared<test_fakes::InMemoryCacheService<Bytes>>(clock);
-    auto apps = std::make_shared<test_fakes::InMemoryCacheService<SourceAppModel>>(clock);
-    apps->afterRead = [icons](SourceAppModel m) {
-      auto it = icons->entries.find(m.bundleId);
-      if (it != icons->entries.end()) m.icon = it->second.value;
-      return m;
-    };
-    provider = std::make_shared<SlowProvider>(
-        std::make_shared<MethodChannelSourceAppProvider>(apps, icons, messenger.libraryEnd()));
+    host = std::make_unique<tarvolt::FrontmostAppChannel>(
+        os, engine::Engine::instance().hostMessenger());
+    // The source query as the application wires it: the real disk caches, in
+    // a folder of this test.
+    auto paths = std::make_shared<platform::FakePaths>(folder.path(), folder.path());
+    registerStringBytesSerializer(locator);
+    registerUint8ListToListIntSerializer(locator);
+    registerIconCache(locator, paths);
+    registerSourceAppJsonSerializer(locator);
+    registerSourceAppCache(locator, paths);
+    registerSourceAppProvider(locator);
+    provider = std::make_shared<SlowProvider>(locator.get<SourceAppProvider>());
     manager = std::make_shared<FlutterClipboardManager>(
         provider, std::make_shared<platform::QtClipboardAccess>(),
         std::make_shared<platform::QtClipboardWatcher>(),
@@ -80,7 +83,8 @@ class CaptureE2e : public ::testing::Test {
   }
 
   e2e::TargetApp target;
-  engine::InProcessMessenger messenger;
+  test_support::TempDir folder;
+  foundation::ServiceLocator locator;
   std::shared_ptr<tarvolt::X11OsServices> os;
   std::unique_ptr<tarvolt::FrontmostAppChannel> host;
   std::shared_ptr<SlowProvider> provider;

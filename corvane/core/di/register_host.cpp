@@ -3,6 +3,7 @@
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
 #include "corvane/core/platform/source_app/method_channel_source_app_provider.h"
 #include "corvane/core/services/cache_service/cache_names.h"
+#include "corvane/core/services/cache_service/json_serializer.h"
 #include "corvane/core/services/paste_to_app_service/method_channel_paste_to_app_service.h"
 #include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/accessibility/data/accessibility_repository_impl.h"
@@ -12,6 +13,19 @@
 #include "platform/clipboard/qt_clipboard_watcher.h"
 
 namespace corvane {
+
+namespace {
+
+// A cached name comes back with the icon the icon cache holds for the same id
+// now; without one it keeps the icon it has.
+QCoro::Task<SourceAppModel> withCachedIcon(std::shared_ptr<CacheService<foundation::Bytes>> icons,
+                                           SourceAppModel model) {
+  auto lookup = icons->get(model.bundleId);
+  auto icon = co_await std::move(lookup);
+  co_return model.copyWith(std::move(icon));
+}
+
+}  // namespace
 
 // PasteToAppService → MethodChannelPasteToAppService, lazy singleton.
 void registerPasteToAppService(foundation::ServiceLocator& locator) {
@@ -38,6 +52,18 @@ void registerAccessibilityRepository(foundation::ServiceLocator& locator) {
 void registerAccessibilityCubit(foundation::ServiceLocator& locator) {
   locator.registerLazySingleton<AccessibilityCubit>([&locator]() {
     return std::make_shared<AccessibilityCubit>(locator.get<AccessibilityRepository>());
+  });
+}
+
+// CacheSerializer<SourceAppModel, std::string> → JsonSerializer of the plain
+// JSON form with the icon cache's icon put back after each read; lazy singleton.
+void registerSourceAppJsonSerializer(foundation::ServiceLocator& locator) {
+  locator.registerLazySingleton<CacheSerializer<SourceAppModel, std::string>>([&locator]() {
+    auto icons = locator.get<CacheService<foundation::Bytes>>(kIconCacheName);
+    return std::make_shared<JsonSerializer<SourceAppModel>>(
+        [](const foundation::Json& json) { return SourceAppModel::fromJson(json); },
+        [](const SourceAppModel& model) { return model.toJson(); },
+        [icons](SourceAppModel model) { return withCachedIcon(icons, std::move(model)); });
   });
 }
 

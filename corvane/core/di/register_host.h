@@ -9,6 +9,7 @@ void registerPasteToAppService(foundation::ServiceLocator& locator);
 void registerAccessibilityDataSource(foundation::ServiceLocator& locator);
 void registerAccessibilityRepository(foundation::ServiceLocator& locator);
 void registerAccessibilityCubit(foundation::ServiceLocator& locator);
+void registerSourceAppJsonSerializer(foundation::ServiceLocator& locator);
 void registerSourceAppIconService(foundation::ServiceLocator& locator);
 void registerSourceAppProvider(foundation::ServiceLocator& locator);
 void registerBaseClipboardManager(foundation::ServiceLocator& locator);
