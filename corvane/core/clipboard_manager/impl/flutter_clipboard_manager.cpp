@@ -1,0 +1,210 @@
+#include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
+
+#include "corvane/core/clipboard_manager/clipboard_data_hash_ext.h"
+#include "corvane/core/clipboard_manager/with_timeout.h"
+#include "corvane/core/extensions/string_extensions.h"
+#include "corvane/core/platform/source_app/source_app_model.h"
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+
+namespace corvane {
+
+FlutterClipboardManager::FlutterClipboardManager(
+    std::shared_ptr<SourceAppProvider> sourceAppProvider,
+    std::shared_ptr<platform::ClipboardAccess> access,
+    std::shared_ptr<platform::ClipboardWatcher> watcher,
+    std::shared_ptr<foundation::StreamController<ClipboardData>> channel,
+    std::shared_ptr<foundation::Clock> clock)
+    : sourceAppProvider_(std::move(sourceAppProvider)),
+      access_(std::move(access)),
+      watcher_(std::move(watcher)),
+      channel_(std::move(channel)),
+      clock_(std::move(clock)) {}
+
+void FlutterClipboardManager::initialize() {
+  watcher_->addListener(this);
+  foundation::detach(seed(shared_from_this()), "Seeding the clipboard hash",
+                     "FlutterClipboardManager");
+  foundation::detach(watcher_->start(), "Starting the clipboard watcher",
+                     "FlutterClipboardManager");
+}
+
+QCoro::Task<void> FlutterClipboardManager::seed(std::shared_ptr<FlutterClipboardManager> self) {
+  try {
+    auto read = self->getClipboardContent();
+    auto data = co_await std::move(read);
+    // A check that published while this read ran knows a newer hash.
+    if (data && !self->lastHash_) self->lastHash_ = contentHashOf(*data);
+  } catch (...) {
+    // What was there at launch is only a guard; failing to read it is harmless.
+  }
+}
+
+void FlutterClipboardManager::onClipboardChanged() {
+  if (disposed_) return;
+  if (busy_) {
+    // Not queued: one more check after the running one sees the newest content.
+    changedDuringCheck_ = true;
+    return;
+  }
+  foundation::detach(runChecks(shared_from_this()), "Checking the clipboard",
+                     "FlutterClipboardManager");
+}
+
+QCoro::Task<void> FlutterClipboardManager::runChecks(
+    std::shared_ptr<FlutterClipboardManager> self) {
+  self->busy_ = true;
+  do {
+    self->changedDuringCheck_ = false;
+    auto check = self->checkOnce();
+    co_await std::move(check);
+  } while (self->changedDuringCheck_ && !self->disposed_);
+  self->busy_ = false;
+}
+
+QCoro::Task<void> FlutterClipboardManager::checkOnce() {
+  try {
+    const unsigned writesBefore = writes_;
+    auto read = getClipboardContent();
+    auto data = co_await std::move(read);
+    if (!data) co_return;
+    const std::string hash = contentHashOf(*data);
+    if (lastHash_ == hash) co_return;
+    // A write made while this read ran owns the last hash; the change it
+    // causes must still be recognised as our own.
+    if (writes_ == writesBefore) lastHash_ = hash;
+    if (!disposed_) channel_->add(*data);
+  } catch (...) {
+    auto e = std::current_exception();
+    foundation::Log("FlutterClipboardManager")
+        .error("Error checking clipboard change", e, foundation::stackTraceOf(e));
+  }
+}
+
+QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent() {
+  ClipboardData data;
+  data.timestamp = clock_->now().toUtc();
+
+  auto readFiles = access_->readFilePaths();
+  const auto files = co_await std::move(readFiles);
+  for (const auto& path : files) {
+    if (path.empty()) continue;
+    data.type = ClipboardContentType::file;
+    data.filePath = path;
+    data.content = path;
+    co_return data;
+  }
+
+  auto readImage = access_->readImage();
+  auto image = co_await std::move(readImage);
+  if (image && !image->empty()) {
+    data.type = ClipboardContentType::image;
+    data.imageBytes = std::move(*image);
+    co_return data;
+  }
+
+  auto readHtml = access_->readHtml();
+  auto html = co_await std::move(readHtml);
+  if (html && !html->empty()) {
+    data.type = ClipboardContentType::html;
+    data.htmlContent = *html;
+    data.content = *html;
+    co_return data;
+  }
+
+  auto readText = access_->readText();
+  auto text = co_await std::move(readText);
+  if (text && !text->empty()) {
+    data.type = isUrl(*text) ? ClipboardContentType::url : ClipboardContentType::text;
+    data.content = *text;
+    co_return data;
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<foundation::Json> FlutterClipboardManager::sourceAppMetadata() {
+  try {
+    auto query = sourceAppProvider_->getFrontmostApp();
+    auto limited = withTimeout(std::move(query), kSourceAppTimeout, clock_);
+    auto app = co_await std::move(limited);
+    if (!app) co_return foundation::Json::object();
+    co_return foundation::Json{{"source_app", SourceAppModel::fromEntity(*app).toJsonWithIcon()}};
+  } catch (...) {
+    auto e = std::current_exception();
+    const auto trace = foundation::stackTraceOf(e);
+    foundation::Log("FlutterClipboardManager.getClipboardContent")
+        .error("Error getting source app: " + foundation::errorText(e) + " at " + trace.toString(),
+               e, trace);
+    co_return foundation::Json::object();
+  }
+}
+
+QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::getClipboardContent() {
+  auto read = readContent();
+  auto data = co_await std::move(read);
+  if (!data) co_return std::nullopt;
+  auto lookup = sourceAppMetadata();
+  data->metadata = co_await std::move(lookup);
+  data->contentHash = computedContentHash(*data);
+  co_return data;
+}
+
+QCoro::Task<void> FlutterClipboardManager::setClipboardContent(ClipboardData data) {
+  ++writes_;
+  switch (data.type) {
+    case ClipboardContentType::file:
+      if (data.filePath && !data.filePath->empty()) {
+        auto write = access_->writeFilePaths({*data.filePath});
+        co_await std::move(write);
+      }
+      break;
+    case ClipboardContentType::html:
+      if (data.htmlContent) {
+        auto write = access_->writeText(*data.htmlContent);
+        co_await std::move(write);
+      }
+      break;
+    case ClipboardContentType::image:
+      if (data.imageBytes) {
+        auto write = access_->writeImage(*data.imageBytes);
+        co_await std::move(write);
+      }
+      break;
+    case ClipboardContentType::text:
+    case ClipboardContentType::url:
+      if (data.content) {
+        auto write = access_->writeText(*data.content);
+        co_await std::move(write);
+      }
+      break;
+    case ClipboardContentType::unknown:
+      break;
+  }
+  lastHash_ = contentHashOf(data);
+}
+
+foundation::Stream<ClipboardData> FlutterClipboardManager::watchClipboard() {
+  auto source = channel_->stream().distinct([](const ClipboardData& a, const ClipboardData& b) {
+    return a.contentHash == b.contentHash;
+  });
+  return foundation::Stream<ClipboardData>([source](foundation::Observer<ClipboardData> out) {
+    return source.listen(
+        out.onData,
+        [](std::exception_ptr e) {
+          foundation::Log("FlutterClipboardManager.watchClipboard")
+              .error("Error in watchClipboard stream", e, foundation::stackTraceOf(e));
+        },
+        out.onDone);
+  });
+}
+
+QCoro::Task<void> FlutterClipboardManager::dispose() {
+  disposed_ = true;
+  auto stop = watcher_->stop();
+  co_await std::move(stop);
+  watcher_->removeListener(this);
+  channel_->close();
+  co_return;
+}
+
+}  // namespace corvane

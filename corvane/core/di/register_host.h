@@ -1,0 +1,17 @@
+#pragma once
+
+#include "foundation/di/service_locator.h"
+
+namespace corvane {
+
+// Rows of the host-facing services, each at its place in the registration order.
+void registerPasteToAppService(foundation::ServiceLocator& locator);
+void registerAccessibilityDataSource(foundation::ServiceLocator& locator);
+void registerAccessibilityRepository(foundation::ServiceLocator& locator);
+void registerAccessibilityCubit(foundation::ServiceLocator& locator);
+void registerSourceAppJsonSerializer(foundation::ServiceLocator& locator);
+void registerSourceAppIconService(foundation::ServiceLocator& locator);
+void registerSourceAppProvider(foundation::ServiceLocator& locator);
+void registerBaseClipboardManager(foundation::ServiceLocator& locator);
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+#include "corvane/core/platform/source_app/source_app_helper.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <map>
+
+namespace corvane {
+
+namespace {
+
+// Never cleared: an application's icon does not flicker when a later
+// capture brings a different one.
+std::map<std::string, foundation::Bytes>& iconMemory() {
+  static std::map<std::string, foundation::Bytes> icons;
+  return icons;
+}
+
+constexpr int kIconSide = 18;
+constexpr double kIconScale = 1.2;
+
+}  // namespace
+
+QWidget* getIconWidget(const SourceApp& app, const QColor& onSurfaceVariant, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setAlignment(Qt::AlignCenter);
+  if (!app.icon) {
+    QFont font("Material Icons");
+    font.setPixelSize(20);
+    label->setFont(font);
+    label->setText(QString(QChar(0xe5c3)));  // "apps"
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, onSurfaceVariant);
+    label->setPalette(palette);
+    label->setFixedSize(20, 20);
+    return label;
+  }
+  auto& memory = iconMemory();
+  auto it = memory.find(app.bundleId);
+  if (it == memory.end()) it = memory.emplace(app.bundleId, *app.icon).first;
+  QPixmap pixmap;
+  pixmap.loadFromData(it->second.data(), uint(it->second.size()));
+  const int side = qRound(kIconSide * kIconScale);
+  if (!pixmap.isNull())
+    label->setPixmap(pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  label->setFixedSize(side, side);
+  return label;
+}
+
+}  // namespace corvane

@@ -1,0 +1,83 @@
+#include "platform/clipboard/qt_clipboard_access.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+const QMimeData* current() { return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard); }
+}  // namespace
+
+QCoro::Task<std::vector<std::string>> QtClipboardAccess::readFilePaths() {
+  std::vector<std::string> paths;
+  const QMimeData* mime = current();
+  if (mime && mime->hasFormat("text/uri-list"))
+    for (const QUrl& url : mime->urls())
+      paths.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
+  co_return paths;
+}
+
+QCoro::Task<std::optional<foundation::Bytes>> QtClipboardAccess::readImage() {
+  const QMimeData* mime = current();
+  if (!mime) co_return std::nullopt;
+  // PNG as offered is kept byte for byte; other image kinds are converted.
+  if (mime->hasFormat("image/png")) {
+    const QByteArray raw = mime->data("image/png");
+    if (!raw.isEmpty()) co_return foundation::Bytes(raw.begin(), raw.end());
+  }
+  if (!mime->hasImage()) co_return std::nullopt;
+  const QImage image = qvariant_cast<QImage>(mime->imageData());
+  if (image.isNull()) co_return std::nullopt;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) co_return std::nullopt;
+  co_return foundation::Bytes(png.begin(), png.end());
+}
+
+QCoro::Task<std::optional<std::string>> QtClipboardAccess::readHtml() {
+  // Deliberately none: taking the HTML of every browser copy would paste
+  // markup back as text.
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::string>> QtClipboardAccess::readText() {
+  const QMimeData* mime = current();
+  if (!mime || !mime->hasText()) co_return std::nullopt;
+  co_return mime->text().toStdString();
+}
+
+QCoro::Task<void> QtClipboardAccess::writeFilePaths(std::vector<std::string> paths) {
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+  auto* mime = new QMimeData;
+  mime->setUrls(urls);
+  QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+  co_return;
+}
+
+QCoro::Task<void> QtClipboardAccess::writeImage(foundation::Bytes png) {
+  auto* mime = new QMimeData;
+  const QByteArray raw(reinterpret_cast<const char*>(png.data()), int(png.size()));
+  QImage image;
+  // A decodable image is offered in every format Qt knows; other bytes as they are.
+  if (image.loadFromData(raw)) {
+    mime->setImageData(image);
+  } else {
+    mime->setData("image/png", raw);
+  }
+  QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+  co_return;
+}
+
+QCoro::Task<void> QtClipboardAccess::writeText(std::string text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+  co_return;
+}
+
+}  // namespace platform

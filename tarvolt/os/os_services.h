@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tarvolt {
+
+// The application in front: empty texts and no icon when nothing is.
+struct FrontmostApplication {
+  std::string bundleId;
+  std::string name;
+  std::optional<QImage> icon;
+};
+
+// One running instance of an application (on X11: one top-level window).
+struct RunningApplication {
+  std::string bundleId;
+  unsigned long window = 0;
+};
+
+// Ends a global monitor when destroyed.
+class MonitorHandle {
+ public:
+  virtual ~MonitorHandle() = default;
+};
+
+// The narrow set of desktop services only the host may call. Everything runs
+// on the UI thread.
+class OsServices {
+ public:
+  using MouseDownHandler = std::function<void(QPoint globalPosition)>;
+
+  virtual ~OsServices() = default;
+
+  virtual FrontmostApplication frontmostApplication() = 0;
+
+  // Whether synthetic input may be posted; the request form may show the
+  // desktop's own prompt and still answers the current state at once.
+  virtual bool isAccessibilityTrusted() = 0;
+  virtual bool requestAccessibilityTrust() = 0;
+
+  // Running instances whose id equals bundleId, in the desktop's order.
+  virtual std::vector<RunningApplication> runningApplications(const std::string& bundleId) = 0;
+  virtual void activate(const RunningApplication& app) = 0;
+  // Whether the instance is the one in front (the window manager may refuse
+  // or delay an activation).
+  virtual bool isActive(const RunningApplication& app) = 0;
+  // The paste chord of the desktop, as four key events.
+  virtual void postPasteKeys() = 0;
+
+  // Left and right button presses anywhere except over this process's own
+  // visible windows. Nothing when the desktop offers no such monitor.
+  virtual std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) = 0;
+
+  // Window ordering and levels.
+  virtual void orderOut(QWidget* window) = 0;
+  virtual void makeKeyAndOrderFront(QWidget* window) = 0;
+  virtual void setJoinsAllSpaces(QWidget* window, bool on) = 0;
+  virtual void setStatusLevel(QWidget* window, bool on) = 0;
+};
+
+}  // namespace tarvolt

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QImage>
+
+#include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
+#include "corvane/core/di/register_host.h"
+#include "corvane/core/di/register_persistence.h"
+#include "engine/engine.h"
+#include "foundation/async/event_loop.h"
+#include "platform/clipboard/qt_clipboard_access.h"
+#include "platform/clipboard/qt_clipboard_watcher.h"
+#include "platform/paths/fake_paths.h"
+#include "tarvolt/frontmost_app_channel.h"
+#include "tarvolt/os/x11_os_services.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/support/temp_dir.h"
+
+using namespace corvane;
+using foundation::Bytes;
+
+namespace {
+
+// The real provider, optionally made slow, to hold a check open.
+class SlowProvider : public SourceAppProvider {
+ public:
+  explicit SlowProvider(std::shared_ptr<SourceAppProvider> inner) : inner_(std::move(inner)) {}
+  foundation::Duration delay{0};
+
+  QCoro::Task<std::optional<SourceApp>> getFrontmostApp() override {
+    if (delay.count() > 0) {
+      auto wait = foundation::systemClock()->delay(delay);
+      co_await std::move(wait);
+    }
+    auto query = inner_->getFrontmostApp();
+    auto app = co_await std::move(query);
+    co_return app;
+  }
+
+ private:
+  std::shared_ptr<SourceAppProvider> inner_;
+};
+
+class CaptureE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::installTargetDesktopEntry();
+    ASSERT_TRUE(target.start());
+    os = std::make_shared<tarvolt::X11OsServices>();
+    host = std::make_unique<tarvolt::FrontmostAppChannel>(
+        os, engine::Engine::instance().hostMessenger());
+    // The source query as the application wires it: the real disk caches, in
+    // a folder of this test.
+    auto paths = std::make_shared<platform::FakePaths>(folder.path(), folder.path());
+    registerStringBytesSerializer(locator);
+    registerUint8ListToListIntSerializer(locator);
+    registerIconCache(locator, paths);
+    registerSourceAppJsonSerializer(locator);
+    registerSourceAppCache(locator, paths);
+    registerSourceAppProvider(locator);
+    provider = std::make_shared<SlowProvider>(locator.get<SourceAppProvider>());
+    manager = std::make_shared<FlutterClipboardManager>(
+        provider, std::make_shared<platform::QtClipboardAccess>(),
+        std::make_shared<platform::QtClipboardWatcher>(),
+        std::make_shared<foundation::StreamController<ClipboardData>>());
+    manager->initialize();
+    subscription =
+        manager->watchClipboard().listen([this](const ClipboardData& d) { records.push_back(d); });
+  }
+  void TearDown() override {
+    if (manager) foundation::runUntilDone(manager->dispose());
+  }
+
+  bool copy(const QByteArray& bytes, const QString& type = "UTF8_STRING") {
+    return e2e::xclipSet(bytes, type);
+  }
+  bool waitForRecords(std::size_t n) {
+    return e2e::waitUntil([&]() { return records.size() >= n; });
+  }
+  std::vector<std::string> contents() const {
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.content.value_or("<none>"));
+    return out;
+  }
+
+  e2e::TargetApp target;
+  test_support::TempDir folder;
+  foundation::ServiceLocator locator;
+  std::shared_ptr<tarvolt::X11OsServices> os;
+  std::unique_ptr<tarvolt::FrontmostAppChannel> host;
+  std::shared_ptr<SlowProvider> provider;
+  std::shared_ptr<FlutterClipboardManager> manager;
+  std::vector<ClipboardData> records;
+  foundation::Subscription subscription;
+};
+
+}  // namespace
+
+TEST_F(CaptureE2e, ACopiedTextIsOneRecordWithItsSourceApplication) {
+  ASSERT_TRUE(copy("alpha"));
+  ASSERT_TRUE(waitForRecords(1));
+  const ClipboardData& d = records[0];
+  EXPECT_EQ(d.type, ClipboardContentType::text);
+  EXPECT_EQ(d.content, "alpha");
+  auto app = d.sourceApp();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->bundleId, e2e::kTargetId);
+  EXPECT_EQ(app->name, e2e::kTargetName);
+  EXPECT_TRUE(d.metadata->at("source_app").contains("icon"));
+
+  // The same text again gives nothing; the next different text shows that
+  // the repeat was seen and dropped.
+  ASSERT_TRUE(copy("alpha"));
+  ASSERT_TRUE(copy("beta"));
+  ASSERT_TRUE(waitForRecords(2));
+  ASSERT_TRUE(copy("alpha"));
+  ASSERT_TRUE(waitForRecords(3));
+  EXPECT_EQ(contents(), (std::vector<std::string>{"alpha", "beta", "alpha"}));
+  EXPECT_EQ(records[1].type, ClipboardContentType::text);
+}
+
+TEST_F(CaptureE2e, AUriListIsAFileRecordAndAPngAnImageRecord) {
+  ASSERT_TRUE(copy("file:///tmp/a%20report.txt\r\n", "text/uri-list"));
+  ASSERT_TRUE(waitForRecords(1));
+  EXPECT_EQ(records[0].type, ClipboardContentType::file);
+  EXPECT_EQ(records[0].filePath, "/tmp/a report.txt");
+
+  QImage image(5, 4, QImage::Format_ARGB32);
+  image.fill(QColor(0, 120, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  ASSERT_TRUE(copy(png, "image/png"));
+  ASSERT_TRUE(waitForRecords(2));
+  EXPECT_EQ(records[1].type, ClipboardContentType::image);
+  EXPECT_FALSE(records[1].content);
+  ASSERT_TRUE(records[1].imageBytes);
+  EXPECT_EQ(*records[1].imageBytes, Bytes(png.begin(), png.end())) << "PNG kept byte for byte";
+}
+
+TEST_F(CaptureE2e, ABurstOfCopiesDuringASlowSourceQueryEndsWithTheLastCopy) {
+  provider->delay = std::chrono::milliseconds(1500);
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(copy(QByteArray("burst ") + QByteArray::number(i)));
+  ASSERT_TRUE(e2e::waitUntil(
+      [&]() { return !records.empty() && records.back().content == "burst 5"; }, 30000))
+      << "captured: " << ::testing::PrintToString(contents());
+  EXPECT_LE(records.size(), 5u);
+}

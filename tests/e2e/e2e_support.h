@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+// Generous: these waits poll a condition and end as soon as it holds.
+constexpr int kWaitMs = 15000;
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
+
+// The target program's launcher entry: id "org.tarvolt.E2eTarget", name "E2E Target".
+constexpr const char* kTargetId = "org.tarvolt.E2eTarget";
+constexpr const char* kTargetName = "E2E Target";
+// iconPath: the entry's Icon= line, none when empty.
+void installTargetDesktopEntry(const QString& iconPath = {});
+
+// The small target program, followed through what it prints.
+class TargetApp {
+ public:
+  TargetApp();
+  ~TargetApp();
+  bool start(const QStringList& arguments = {});
+  // The last text its field reported.
+  QString text() const { return text_; }
+  bool waitForText(const QString& expected);
+
+ private:
+  void readLines();
+
+  QProcess process_;
+  bool ready_ = false;
+  QString text_;
+};
+
+// Puts bytes on the CLIPBOARD selection through xclip, as another program would.
+bool xclipSet(const QByteArray& bytes, const QString& target = "UTF8_STRING");
+
+// The id of the window the window manager holds active (0 for none).
+unsigned long activeWindow();
+QString wmClassOf(unsigned long window);
+// The atom names in a window's _NET_WM_STATE.
+QStringList netWmState(unsigned long window);
+// The window's _NET_WM_DESKTOP (0xFFFFFFFF: all desktops); -1 when unset.
+long long desktopOf(unsigned long window);
+
+// Saves the whole screen as PNG under <build>/screenshots/<name>.png.
+QString screenshot(const QString& name);
+
+}  // namespace e2e

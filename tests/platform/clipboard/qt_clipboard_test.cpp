@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include "foundation/async/event_loop.h"
+#include "platform/clipboard/qt_clipboard_access.h"
+#include "platform/clipboard/qt_clipboard_watcher.h"
+
+using foundation::runUntilDone;
+using platform::QtClipboardAccess;
+
+namespace {
+
+foundation::Bytes pngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return foundation::Bytes(png.begin(), png.end());
+}
+
+struct CountingListener : platform::ClipboardListener {
+  int changes = 0;
+  void onClipboardChanged() override { ++changes; }
+};
+
+}  // namespace
+
+TEST(QtClipboardAccess, WritesReadBackByKind) {
+  QtClipboardAccess access;
+  runUntilDone(access.writeText("héllo"));
+  EXPECT_EQ(runUntilDone(access.readText()), "héllo");
+  EXPECT_TRUE(runUntilDone(access.readFilePaths()).empty());
+  EXPECT_FALSE(runUntilDone(access.readImage()));
+
+  runUntilDone(access.writeFilePaths({"/tmp/a b.txt"}));
+  EXPECT_EQ(runUntilDone(access.readFilePaths()), std::vector<std::string>{"/tmp/a b.txt"});
+
+  QImage image(3, 2, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  runUntilDone(access.writeImage(pngOf(image)));
+  auto png = runUntilDone(access.readImage());
+  ASSERT_TRUE(png);
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(png->data(), int(png->size()), "PNG"));
+  EXPECT_EQ(back.size(), QSize(3, 2));
+  EXPECT_EQ(back.pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST(QtClipboardAccess, NonFileUrlsGiveEmptyPathsAndHtmlIsNeverOffered) {
+  auto* mime = new QMimeData;
+  mime->setUrls({QUrl("https://example.com/x"), QUrl::fromLocalFile("/srv/f")});
+  mime->setHtml("<b>bold</b>");
+  mime->setText("bold");
+  QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+  QtClipboardAccess access;
+  EXPECT_EQ(runUntilDone(access.readFilePaths()), (std::vector<std::string>{"", "/srv/f"}));
+  EXPECT_FALSE(runUntilDone(access.readHtml()));
+  EXPECT_EQ(runUntilDone(access.readText()), "bold");
+}
+
+TEST(QtClipboardWatcher, ReportsClipboardChangesOnlyWhileStarted) {
+  platform::QtClipboardWatcher watcher;
+  CountingListener listener;
+  watcher.addListener(&listener);
+  QtClipboardAccess access;
+  runUntilDone(access.writeText("before start"));
+  foundation::flushEvents();
+  EXPECT_EQ(listener.changes, 0);
+
+  runUntilDone(watcher.start());
+  runUntilDone(access.writeText("one"));
+  foundation::flushEvents();
+  EXPECT_EQ(listener.changes, 1);
+
+  runUntilDone(watcher.stop());
+  runUntilDone(access.writeText("after stop"));
+  foundation::flushEvents();
+  EXPECT_EQ(listener.changes, 1);
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine/messenger/in_process_messenger.h"
+#include "tarvolt/deep_link_plugin.h"
+#include "tests/tarvolt/channel_call.h"
+
+using namespace tarvolt;
+using engine::EncodableValue;
+using host_test::call;
+
+TEST(DeepLinkPlugin, GivesTheLaunchLinkAndLaterLinksInOrderOnceTheLibraryListens) {
+  engine::InProcessMessenger messenger;
+  DeepLinkPlugin plugin(std::string("tarvolt://launch"));
+  plugin.attach(messenger.hostEnd());
+  std::vector<std::string> received;
+  engine::MethodChannel(DeepLinkPlugin::kChannel, messenger.libraryEnd())
+      .setMethodCallHandler(
+          [&](const engine::MethodCall& c, std::unique_ptr<engine::MethodResult> r) {
+            if (c.method == "onLink") received.push_back(c.arguments.asString());
+            r->success();
+          });
+  EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "getInitialLink").value,
+            EncodableValue("tarvolt://launch"));
+  plugin.handleLink("tarvolt://early");
+  foundation::flushEvents();
+  EXPECT_TRUE(received.empty()) << "kept until the library listens";
+  EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "listen").value,
+            EncodableValue());
+  plugin.handleLink("tarvolt://later");
+  ASSERT_TRUE(foundation::runUntil([&]() { return received.size() == 2; }));
+  EXPECT_EQ(received, (std::vector<std::string>{"tarvolt://early", "tarvolt://later"}));
+  EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "other").code, "notImplemented");
+}
+
+TEST(DeepLinkPlugin, NoLaunchLinkAnswersNullAndTheWaitingListIsBounded) {
+  engine::InProcessMessenger messenger;
+  DeepLinkPlugin plugin(std::nullopt);
+  plugin.attach(messenger.hostEnd());
+  EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "getInitialLink").value,
+            EncodableValue());
+  std::vector<std::string> received;
+  engine::MethodChannel(DeepLinkPlugin::kChannel, messenger.libraryEnd())
+      .setMethodCallHandler(
+          [&](const engine::MethodCall& c, std::unique_ptr<engine::MethodResult> r) {
+            received.push_back(c.arguments.asString());
+            r->success();
+          });
+  for (std::size_t i = 0; i < DeepLinkPlugin::kMaxPending + 3; ++i)
+    plugin.handleLink("tarvolt://" + std::to_string(i));
+  call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "listen");
+  ASSERT_TRUE(
+      foundation::runUntil([&]() { return received.size() == DeepLinkPlugin::kMaxPending; }));
+  EXPECT_EQ(received.front(), "tarvolt://3") << "the oldest are dropped";
+  EXPECT_EQ(received.back(), "tarvolt://" + std::to_string(DeepLinkPlugin::kMaxPending + 2));
+}
