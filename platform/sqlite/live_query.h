@@ -49,10 +49,11 @@ class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
         if (slot->active && slot->observer.onData) slot->observer.onData(*held);
       });
     }
-    std::weak_ptr<LiveQuery> weak = this->shared_from_this();
-    return foundation::Subscription([weak, slot]() {
+    // The subscription keeps the query alive: the stream may be a temporary.
+    auto self = this->shared_from_this();
+    return foundation::Subscription([self, slot]() {
       slot->active = false;
-      if (auto self = weak.lock()) self->remove(slot);
+      self->remove(slot);
     });
   }
 
