@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/errors/exception.h"
+
+namespace corvane {
+
+// The data layer's exceptions. Each carries one message; what() is the type
+// name, " -> " and the message.
+
+// Reserved for failures a server reports.
+class ServerException : public foundation::Exception {
+ public:
+  explicit ServerException(const std::string& message)
+      : Exception(message, "ServerException -> " + message) {}
+};
+
+class NetworkException : public foundation::Exception {
+ public:
+  explicit NetworkException(const std::string& message)
+      : Exception(message, "NetworkException -> " + message) {}
+};
+
+class CacheException : public foundation::Exception {
+ public:
+  explicit CacheException(const std::string& message)
+      : Exception(message, "CacheException -> " + message) {}
+};
+
+class AuthenticationException : public foundation::Exception {
+ public:
+  explicit AuthenticationException(const std::string& message)
+      : Exception(message, "AuthenticationException -> " + message) {}
+};
+
+}  // namespace corvane

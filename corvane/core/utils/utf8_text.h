@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane::utf8 {
+
+// One code point read from UTF-8. A malformed byte reads as itself with
+// valid = false and length 1, so callers can pass it through untouched.
+struct CodePoint {
+  char32_t value;
+  std::size_t length;
+  bool valid;
+};
+
+CodePoint decodeAt(std::string_view text, std::size_t pos);
+
+// The white space of ECMAScript's \s: U+0009..U+000D, U+0020, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF. U+0085 is
+// not among them.
+bool isEcmaWhiteSpace(char32_t c);
+
+// UTF-16 code units of the text; malformed bytes become U+FFFD.
+std::u16string toUtf16(std::string_view text);
+
+}  // namespace corvane::utf8
