@@ -15,7 +15,7 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   foundation::Stream<ClipboardItemModels> watchAll(int cap) override;
   QCoro::Task<void> put(ClipboardItemModel model) override;
   QCoro::Task<std::optional<ClipboardItemModel>> getByContentHash(
-      std::string contentHash, std::optional<std::string> preferredId) override;
+      std::string contentHash, std::optional<std::string> preferredId = std::nullopt) override;
   QCoro::Task<void> deleteById(std::string id) override;
   QCoro::Task<std::vector<ClipboardItemModel>> getAll() override;
   QCoro::Task<int> getCountNonDeleted() override;
