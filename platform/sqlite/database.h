@@ -19,6 +19,27 @@
 
 namespace platform::sqlite {
 
+// While it lives, writes of this database re-run no watch; when it goes,
+// each watch whose tables were written meanwhile re-runs once. Transactions
+// stay as they were.
+class NotificationHold {
+ public:
+  NotificationHold() = default;
+  explicit NotificationHold(std::weak_ptr<detail::Worker> worker);
+  ~NotificationHold() { release(); }
+  NotificationHold(NotificationHold&& other) noexcept : worker_(std::move(other.worker_)) {
+    other.worker_.reset();
+  }
+  NotificationHold& operator=(NotificationHold&& other) noexcept;
+  NotificationHold(const NotificationHold&) = delete;
+  NotificationHold& operator=(const NotificationHold&) = delete;
+
+  void release();
+
+ private:
+  std::weak_ptr<detail::Worker> worker_;
+};
+
 namespace detail {
 
 template <typename R>
@@ -89,6 +110,8 @@ class Database {
     return run<std::invoke_result_t<F, Connection&>>(detail::JobKind::transaction,
                                                      std::move(tables), std::move(fn));
   }
+
+  NotificationHold holdNotifications() { return NotificationHold(worker_); }
 
   // A stream of query results: the first result when listened to, then one
   // after each committed write to the tables. Listeners share one query; the

@@ -35,6 +35,8 @@ struct Worker::Impl {
   bool openTried = false;
   std::map<std::uint64_t, Watch> watches;
   std::uint64_t nextWatchId = 1;  // handed out under mutex
+  int holdDepth = 0;
+  Tables heldTables;
 
   explicit Impl(DatabaseOptions o) : options(std::move(o)) {
     thread = std::thread([this]() { loop(); });
@@ -107,13 +109,21 @@ struct Worker::Impl {
     }
   }
 
+  static bool touches(const Watch& w, const Tables& tables) {
+    return std::any_of(tables.begin(), tables.end(), [&w](const std::string& t) {
+      return std::find(w.tables.begin(), w.tables.end(), t) != w.tables.end();
+    });
+  }
+
   void notify(const Tables& tables) {
+    if (holdDepth > 0) {
+      for (const auto& t : tables)
+        if (std::find(heldTables.begin(), heldTables.end(), t) == heldTables.end())
+          heldTables.push_back(t);
+      return;
+    }
     for (auto& [id, w] : watches) {
-      if (w.rerunQueued) continue;
-      const bool hit = std::any_of(tables.begin(), tables.end(), [&w](const std::string& t) {
-        return std::find(w.tables.begin(), w.tables.end(), t) != w.tables.end();
-      });
-      if (!hit) continue;
+      if (w.rerunQueued || !touches(w, tables)) continue;
       w.rerunQueued = true;
       // Queued behind the writes already waiting, so one re-run sees them all.
       const std::uint64_t watchId = id;
@@ -164,8 +174,10 @@ struct Worker::Impl {
     } catch (...) {
       error = std::current_exception();
     }
-    done(error);
+    // Re-runs are queued before the caller hears back, so anything it submits
+    // next sees their results first.
     if (changed && !tables.empty()) notify(tables);
+    done(error);
   }
 };
 
@@ -207,6 +219,25 @@ std::uint64_t Worker::addWatch(Tables tables, std::function<void(Connection&)> r
     impl->rerun(id);
   });
   return id;
+}
+
+void Worker::holdNotifications() {
+  Impl* impl = impl_.get();
+  impl->enqueue([impl]() { ++impl->holdDepth; });
+}
+
+void Worker::releaseNotifications() {
+  Impl* impl = impl_.get();
+  impl->enqueue([impl]() {
+    if (impl->holdDepth == 0 || --impl->holdDepth > 0) return;
+    Tables held = std::move(impl->heldTables);
+    impl->heldTables.clear();
+    // Run at once: jobs queued after the release must see the new results first.
+    std::vector<std::uint64_t> hits;
+    for (const auto& [id, w] : impl->watches)
+      if (impl->touches(w, held)) hits.push_back(id);
+    for (auto id : hits) impl->rerun(id);
+  });
 }
 
 void Worker::removeWatch(std::uint64_t id) {

@@ -44,6 +44,10 @@ class Worker {
   std::uint64_t addWatch(Tables tables, std::function<void(Connection&)> run,
                          std::function<void(std::exception_ptr)> onError);
   void removeWatch(std::uint64_t id);
+  // Between hold and release (queued in order, may nest) watches are not
+  // re-run; release re-runs once those whose tables were written meanwhile.
+  void holdNotifications();
+  void releaseNotifications();
 
  private:
   struct Impl;

@@ -190,3 +190,25 @@ TEST(SqliteDatabase, WatchReportsQueryErrorsAndKeepsGoing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("bad row"), std::string::npos);
 }
+
+TEST(SqliteDatabase, HeldNotificationsRerunOnceAfterwards) {
+  Database db(notesOptions(":memory:"));
+  std::vector<std::size_t> sizes;
+  auto sub = db.watch({"notes"}, [](Connection& c) { return allNotes(c).size(); })
+                 .listen([&](const std::size_t& n) { sizes.push_back(n); });
+  settle(db);
+  {
+    auto hold = db.holdNotifications();
+    runUntilDone(addNote(db, "one"));
+    settle(db);
+    runUntilDone(addNote(db, "two"));
+    settle(db);
+    EXPECT_EQ(sizes, std::vector<std::size_t>{0}) << "nothing re-runs while held";
+  }
+  settle(db);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 2}));
+  runUntilDone(db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
+  { auto hold = db.holdNotifications(); }
+  settle(db);
+  EXPECT_EQ(sizes.size(), 2u) << "a hold with no write to the tables re-runs nothing";
+}

@@ -32,8 +32,11 @@ std::vector<Column> tableInfo(Connection& c, const std::string& table) {
   return out;
 }
 
-std::vector<std::string> watchIds(const std::vector<ClipboardItemModels>& lists) {
-  return lists.empty() ? std::vector<std::string>{} : ids(*lists.back());
+std::vector<std::string> watchIds(const std::vector<ClipboardItemList>& lists) {
+  std::vector<std::string> out;
+  if (!lists.empty())
+    for (const auto& i : *lists.back()) out.push_back(i.id);
+  return out;
 }
 
 }  // namespace
@@ -186,10 +189,10 @@ TEST(ClipboardDatabase, WatchFollowsItemWritesOnly) {
   gone.deletedAt = DateTime::utc(2025, 3, 2);
   runUntilDone(f.source->put(gone));
 
-  std::vector<ClipboardItemModels> lists;
+  std::vector<ClipboardItemList> lists;
   std::vector<std::string> errors;
   auto sub = f.source->watchAll(3).listen(
-      [&](const ClipboardItemModels& l) { lists.push_back(l); },
+      [&](const ClipboardItemList& l) { lists.push_back(l); },
       [&](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); });
   f.settle();
   ASSERT_EQ(lists.size(), 1u);

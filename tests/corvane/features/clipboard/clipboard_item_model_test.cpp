@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "corvane/core/utils/id_generator.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
@@ -186,7 +187,7 @@ TEST(ClipboardItem, SourceAppReadsObjectsOnlyAndSurvivesBadEntries) {
   foundation::CapturingLogSink logs;
   for (const char* bad : {R"({"source_app":{"name":"A"}})",
                           R"({"source_app":{"bundle_id":"b","name":"A","icon":"@@"}})"}) {
-    item.id = bad;
+    item.id = IdGenerator::generate();  // the process remembers the items it logged
     item.metadata = Json::parse(bad);
     EXPECT_FALSE(item.sourceApp());
     EXPECT_FALSE(item.sourceApp());

@@ -58,11 +58,11 @@ struct StoreFixture : clipboard_test::DbFixture {
 };
 
 struct Recorder {
-  std::vector<std::vector<ClipboardItem>> lists;
+  std::vector<std::vector<ClipboardItem>> lists;  // copies, as listeners keep them
   std::vector<std::string> errors;
   foundation::Subscription sub;
-  explicit Recorder(const foundation::Stream<std::vector<ClipboardItem>>& s)
-      : sub(s.listen([this](const std::vector<ClipboardItem>& l) { lists.push_back(l); },
+  explicit Recorder(const foundation::Stream<ClipboardItemList>& s)
+      : sub(s.listen([this](const ClipboardItemList& l) { lists.push_back(*l); },
                      [this](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); })) {}
   std::vector<std::string> last() const { return lists.empty() ? std::vector<std::string>{}
                                                                : idsOf(lists.back()); }
@@ -161,7 +161,7 @@ TEST(LocalClipboardStore, ViewsShareTheLatestListAndDebounce) {
   StoreFixture f;
   f.put(entity("A", 1));
   Recorder a(f.store.watchAll(30));
-  foundation::Stream<std::vector<ClipboardItem>> secondView = f.store.watchAll(30);
+  foundation::Stream<ClipboardItemList> secondView = f.store.watchAll(30);
   Recorder b(secondView);
   f.settle();
   f.clock->advance(99ms);

@@ -1,5 +1,6 @@
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 
+#include "corvane/features/clipboard/data/database/released_off_thread.h"
 #include "foundation/bytes/bytes.h"
 #include "foundation/errors/exception.h"
 #include "foundation/json/json.h"
@@ -60,18 +61,27 @@ ClipboardItemEntry readItem(const RowView& r) {
   return e;
 }
 
-std::vector<ClipboardItemModel> selectModels(Connection& c, const std::string& sql,
-                                             const platform::sqlite::Params& params) {
+// Sorting whole rows (1 KB texts, 50 KB images) costs far more than sorting
+// their rowids and then reading each row by rowid.
+std::vector<ClipboardItemModel> selectOrdered(Connection& c, const std::string& whereOrderLimit,
+                                              const platform::sqlite::Params& params) {
+  std::vector<std::int64_t> rowids;
+  c.forEachRow("SELECT rowid FROM \"clipboard_item_entries\" " + whereOrderLimit, params,
+               [&](const RowView& r) { rowids.push_back(r.getInt(0)); });
   std::vector<ClipboardItemModel> out;
-  c.forEachRow(sql, params, [&](const RowView& r) {
-    out.push_back(ClipboardDatabase::entryToModel(readItem(r)));
-  });
+  out.reserve(rowids.size());
+  const std::string byRowid = std::string(kSelectItems) + "WHERE rowid = ?;";
+  for (const std::int64_t rowid : rowids) {
+    c.forEachRow(byRowid, {rowid}, [&](const RowView& r) {
+      out.push_back(ClipboardDatabase::entryToModel(readItem(r)));
+    });
+  }
   return out;
 }
 
-std::optional<ClipboardItemModel> selectModel(Connection& c, const std::string& sql,
+std::optional<ClipboardItemModel> selectFirst(Connection& c, const std::string& whereOrderLimit,
                                               const platform::sqlite::Params& params) {
-  auto models = selectModels(c, sql, params);
+  auto models = selectOrdered(c, whereOrderLimit, params);
   if (models.empty()) return std::nullopt;
   return std::move(models.front());
 }
@@ -139,22 +149,22 @@ ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSup
         return o;
       }()) {}
 
+std::vector<ClipboardItemModel> ClipboardDatabase::selectLive(Connection& c,
+                                                              std::optional<int> limit) {
+  if (!limit)
+    return selectOrdered(c, "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC;", {});
+  return selectOrdered(c, "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC LIMIT ?;",
+                       {std::int64_t{*limit}});
+}
+
 foundation::Stream<ClipboardItemModels> ClipboardDatabase::watchAllEntries(int limit) {
-  return db_.watch({kItems}, [limit](Connection& c) -> ClipboardItemModels {
-    return std::make_shared<const std::vector<ClipboardItemModel>>(
-        selectModels(c,
-                     std::string(kSelectItems) +
-                         "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC LIMIT ?;",
-                     {std::int64_t{limit}}));
+  return watchAllEntriesAs(limit, [](std::vector<ClipboardItemModel>&& models) {
+    return ClipboardItemModels(releasedOffThread(std::move(models)));
   });
 }
 
 QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getAllEntries() {
-  auto task = db_.read([](Connection& c) {
-    return selectModels(
-        c, std::string(kSelectItems) + "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC;",
-        {});
-  });
+  auto task = db_.read([](Connection& c) { return selectLive(c, std::nullopt); });
   auto rows = co_await std::move(task);
   co_return rows;
 }
@@ -171,9 +181,8 @@ QCoro::Task<int> ClipboardDatabase::getCountNonDeleted() {
 QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getByContentHash(
     std::string contentHash, std::optional<std::string> preferredId) {
   auto task = db_.read([contentHash, preferredId](Connection& c) {
-    return selectModel(c,
-                       std::string(kSelectItems) +
-                           "WHERE \"deleted_at\" IS NULL AND \"content_hash\" = ? "
+    return selectFirst(c,
+                       "WHERE \"deleted_at\" IS NULL AND \"content_hash\" = ? "
                            "ORDER BY (\"id\" = ?) DESC, \"created_at\" DESC, rowid DESC LIMIT 1;",
                        {contentHash, nullable(preferredId)});
   });
@@ -195,9 +204,8 @@ QCoro::Task<bool> ClipboardDatabase::isLive(std::string id) {
 
 QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getEvictionCandidate() {
   auto task = db_.read([](Connection& c) {
-    return selectModel(c,
-                       std::string(kSelectItems) +
-                           "WHERE \"deleted_at\" IS NULL "
+    return selectFirst(c,
+                       "WHERE \"deleted_at\" IS NULL "
                            "ORDER BY \"is_pinned\" ASC, \"created_at\" ASC, rowid ASC LIMIT 1;",
                        {});
   });
@@ -265,12 +273,11 @@ QCoro::Task<void> ClipboardDatabase::clearAll() {
 QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getPotentiallyExpiredItems(
     DateTime cutoff) {
   auto task = db_.read([cutoff](Connection& c) {
-    return selectModels(c,
-                        std::string(kSelectItems) +
-                            "WHERE \"deleted_at\" IS NULL AND \"is_pinned\" = 0 AND "
-                            "\"is_snippet\" = 0 AND \"created_at\" < ? "
-                            "ORDER BY \"created_at\" DESC;",
-                        {seconds(cutoff)});
+    return selectOrdered(c,
+                         "WHERE \"deleted_at\" IS NULL AND \"is_pinned\" = 0 AND "
+                         "\"is_snippet\" = 0 AND \"created_at\" < ? "
+                         "ORDER BY \"created_at\" DESC;",
+                         {seconds(cutoff)});
   });
   auto rows = co_await std::move(task);
   co_return rows;
@@ -306,14 +313,18 @@ QCoro::Task<void> ClipboardDatabase::itemTransaction(std::function<void(Connecti
 }
 
 ClipboardItemModel ClipboardDatabase::entryToModel(const ClipboardItemEntry& e) {
+  return entryToModel(ClipboardItemEntry(e));
+}
+
+ClipboardItemModel ClipboardDatabase::entryToModel(ClipboardItemEntry&& e) {
   ClipboardItemModel m;
-  m.content = e.content;
-  m.contentHash = e.contentHash;
+  m.content = std::move(e.content);
+  m.contentHash = std::move(e.contentHash);
   m.createdAt = e.createdAt;
   m.deletedAt = e.deletedAt;
-  m.filePath = e.filePath;
-  m.htmlContent = e.htmlContent;
-  m.id = e.id;
+  m.filePath = std::move(e.filePath);
+  m.htmlContent = std::move(e.htmlContent);
+  m.id = std::move(e.id);
   if (e.imageBytes && !e.imageBytes->empty()) {
     auto bytes = foundation::base64Decode(*e.imageBytes);
     if (!bytes)
@@ -338,7 +349,7 @@ ClipboardItemModel ClipboardDatabase::entryToModel(const ClipboardItemEntry& e) 
   m.type = enumFromName<ClipboardItemTypeModel>(e.type).value_or(ClipboardItemTypeModel::unknown);
   m.updatedAt = e.updatedAt;
   m.usageCount = e.usageCount;
-  m.userId = e.userId;
+  m.userId = std::move(e.userId);
   return m;
 }
 

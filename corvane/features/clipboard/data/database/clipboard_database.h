@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -37,6 +38,15 @@ class ClipboardDatabase {
   // Live rows, newest first, at most limit: when listened to and after every
   // write to the item table (not the outbox).
   foundation::Stream<ClipboardItemModels> watchAllEntries(int limit);
+  // The same live query with each list turned into a value by convert, also
+  // on the worker.
+  template <typename F>
+  auto watchAllEntriesAs(int limit, F convert)
+      -> foundation::Stream<std::invoke_result_t<F, std::vector<ClipboardItemModel>&&>> {
+    return db_.watch({kItems}, [limit, convert](platform::sqlite::Connection& c) {
+      return convert(selectLive(c, limit));
+    });
+  }
   QCoro::Task<std::vector<ClipboardItemModel>> getAllEntries();
   QCoro::Task<int> getCountNonDeleted();
   // The live row with that hash. Should several be live, the one with the
@@ -59,6 +69,9 @@ class ClipboardDatabase {
   QCoro::Task<void> upsertOutbox(ClipboardOutboxEntry row);
   QCoro::Task<void> clearOutbox();
 
+  // Writes made while the hold lives publish one new list when it goes.
+  platform::sqlite::NotificationHold holdNotifications() { return db_.holdNotifications(); }
+
   // Runs fn on the worker inside one transaction on the item table; its
   // watches re-run after the commit.
   QCoro::Task<void> itemTransaction(std::function<void(platform::sqlite::Connection&)> fn);
@@ -68,6 +81,7 @@ class ClipboardDatabase {
 
   // Throws on unreadable metadata JSON or Base64 image text.
   static ClipboardItemModel entryToModel(const ClipboardItemEntry& entry);
+  static ClipboardItemModel entryToModel(ClipboardItemEntry&& entry);
   static ClipboardItemEntry modelToCompanion(const ClipboardItemModel& model);
 
   // The source of deletion times.
@@ -77,6 +91,10 @@ class ClipboardDatabase {
   static const char* createOutboxTableSql();
 
  private:
+  // Live rows, newest first, at most limit (all without one).
+  static std::vector<ClipboardItemModel> selectLive(platform::sqlite::Connection& c,
+                                                    std::optional<int> limit);
+
   std::shared_ptr<foundation::Clock> clock_;
   platform::sqlite::Database db_;
 };

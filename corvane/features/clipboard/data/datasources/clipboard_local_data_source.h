@@ -20,8 +20,8 @@ class ClipboardLocalDataSource {
 
   // Every item row, for good.
   virtual QCoro::Task<void> clear() = 0;
-  // Live items, newest first, at most cap.
-  virtual foundation::Stream<ClipboardItemModels> watchAll(int cap) = 0;
+  // Live items, newest first, at most cap; rows become items on the worker.
+  virtual foundation::Stream<ClipboardItemList> watchAll(int cap) = 0;
   // Insert or update, in one transaction.
   virtual QCoro::Task<void> put(ClipboardItemModel model) = 0;
   virtual QCoro::Task<std::optional<ClipboardItemModel>> getByContentHash(
@@ -32,6 +32,9 @@ class ClipboardLocalDataSource {
   virtual QCoro::Task<int> getCountNonDeleted() = 0;
   virtual QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff) = 0;
+
+  // Writes made while the hold lives publish one new list when it goes.
+  virtual platform::sqlite::NotificationHold holdNotifications() = 0;
 
   // What the history cap needs without reading every item.
   virtual QCoro::Task<bool> isLive(std::string id) = 0;

@@ -1,5 +1,7 @@
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 
+#include "corvane/features/clipboard/data/database/released_off_thread.h"
+
 namespace corvane {
 
 DriftClipboardLocalDataSource::DriftClipboardLocalDataSource(
@@ -11,8 +13,13 @@ QCoro::Task<void> DriftClipboardLocalDataSource::clear() {
   co_await std::move(task);
 }
 
-foundation::Stream<ClipboardItemModels> DriftClipboardLocalDataSource::watchAll(int cap) {
-  return database_->watchAllEntries(cap);
+foundation::Stream<ClipboardItemList> DriftClipboardLocalDataSource::watchAll(int cap) {
+  return database_->watchAllEntriesAs(cap, [](std::vector<ClipboardItemModel>&& models) {
+    std::vector<ClipboardItem> items;
+    items.reserve(models.size());
+    for (auto& m : models) items.push_back(std::move(m).toEntity());
+    return ClipboardItemList(releasedOffThread(std::move(items)));
+  });
 }
 
 QCoro::Task<void> DriftClipboardLocalDataSource::put(ClipboardItemModel model) {
@@ -55,6 +62,10 @@ DriftClipboardLocalDataSource::getPotentiallyExpiredItems(foundation::DateTime c
   auto task = database_->getPotentiallyExpiredItems(cutoff);
   auto rows = co_await std::move(task);
   co_return rows;
+}
+
+platform::sqlite::NotificationHold DriftClipboardLocalDataSource::holdNotifications() {
+  return database_->holdNotifications();
 }
 
 QCoro::Task<bool> DriftClipboardLocalDataSource::isLive(std::string id) {

@@ -12,7 +12,7 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   explicit DriftClipboardLocalDataSource(std::shared_ptr<ClipboardDatabase> database);
 
   QCoro::Task<void> clear() override;
-  foundation::Stream<ClipboardItemModels> watchAll(int cap) override;
+  foundation::Stream<ClipboardItemList> watchAll(int cap) override;
   QCoro::Task<void> put(ClipboardItemModel model) override;
   QCoro::Task<std::optional<ClipboardItemModel>> getByContentHash(
       std::string contentHash, std::optional<std::string> preferredId = std::nullopt) override;
@@ -21,6 +21,7 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   QCoro::Task<int> getCountNonDeleted() override;
   QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff) override;
+  platform::sqlite::NotificationHold holdNotifications() override;
   QCoro::Task<bool> isLive(std::string id) override;
   QCoro::Task<std::optional<ClipboardItemModel>> getEvictionCandidate() override;
   QCoro::Task<int> countLiveCreatedSince(foundation::DateTime since,

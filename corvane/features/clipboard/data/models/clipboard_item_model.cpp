@@ -31,25 +31,27 @@ ClipboardItemModel ClipboardItemModel::fromEntity(const ClipboardItem& item) {
   return m;
 }
 
-ClipboardItem ClipboardItemModel::toEntity() const {
+ClipboardItem ClipboardItemModel::toEntity() const& { return ClipboardItemModel(*this).toEntity(); }
+
+ClipboardItem ClipboardItemModel::toEntity() && {
   ClipboardItem item;
-  item.content = content;
-  item.contentHash = contentHash;
+  item.content = std::move(content);
+  item.contentHash = std::move(contentHash);
   item.createdAt = createdAt;
   item.deletedAt = deletedAt;
-  item.filePath = filePath;
-  item.htmlContent = htmlContent;
-  item.id = id;
-  item.imageBytes = imageBytes;
+  item.filePath = std::move(filePath);
+  item.htmlContent = std::move(htmlContent);
+  item.id = std::move(id);
+  item.imageBytes = std::move(imageBytes);
   item.isPinned = isPinned;
   item.isSnippet = isSnippet;
   item.lastUsedAt = lastUsedAt;
-  item.metadata = metadata;
+  item.metadata = std::move(metadata);
   item.syncStatus = enumByPosition<SyncStatus>(syncStatus);
   item.type = enumByPosition<ClipboardItemType>(type);
   item.updatedAt = updatedAt;
   item.usageCount = usageCount;
-  item.userId = userId;
+  item.userId = std::move(userId);
   item.version = version;
   return item;
 }

@@ -33,7 +33,8 @@ struct ClipboardItemModel {
   std::string userId;
 
   static ClipboardItemModel fromEntity(const ClipboardItem& item);
-  ClipboardItem toEntity() const;
+  ClipboardItem toEntity() const&;
+  ClipboardItem toEntity() &&;
 
   foundation::Json toJson() const;
   // Throws on a missing required key or a value of the wrong kind.

@@ -13,7 +13,7 @@ namespace {
 
 using foundation::Stream;
 using foundation::Subscription;
-using Items = std::vector<ClipboardItem>;
+using Items = ClipboardItemList;
 
 // Runs the task; its failure becomes a CacheException with the message
 // before the error's text, logged first when a log prefix is given.
@@ -90,10 +90,10 @@ Stream<Items> shareLatest(const Stream<Items>& cached) {
   });
 }
 
-Items toEntities(const std::vector<ClipboardItemModel>& models) {
-  Items items;
+std::vector<ClipboardItem> toEntities(std::vector<ClipboardItemModel>&& models) {
+  std::vector<ClipboardItem> items;
   items.reserve(models.size());
-  for (const auto& m : models) items.push_back(m.toEntity());
+  for (auto& m : models) items.push_back(std::move(m).toEntity());
   return items;
 }
 
@@ -110,8 +110,7 @@ LocalClipboardStoreImpl::LocalClipboardStoreImpl(
     : dataSource_(std::move(dataSource)), clock_(std::move(clock)) {}
 
 Stream<Items> LocalClipboardStoreImpl::buildLiveList(int cap) {
-  return debounced(dataSource_->watchAll(cap), kDebounceMs, clock_)
-      .map([](const ClipboardItemModels& models) { return toEntities(*models); });
+  return debounced(dataSource_->watchAll(cap), kDebounceMs, clock_);
 }
 
 Stream<Items> LocalClipboardStoreImpl::watchAll(int cap) {
@@ -200,6 +199,9 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
     auto checking = guarded(dataSource_->isLive(item.id), kCountFailed);
     adds = !(co_await std::move(checking));
   }
+  // The removal and the write stay two transactions, but listeners get one
+  // list for both (no list without the victim and without the new item).
+  auto oneList = dataSource_->holdNotifications();
   if (adds) {
     auto evicting = evictOldest(cap);
     co_await std::move(evicting);
@@ -234,7 +236,7 @@ QCoro::Task<void> LocalClipboardStoreImpl::deleteItem(std::string id) {
 QCoro::Task<std::vector<ClipboardItem>> LocalClipboardStoreImpl::getAll() {
   auto task = guarded(dataSource_->getAll(), kGetAllFailed, kGetAllLog);
   auto models = co_await std::move(task);
-  co_return toEntities(models);
+  co_return toEntities(std::move(models));
 }
 
 QCoro::Task<int> LocalClipboardStoreImpl::getCount() {
@@ -249,7 +251,7 @@ QCoro::Task<std::vector<ClipboardItem>> LocalClipboardStoreImpl::getPotentiallyE
                       "Failed to get potentially expired clipboard items: ",
                       "Error in getPotentiallyExpiredItems: ");
   auto models = co_await std::move(task);
-  co_return toEntities(models);
+  co_return toEntities(std::move(models));
 }
 
 }  // namespace corvane

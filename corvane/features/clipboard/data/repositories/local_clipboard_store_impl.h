@@ -23,7 +23,7 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
                                    std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
 
   QCoro::Task<void> clear() override;
-  foundation::Stream<std::vector<ClipboardItem>> watchAll(int cap) override;
+  foundation::Stream<ClipboardItemList> watchAll(int cap) override;
   QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) override;
   QCoro::Task<void> upsert(ClipboardItem item) override;
   QCoro::Task<void> deleteItem(std::string id) override;
@@ -33,7 +33,7 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
       foundation::DateTime cutoff) override;
 
  private:
-  foundation::Stream<std::vector<ClipboardItem>> buildLiveList(int cap);
+  foundation::Stream<ClipboardItemList> buildLiveList(int cap);
   // The steps below run inside the gate.
   QCoro::Task<std::optional<ClipboardItemModel>> liveWithHash(const ClipboardItem& item);
   QCoro::Task<void> storeUnlessDuplicate(ClipboardItem item);
@@ -43,7 +43,7 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
 
   std::shared_ptr<ClipboardLocalDataSource> dataSource_;
   std::shared_ptr<foundation::Clock> clock_;
-  std::map<int, foundation::Stream<std::vector<ClipboardItem>>> listCache_;
+  std::map<int, foundation::Stream<ClipboardItemList>> listCache_;
   SerialGate writes_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ struct ClipboardItem {
   // Maps compare by key, whatever their order.
   bool operator==(const ClipboardItem& other) const;
 };
+
+// A list of items as one immutable value: live lists go to several listeners
+// without being copied.
+using ClipboardItemList = std::shared_ptr<const std::vector<ClipboardItem>>;
 
 // Whether two JSON values are equal, objects compared without regard to key order.
 bool jsonEquals(const foundation::Json& a, const foundation::Json& b);

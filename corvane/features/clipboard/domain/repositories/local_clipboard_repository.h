@@ -20,7 +20,7 @@ class LocalClipboardRepository {
   virtual QCoro::Task<void> clear() = 0;
   // The live items, newest first, at most cap; a new listener gets the
   // latest list at once. Throws CacheException when the list cannot be set up.
-  virtual foundation::Stream<std::vector<ClipboardItem>> watchAll(int cap) = 0;
+  virtual foundation::Stream<ClipboardItemList> watchAll(int cap) = 0;
   // Stores a capture. Content that is live under another id re-uses that
   // item; a row that is added first makes room under the cap.
   virtual QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) = 0;
