@@ -48,9 +48,9 @@ ClipboardItem makeItem(int n, DateTime createdAt) {
   item.updatedAt = createdAt;
   item.lastUsedAt = createdAt;
   item.syncStatus = SyncStatus::pending;
-  item.metadata = foundation::Json{
-      {"source_app",
-       {{"bundle_id", "com.example.app" + std::to_string(n % 20)}, {"name", "App " + std::to_string(n % 20)}}}};
+  item.metadata = foundation::Json{{"source_app",
+                                    {{"bundle_id", "com.example.app" + std::to_string(n % 20)},
+                                     {"name", "App " + std::to_string(n % 20)}}}};
   if (n % 50 == 0) {
     item.type = ClipboardItemType::image;
     item.imageBytes = foundation::Bytes(50'000, static_cast<std::uint8_t>(n));
@@ -80,9 +80,11 @@ struct History {
     std::vector<ClipboardItemModel> models;
     models.reserve(kItems);
     for (int i = 0; i < kItems; ++i)
-      models.push_back(ClipboardItemModel::fromEntity(makeItem(i, start.add(std::chrono::seconds(i)))));
+      models.push_back(
+          ClipboardItemModel::fromEntity(makeItem(i, start.add(std::chrono::seconds(i)))));
     foundation::runUntilDone(db->itemTransaction([models](platform::sqlite::Connection& c) {
-      for (const auto& m : models) ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(m));
+      for (const auto& m : models)
+        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(m));
     }));
   }
 

@@ -7,7 +7,8 @@ Database::Database(DatabaseOptions options)
 
 Database::~Database() = default;
 
-NotificationHold::NotificationHold(std::weak_ptr<detail::Worker> worker) : worker_(std::move(worker)) {
+NotificationHold::NotificationHold(std::weak_ptr<detail::Worker> worker)
+    : worker_(std::move(worker)) {
   if (auto w = worker_.lock()) w->holdNotifications();
 }
 

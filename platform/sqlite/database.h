@@ -14,8 +14,8 @@
 #include "foundation/async/event_loop.h"
 #include "platform/sqlite/connection.h"
 #include "platform/sqlite/live_query.h"
-#include "platform/sqlite/worker.h"
 #include "platform/sqlite/sqlite_value.h"
+#include "platform/sqlite/worker.h"
 
 namespace platform::sqlite {
 

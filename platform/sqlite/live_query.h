@@ -20,7 +20,8 @@ namespace platform::sqlite {
 template <typename T>
 class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
  public:
-  LiveQuery(std::weak_ptr<detail::Worker> worker, Tables tables, std::function<T(Connection&)> query)
+  LiveQuery(std::weak_ptr<detail::Worker> worker, Tables tables,
+            std::function<T(Connection&)> query)
       : worker_(std::move(worker)), tables_(std::move(tables)), query_(std::move(query)) {}
 
   ~LiveQuery() { stop(); }

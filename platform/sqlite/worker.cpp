@@ -75,7 +75,8 @@ struct Worker::Impl {
     try {
       const std::string path = options.path ? options.path() : std::string(":memory:");
       const std::filesystem::path file(path);
-      if (path != ":memory:" && file.has_parent_path() && !std::filesystem::exists(file.parent_path()))
+      if (path != ":memory:" && file.has_parent_path() &&
+          !std::filesystem::exists(file.parent_path()))
         std::filesystem::create_directories(file.parent_path());
       auto c = std::make_unique<Connection>(path);
       c->execute("PRAGMA journal_mode=WAL;");

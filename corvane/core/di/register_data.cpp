@@ -29,8 +29,7 @@ void registerSettingsDatabase(ServiceLocator& locator, FolderProvider applicatio
 
 void registerClipboardLocalDataSources(ServiceLocator& locator) {
   locator.registerLazySingleton<ClipboardOutboxLocalDataSource>([&locator]() {
-    return std::make_shared<DriftClipboardOutboxLocalDataSource>(
-        locator.get<ClipboardDatabase>());
+    return std::make_shared<DriftClipboardOutboxLocalDataSource>(locator.get<ClipboardDatabase>());
   });
   locator.registerLazySingleton<ClipboardLocalDataSource>([&locator]() {
     return std::make_shared<DriftClipboardLocalDataSource>(locator.get<ClipboardDatabase>());

@@ -152,7 +152,8 @@ TEST(SqliteDatabase, WatchRerunsOnlyForItsTablesAndSharesOneQuery) {
   EXPECT_EQ(b.back(), std::vector<std::string>{"hello"});
   EXPECT_EQ(runs, 2);
 
-  runUntilDone(db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
+  runUntilDone(
+      db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
   settle(db);
   EXPECT_EQ(a.size(), 2u) << "a write to another table does not re-run the query";
   EXPECT_TRUE(onUiThread);
@@ -179,8 +180,9 @@ TEST(SqliteDatabase, WatchReportsQueryErrorsAndKeepsGoing) {
   });
   std::vector<std::size_t> values;
   std::vector<std::string> errors;
-  auto sub = stream.listen([&](const std::size_t& n) { values.push_back(n); },
-                           [&](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); });
+  auto sub =
+      stream.listen([&](const std::size_t& n) { values.push_back(n); },
+                    [&](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); });
   settle(db);
   runUntilDone(addNote(db, "one"));
   settle(db);
@@ -194,8 +196,9 @@ TEST(SqliteDatabase, WatchReportsQueryErrorsAndKeepsGoing) {
 TEST(SqliteDatabase, HeldNotificationsRerunOnceAfterwards) {
   Database db(notesOptions(":memory:"));
   std::vector<std::size_t> sizes;
-  auto sub = db.watch({"notes"}, [](Connection& c) { return allNotes(c).size(); })
-                 .listen([&](const std::size_t& n) { sizes.push_back(n); });
+  auto sub = db.watch({"notes"}, [](Connection& c) {
+                 return allNotes(c).size();
+               }).listen([&](const std::size_t& n) { sizes.push_back(n); });
   settle(db);
   {
     auto hold = db.holdNotifications();
@@ -207,7 +210,8 @@ TEST(SqliteDatabase, HeldNotificationsRerunOnceAfterwards) {
   }
   settle(db);
   EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 2}));
-  runUntilDone(db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
+  runUntilDone(
+      db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
   { auto hold = db.holdNotifications(); }
   settle(db);
   EXPECT_EQ(sizes.size(), 2u) << "a hold with no write to the tables re-runs nothing";

@@ -68,9 +68,9 @@ TEST(ClipboardDatabase, FreshFileHasBothTablesAtVersion2) {
       {"metadata_json", "TEXT", false, "", 0},
   };
   const std::vector<Column> outbox = {
-      {"operation_id", "TEXT", true, "", 1},  {"entity_id", "TEXT", true, "", 0},
-      {"user_id", "TEXT", true, "", 0},       {"operation_type", "TEXT", true, "", 0},
-      {"payload", "TEXT", false, "", 0},      {"device_id", "TEXT", true, "", 0},
+      {"operation_id", "TEXT", true, "", 1},    {"entity_id", "TEXT", true, "", 0},
+      {"user_id", "TEXT", true, "", 0},         {"operation_type", "TEXT", true, "", 0},
+      {"payload", "TEXT", false, "", 0},        {"device_id", "TEXT", true, "", 0},
       {"status", "TEXT", true, "'pending'", 0}, {"sent_at", "INTEGER", false, "", 0},
       {"retry_count", "INTEGER", true, "0", 0}, {"last_error", "TEXT", false, "", 0},
       {"created_at", "INTEGER", true, "", 0},
@@ -81,18 +81,22 @@ TEST(ClipboardDatabase, FreshFileHasBothTablesAtVersion2) {
                        "name NOT LIKE 'sqlite_autoindex%';"),
             0);
   for (const char* column : {"is_pinned", "is_snippet"}) {
-    EXPECT_ANY_THROW(c.execute(std::string("INSERT INTO clipboard_item_entries (id, content, "
-                                           "content_hash, user_id, type, created_at, updated_at, ") +
-                               column + ") VALUES ('x', '', '', 'u', 'text', 0, 0, 2);"))
+    EXPECT_ANY_THROW(
+        c.execute(std::string("INSERT INTO clipboard_item_entries (id, content, "
+                              "content_hash, user_id, type, created_at, updated_at, ") +
+                  column + ") VALUES ('x', '', '', 'u', 'text', 0, 0, 2);"))
         << column;
   }
   // Only the columns without a default are required.
-  c.execute("INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
-            "created_at, updated_at) VALUES ('a', '', '', 'u', 'text', 0, 0);");
-  c.execute("INSERT INTO clipboard_outbox_entries (operation_id, entity_id, user_id, "
-            "operation_type, device_id, created_at) VALUES ('o', 'a', 'u', 'insert', 'd', 0);");
-  EXPECT_ANY_THROW(c.execute("INSERT INTO clipboard_item_entries (id, content, content_hash, "
-                             "user_id, created_at, updated_at) VALUES ('b', '', '', 'u', 0, 0);"));
+  c.execute(
+      "INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
+      "created_at, updated_at) VALUES ('a', '', '', 'u', 'text', 0, 0);");
+  c.execute(
+      "INSERT INTO clipboard_outbox_entries (operation_id, entity_id, user_id, "
+      "operation_type, device_id, created_at) VALUES ('o', 'a', 'u', 'insert', 'd', 0);");
+  EXPECT_ANY_THROW(
+      c.execute("INSERT INTO clipboard_item_entries (id, content, content_hash, "
+                "user_id, created_at, updated_at) VALUES ('b', '', '', 'u', 0, 0);"));
 }
 
 TEST(ClipboardDatabase, UpgradesAVersion1FileKeepingItsRows) {
@@ -100,10 +104,11 @@ TEST(ClipboardDatabase, UpgradesAVersion1FileKeepingItsRows) {
   {
     Connection c(dir.file("clipboard_db.sqlite"));
     c.execute(ClipboardDatabase::createItemsTableSql());
-    c.execute("INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
-              "created_at, updated_at, metadata_json) VALUES "
-              "('old-1', 'kept', 'h1', 'anonymous', 'text', 1700000000, 1700000000, NULL), "
-              "('old-2', 'also', 'h2', 'someone', 'url', 1700000100, 1700000100, '{\"a\":1}');");
+    c.execute(
+        "INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
+        "created_at, updated_at, metadata_json) VALUES "
+        "('old-1', 'kept', 'h1', 'anonymous', 'text', 1700000000, 1700000000, NULL), "
+        "('old-2', 'also', 'h2', 'someone', 'url', 1700000100, 1700000100, '{\"a\":1}');");
     c.setUserVersion(1);
   }
   ClipboardDatabase db([p = dir.path()]() { return p; });
@@ -111,8 +116,8 @@ TEST(ClipboardDatabase, UpgradesAVersion1FileKeepingItsRows) {
   EXPECT_EQ(ids(rows), (std::vector<std::string>{"old-2", "old-1"}));
   EXPECT_EQ(rows[0].metadata, foundation::Json({{"a", 1}}));
   runUntilDone(db.upsertOutbox(ClipboardOutboxEntry{"op", "old-1", "anonymous", "insert",
-                                                    std::nullopt, "dev", "pending", std::nullopt,
-                                                    0, std::nullopt, DateTime::utc(2025)}));
+                                                    std::nullopt, "dev", "pending", std::nullopt, 0,
+                                                    std::nullopt, DateTime::utc(2025)}));
   Connection c(dir.file("clipboard_db.sqlite"));
   EXPECT_EQ(c.userVersion(), 2);
   EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM clipboard_outbox_entries;"), 1);
@@ -133,21 +138,22 @@ TEST(ClipboardDatabase, StoredEncodings) {
   runUntilDone(f.source->put(img));
   {
     Connection c(f.file());
-    c.forEachRow("SELECT id, created_at, image_bytes, metadata_json, is_pinned, type, "
-                 "sync_status FROM clipboard_item_entries ORDER BY id;",
-                 {}, [&](const RowView& r) {
-                   if (r.getText(0) == "a") {
-                     EXPECT_EQ(r.getInt(1), DateTime::utc(2025, 3, 1, 12).secondsSinceEpoch());
-                     EXPECT_TRUE(r.isNull(2)) << "empty bytes are stored as NULL";
-                     EXPECT_TRUE(r.isNull(3)) << "an empty map is stored as NULL";
-                     EXPECT_EQ(r.getInt(4), 1);
-                   } else {
-                     EXPECT_EQ(r.getText(2), "iVBORw==");
-                     EXPECT_EQ(r.getText(3), R"({"source_app":{"bundle_id":"com.a","name":"A"}})");
-                   }
-                   EXPECT_EQ(r.getText(5), "text");
-                   EXPECT_EQ(r.getText(6), "pending");
-                 });
+    c.forEachRow(
+        "SELECT id, created_at, image_bytes, metadata_json, is_pinned, type, "
+        "sync_status FROM clipboard_item_entries ORDER BY id;",
+        {}, [&](const RowView& r) {
+          if (r.getText(0) == "a") {
+            EXPECT_EQ(r.getInt(1), DateTime::utc(2025, 3, 1, 12).secondsSinceEpoch());
+            EXPECT_TRUE(r.isNull(2)) << "empty bytes are stored as NULL";
+            EXPECT_TRUE(r.isNull(3)) << "an empty map is stored as NULL";
+            EXPECT_EQ(r.getInt(4), 1);
+          } else {
+            EXPECT_EQ(r.getText(2), "iVBORw==");
+            EXPECT_EQ(r.getText(3), R"({"source_app":{"bundle_id":"com.a","name":"A"}})");
+          }
+          EXPECT_EQ(r.getText(5), "text");
+          EXPECT_EQ(r.getText(6), "pending");
+        });
   }
   const auto rows = runUntilDone(f.source->getAll());
   ASSERT_EQ(ids(rows), (std::vector<std::string>{"b", "a"}));
@@ -214,16 +220,22 @@ TEST(ClipboardDatabase, WatchFollowsItemWritesOnly) {
   f.settle();
   EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i7", "i5", "i3"}));
 
-  runUntilDone(f.db->upsertItem(ClipboardItemEntry{"bad", "", "h", "u", 0, "text",
-                                                   DateTime::utc(2030), DateTime::utc(2030),
-                                                   std::nullopt, 0, "clean", std::nullopt,
-                                                   std::nullopt, std::nullopt, "%%%%",
-                                                   std::nullopt, false, false, std::nullopt}));
+  runUntilDone(f.db->upsertItem(
+      ClipboardItemEntry{"bad", "", "h", "u", 0, "text", DateTime::utc(2030), DateTime::utc(2030),
+                         std::nullopt, 0, "clean", std::nullopt, std::nullopt, std::nullopt, "%%%%",
+                         std::nullopt, false, false, std::nullopt}));
   f.settle();
   EXPECT_EQ(errors.size(), 1u) << "an unreadable row is an error event";
   runUntilDone(f.source->deleteById("bad"));
   f.settle();
   EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i7", "i5", "i3"})) << "and it goes on";
+
+  std::vector<ClipboardItemList> negative;
+  auto subNegative = f.source->watchAll(-1).listen(
+      [&](const ClipboardItemList& l) { negative.push_back(l); });
+  f.settle();
+  ASSERT_EQ(negative.size(), 1u);
+  EXPECT_TRUE(negative[0]->empty()) << "a negative cap lists nothing, not everything";
 
   runUntilDone(f.source->clear());
   f.settle();
@@ -271,8 +283,8 @@ TEST(ClipboardDatabase, LookupsCountsAndExpiry) {
             (std::vector<std::string>{"first", "old"}));
 
   EXPECT_EQ(runUntilDone(f.source->getEvictionCandidate())->id, "old");
-  EXPECT_EQ(runUntilDone(f.source->countLiveCreatedSince(DateTime::utc(2025, 3, 1, 12, 1), "first")),
-            3);
+  EXPECT_EQ(
+      runUntilDone(f.source->countLiveCreatedSince(DateTime::utc(2025, 3, 1, 12, 1), "first")), 3);
 }
 
 TEST(ClipboardDatabase, ClearAllLeavesTheOutbox) {

@@ -17,8 +17,8 @@ struct DbFixture {
   test_support::TempDir dir;
   std::shared_ptr<foundation::FakeClock> clock =
       std::make_shared<foundation::FakeClock>(foundation::DateTime::utc(2025, 3, 1, 12));
-  std::shared_ptr<corvane::ClipboardDatabase> db = std::make_shared<corvane::ClipboardDatabase>(
-      [p = dir.path()]() { return p; }, clock);
+  std::shared_ptr<corvane::ClipboardDatabase> db =
+      std::make_shared<corvane::ClipboardDatabase>([p = dir.path()]() { return p; }, clock);
   std::shared_ptr<corvane::DriftClipboardLocalDataSource> source =
       std::make_shared<corvane::DriftClipboardLocalDataSource>(db);
 

@@ -86,10 +86,17 @@ TEST(ClipboardItemModelJson, ReadsDefaultsAndLenientNames) {
 
 TEST(ClipboardItemModelJson, RejectsMissingRequiredKeysAndWrongKinds) {
   const std::pair<const char*, Json> cases[] = {
-      {"content_hash", nullptr}, {"content", nullptr},       {"id", 7},
-      {"created_at", nullptr},   {"updated_at", "garbage"},  {"user_id", nullptr},
-      {"metadata", "text"},      {"is_pinned", 1},           {"image_bytes", "AAA="},
-      {"image_bytes", Json::parse("[300]")},                  {"type", 3},
+      {"content_hash", nullptr},
+      {"content", nullptr},
+      {"id", 7},
+      {"created_at", nullptr},
+      {"updated_at", "garbage"},
+      {"user_id", nullptr},
+      {"metadata", "text"},
+      {"is_pinned", 1},
+      {"image_bytes", "AAA="},
+      {"image_bytes", Json::parse("[300]")},
+      {"type", 3},
   };
   for (const auto& [key, value] : cases) {
     Json j = minimalItemJson();
@@ -151,7 +158,8 @@ TEST(ClipboardMapper, ListsKeepOrderAndAbsence) {
   EXPECT_EQ((*back)[1].id, "id-2");
 
   const Tag tag{"#fff", DateTime::utc(2024), "t", DateTime::utc(2024), "u", "Work"};
-  const auto tags = ClipboardMapper::tagsFromJson(Json(*ClipboardMapper::tagsToJson(std::vector{tag})));
+  const auto tags =
+      ClipboardMapper::tagsFromJson(Json(*ClipboardMapper::tagsToJson(std::vector{tag})));
   EXPECT_EQ((*tags)[0], tag);
   EXPECT_EQ(TagModel::fromEntity(tag).toJson().dump(),
             R"({"color":"#fff","created_at":"2024-01-01T00:00:00.000Z","id":"t",)"
@@ -192,8 +200,7 @@ TEST(ClipboardItem, SourceAppReadsObjectsOnlyAndSurvivesBadEntries) {
     EXPECT_FALSE(item.sourceApp());
     EXPECT_FALSE(item.sourceApp());
   }
-  EXPECT_EQ(logs.matching("unreadable source_app", "ClipboardItem").size(), 2u)
-      << "once per item";
+  EXPECT_EQ(logs.matching("unreadable source_app", "ClipboardItem").size(), 2u) << "once per item";
 }
 
 TEST(ClipboardItem, SizeText) {
@@ -214,9 +221,9 @@ TEST(ClipboardItem, SizeText) {
 TEST(ClipboardItem, TimeAgo) {
   const DateTime now = DateTime::utc(2025, 6, 15, 12);
   const std::pair<std::int64_t, const char*> cases[] = {
-      {10, "A few seconds ago"}, {45, "A minute ago"},        {90, "2 minutes ago"},
-      {3 * 3600, "3 hours ago"}, {36 * 3600, "A day ago"},    {5 * 86400, "5 days ago"},
-      {45 * 86400, "A month ago"}, {100 * 86400, "3 months ago"}, {400 * 86400, "A year ago"},
+      {10, "A few seconds ago"},    {45, "A minute ago"},          {90, "2 minutes ago"},
+      {3 * 3600, "3 hours ago"},    {36 * 3600, "A day ago"},      {5 * 86400, "5 days ago"},
+      {45 * 86400, "A month ago"},  {100 * 86400, "3 months ago"}, {400 * 86400, "A year ago"},
       {600 * 86400, "2 years ago"}, {-60, "In a minute"},
   };
   ClipboardItem item;

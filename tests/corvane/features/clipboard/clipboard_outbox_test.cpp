@@ -35,12 +35,13 @@ struct Row {
 std::vector<Row> rows(const std::string& file) {
   Connection c(file);
   std::vector<Row> out;
-  c.forEachRow("SELECT entity_id, operation_type, status, payload, created_at "
-               "FROM clipboard_outbox_entries ORDER BY operation_id;",
-               {}, [&](const RowView& r) {
-                 out.push_back({r.getText(0), r.getText(1), r.getText(2), r.getOptionalText(3),
-                                r.getInt(4)});
-               });
+  c.forEachRow(
+      "SELECT entity_id, operation_type, status, payload, created_at "
+      "FROM clipboard_outbox_entries ORDER BY operation_id;",
+      {}, [&](const RowView& r) {
+        out.push_back(
+            {r.getText(0), r.getText(1), r.getText(2), r.getOptionalText(3), r.getInt(4)});
+      });
   return out;
 }
 

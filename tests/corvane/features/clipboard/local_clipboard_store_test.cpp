@@ -62,10 +62,12 @@ struct Recorder {
   std::vector<std::string> errors;
   foundation::Subscription sub;
   explicit Recorder(const foundation::Stream<ClipboardItemList>& s)
-      : sub(s.listen([this](const ClipboardItemList& l) { lists.push_back(*l); },
-                     [this](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); })) {}
-  std::vector<std::string> last() const { return lists.empty() ? std::vector<std::string>{}
-                                                               : idsOf(lists.back()); }
+      : sub(s.listen(
+            [this](const ClipboardItemList& l) { lists.push_back(*l); },
+            [this](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); })) {}
+  std::vector<std::string> last() const {
+    return lists.empty() ? std::vector<std::string>{} : idsOf(lists.back());
+  }
 };
 
 }  // namespace
@@ -88,7 +90,8 @@ TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
   EXPECT_EQ(runUntilDone(f.store.getAll())[2].usageCount, 5);
 
   // Once every live item is pinned, the oldest of them goes.
-  for (auto& i : runUntilDone(f.store.getAll())) runUntilDone(f.store.upsert(i.copyWith({.isPinned = true})));
+  for (auto& i : runUntilDone(f.store.getAll()))
+    runUntilDone(f.store.upsert(i.copyWith({.isPinned = true})));
   runUntilDone(f.store.upsertWithLimit(entity("E", 5), 3));
   EXPECT_EQ(f.live(), (std::vector<std::string>{"E", "D", "C"}));
   EXPECT_EQ(f.evictions(), 2);

@@ -44,8 +44,8 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   EXPECT_EQ(store, locator.get<LocalClipboardRepository>());
   EXPECT_TRUE(locator.isReady<ClipboardLocalDataSource>());
   EXPECT_EQ(foundation::runUntilDone(store->getCount()), 0);
-  EXPECT_FALSE(foundation::runUntilDone(
-      locator.get<SettingsLocalDataSource>()->getSettings("anonymous")));
+  EXPECT_FALSE(
+      foundation::runUntilDone(locator.get<SettingsLocalDataSource>()->getSettings("anonymous")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("support/clipboard_db.sqlite")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("support/settings_db.sqlite")));
 

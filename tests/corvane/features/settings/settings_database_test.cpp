@@ -82,10 +82,11 @@ TEST(SettingsDatabase, TableMatchesTheSchema) {
        {"auto_sync", "incognito_mode", "show_source_app", "preview_images", "preview_links"}) {
     EXPECT_ANY_THROW(c.execute(std::string("INSERT INTO user_settings_entries (user_id, "
                                            "created_at, updated_at, ") +
-                                   column + ") VALUES ('x', 0, 0, 2);"))
+                               column + ") VALUES ('x', 0, 0, 2);"))
         << column;
   }
-  c.execute("INSERT INTO user_settings_entries (user_id, created_at, updated_at) VALUES ('d', 0, 0);");
+  c.execute(
+      "INSERT INTO user_settings_entries (user_id, created_at, updated_at) VALUES ('d', 0, 0);");
 }
 
 TEST(SettingsDatabase, StoresEncodingsAndReadsThemBack) {
@@ -150,8 +151,10 @@ TEST(SettingsDatabase, ReadsLooseJsonColumns) {
 TEST(SettingsDatabase, OneRowPerUserAndWatchFollowsIt) {
   Fixture f;
   std::vector<std::optional<UserSettingsModel>> seen;
-  auto sub = f.source.watchSettings("anonymous").listen(
-      [&](const std::optional<UserSettingsModel>& m) { seen.push_back(m); });
+  auto sub =
+      f.source.watchSettings("anonymous").listen([&](const std::optional<UserSettingsModel>& m) {
+        seen.push_back(m);
+      });
   ASSERT_TRUE(foundation::runUntil([&] { return !seen.empty(); }));
   EXPECT_FALSE(seen[0]) << "no row yet";
 
@@ -161,8 +164,8 @@ TEST(SettingsDatabase, OneRowPerUserAndWatchFollowsIt) {
   second.theme = "light";
   runUntilDone(f.source.upsertSettings(second));
   runUntilDone(f.source.upsertSettings(model("github|42")));
-  ASSERT_TRUE(foundation::runUntil([&] { return seen.size() >= 2 && seen.back() &&
-                                                seen.back()->theme == "light"; }));
+  ASSERT_TRUE(foundation::runUntil(
+      [&] { return seen.size() >= 2 && seen.back() && seen.back()->theme == "light"; }));
 
   EXPECT_FALSE(runUntilDone(f.source.getSettings("nobody")));
   EXPECT_EQ(runUntilDone(f.source.getSettings("anonymous"))->theme, "light");

@@ -70,11 +70,10 @@ TEST(UserSettingsModelJson, ReadsDefaultsForMissingAndNullKeys) {
               {"created_at", "2024-01-01T00:00:00.000Z"},
               {"updated_at", "2024-01-01T00:00:00.000Z"}};
     if (withNulls) {
-      for (const char* key :
-           {"theme", "shortcuts", "auto_sync", "sync_interval_minutes", "max_history_items",
-            "retention_days", "show_source_app", "preview_images", "preview_links",
-            "incognito_mode", "excluded_apps", "incognito_session_duration_minutes",
-            "incognito_session_end_time"})
+      for (const char* key : {"theme", "shortcuts", "auto_sync", "sync_interval_minutes",
+                              "max_history_items", "retention_days", "show_source_app",
+                              "preview_images", "preview_links", "incognito_mode", "excluded_apps",
+                              "incognito_session_duration_minutes", "incognito_session_end_time"})
         j[key] = nullptr;
     }
     const auto m = UserSettingsModel::fromJson(j);
@@ -124,11 +123,16 @@ TEST(UserSettingsModelJson, RejectsMissingRequiredKeysAndWrongKinds) {
     Json value;  // null removes the key
   };
   const Case cases[] = {
-      {"user_id", nullptr},          {"user_id", 5},
-      {"created_at", nullptr},       {"updated_at", "not a time"},
-      {"theme", 1},                  {"auto_sync", "yes"},
-      {"retention_days", "7"},       {"shortcuts", Json::parse(R"({"a":1})")},
-      {"shortcuts", Json::array()},  {"excluded_apps", Json::parse(R"([{"bundle_id":"x"}])")},
+      {"user_id", nullptr},
+      {"user_id", 5},
+      {"created_at", nullptr},
+      {"updated_at", "not a time"},
+      {"theme", 1},
+      {"auto_sync", "yes"},
+      {"retention_days", "7"},
+      {"shortcuts", Json::parse(R"({"a":1})")},
+      {"shortcuts", Json::array()},
+      {"excluded_apps", Json::parse(R"([{"bundle_id":"x"}])")},
       {"excluded_apps", Json::parse(R"(["plain"])")},
       {"incognito_session_end_time", 12},
   };
@@ -148,7 +152,8 @@ TEST(UserSettings, NewRecordCopiesAndEquality) {
   const auto s = UserSettings::initial("anonymous", clock);
   EXPECT_EQ(s.userId, "anonymous");
   EXPECT_EQ(s.theme, "dark");
-  EXPECT_EQ(s.shortcuts, (std::map<std::string, std::string>{{"toggle_window", "Cmd + Shift + L"}}));
+  EXPECT_EQ(s.shortcuts,
+            (std::map<std::string, std::string>{{"toggle_window", "Cmd + Shift + L"}}));
   EXPECT_EQ(s.syncIntervalMinutes, 60);
   EXPECT_EQ(s.maxHistoryItems, 30);
   EXPECT_EQ(s.retentionDays, 7);
@@ -156,17 +161,17 @@ TEST(UserSettings, NewRecordCopiesAndEquality) {
   EXPECT_FALSE(s.autoSync || s.incognitoMode);
   EXPECT_TRUE(s.createdAt.isUtc());
 
-  const auto timed = s.copyWith({.incognitoMode = true,
-                                 .incognitoSessionDurationMinutes = [] { return std::optional(15); },
-                                 .incognitoSessionEndTime = [&] {
-                                   return std::optional(clock.now().add(std::chrono::minutes(15)));
-                                 }});
+  const auto timed =
+      s.copyWith({.incognitoMode = true,
+                  .incognitoSessionDurationMinutes = [] { return std::optional(15); },
+                  .incognitoSessionEndTime =
+                      [&] { return std::optional(clock.now().add(std::chrono::minutes(15))); }});
   EXPECT_EQ(timed.userId, s.userId);
   EXPECT_EQ(timed.incognitoSessionDurationMinutes, 15);
   const auto kept = timed.copyWith({.theme = "light"});
   EXPECT_EQ(kept.incognitoSessionEndTime, timed.incognitoSessionEndTime);
-  const auto cleared = timed.copyWith(
-      {.incognitoSessionEndTime = [] { return std::optional<DateTime>(); }});
+  const auto cleared =
+      timed.copyWith({.incognitoSessionEndTime = [] { return std::optional<DateTime>(); }});
   EXPECT_FALSE(cleared.incognitoSessionEndTime);
   EXPECT_EQ(cleared.incognitoSessionDurationMinutes, 15);
 
@@ -186,8 +191,9 @@ TEST(UserSettings, TextForms) {
             "previewImages: true, previewLinks: true, createdAt: 2025-05-01T10:00:00.000Z, "
             "updatedAt: 2025-05-01T10:00:00.000Z, incognitoSessionDurationMinutes: null, "
             "incognitoSessionEndTime: null)");
-  EXPECT_EQ(UserSettingsModel::fromEntity(s).toString().rfind("UserSettingsModel(userId: anonymous, "
-                                                              "theme: dark, shortcuts: ",
-                                                              0),
-            0u);
+  EXPECT_EQ(
+      UserSettingsModel::fromEntity(s).toString().rfind("UserSettingsModel(userId: anonymous, "
+                                                        "theme: dark, shortcuts: ",
+                                                        0),
+      0u);
 }

@@ -1,5 +1,7 @@
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 
+#include <algorithm>
+
 #include "corvane/features/clipboard/data/database/released_off_thread.h"
 #include "foundation/bytes/bytes.h"
 #include "foundation/errors/exception.h"
@@ -16,13 +18,12 @@ using platform::sqlite::nullable;
 using platform::sqlite::RowView;
 using platform::sqlite::Value;
 
-#define ITEM_COLUMNS                                                                        \
-  "\"id\", \"content\", \"content_hash\", \"user_id\", \"usage_count\", \"type\", "         \
-  "\"created_at\", \"updated_at\", \"deleted_at\", \"version\", \"sync_status\", "          \
-  "\"last_modified_by_device_id\", \"last_used_at\", \"html_content\", \"image_bytes\", "   \
-  "\"file_path\", \"is_pinned\", \"is_snippet\", \"metadata_json\""
-
-constexpr const char* kSelectItems = "SELECT " ITEM_COLUMNS " FROM \"clipboard_item_entries\" ";
+constexpr const char* kSelectItems =
+    "SELECT \"id\", \"content\", \"content_hash\", \"user_id\", \"usage_count\", \"type\", "
+    "\"created_at\", \"updated_at\", \"deleted_at\", \"version\", \"sync_status\", "
+    "\"last_modified_by_device_id\", \"last_used_at\", \"html_content\", \"image_bytes\", "
+    "\"file_path\", \"is_pinned\", \"is_snippet\", \"metadata_json\" "
+    "FROM \"clipboard_item_entries\" ";
 
 DateTime localAt(std::int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, false); }
 
@@ -33,9 +34,7 @@ std::optional<DateTime> optionalTime(const RowView& r, int i) {
 
 Value seconds(const DateTime& t) { return Value(t.secondsSinceEpoch()); }
 
-Value optionalSeconds(const std::optional<DateTime>& t) {
-  return t ? seconds(*t) : Value(nullptr);
-}
+Value optionalSeconds(const std::optional<DateTime>& t) { return t ? seconds(*t) : Value(nullptr); }
 
 ClipboardItemEntry readItem(const RowView& r) {
   ClipboardItemEntry e;
@@ -153,8 +152,9 @@ std::vector<ClipboardItemModel> ClipboardDatabase::selectLive(Connection& c,
                                                               std::optional<int> limit) {
   if (!limit)
     return selectOrdered(c, "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC;", {});
+  // SQLite reads a negative LIMIT as none at all.
   return selectOrdered(c, "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC LIMIT ?;",
-                       {std::int64_t{*limit}});
+                       {std::int64_t{std::max(*limit, 0)}});
 }
 
 foundation::Stream<ClipboardItemModels> ClipboardDatabase::watchAllEntries(int limit) {
@@ -183,7 +183,7 @@ QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getByContentHa
   auto task = db_.read([contentHash, preferredId](Connection& c) {
     return selectFirst(c,
                        "WHERE \"deleted_at\" IS NULL AND \"content_hash\" = ? "
-                           "ORDER BY (\"id\" = ?) DESC, \"created_at\" DESC, rowid DESC LIMIT 1;",
+                       "ORDER BY (\"id\" = ?) DESC, \"created_at\" DESC, rowid DESC LIMIT 1;",
                        {contentHash, nullable(preferredId)});
   });
   auto row = co_await std::move(task);
@@ -193,9 +193,9 @@ QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getByContentHa
 QCoro::Task<bool> ClipboardDatabase::isLive(std::string id) {
   auto task = db_.read([id](Connection& c) {
     return c.queryInt(
-               "SELECT COUNT(*) FROM \"clipboard_item_entries\" "
-               "WHERE \"id\" = ? AND \"deleted_at\" IS NULL;",
-               {id})
+                "SELECT COUNT(*) FROM \"clipboard_item_entries\" "
+                "WHERE \"id\" = ? AND \"deleted_at\" IS NULL;",
+                {id})
                .value_or(0) > 0;
   });
   auto live = co_await std::move(task);
@@ -206,7 +206,7 @@ QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getEvictionCan
   auto task = db_.read([](Connection& c) {
     return selectFirst(c,
                        "WHERE \"deleted_at\" IS NULL "
-                           "ORDER BY \"is_pinned\" ASC, \"created_at\" ASC, rowid ASC LIMIT 1;",
+                       "ORDER BY \"is_pinned\" ASC, \"created_at\" ASC, rowid ASC LIMIT 1;",
                        {});
   });
   auto row = co_await std::move(task);
@@ -265,8 +265,8 @@ QCoro::Task<void> ClipboardDatabase::deleteById(std::string id) {
 }
 
 QCoro::Task<void> ClipboardDatabase::clearAll() {
-  auto task = db_.write({kItems},
-                        [](Connection& c) { c.execute("DELETE FROM \"clipboard_item_entries\";"); });
+  auto task = db_.write(
+      {kItems}, [](Connection& c) { c.execute("DELETE FROM \"clipboard_item_entries\";"); });
   co_await std::move(task);
 }
 
@@ -368,7 +368,8 @@ ClipboardItemEntry ClipboardDatabase::modelToCompanion(const ClipboardItemModel&
   e.syncStatus = enumName(m.syncStatus);
   e.lastUsedAt = m.lastUsedAt;
   e.htmlContent = m.htmlContent;
-  if (m.imageBytes && !m.imageBytes->empty()) e.imageBytes = foundation::base64Encode(*m.imageBytes);
+  if (m.imageBytes && !m.imageBytes->empty())
+    e.imageBytes = foundation::base64Encode(*m.imageBytes);
   e.filePath = m.filePath;
   e.isPinned = m.isPinned;
   e.isSnippet = m.isSnippet;

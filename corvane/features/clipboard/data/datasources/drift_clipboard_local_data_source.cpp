@@ -24,9 +24,10 @@ foundation::Stream<ClipboardItemList> DriftClipboardLocalDataSource::watchAll(in
 
 QCoro::Task<void> DriftClipboardLocalDataSource::put(ClipboardItemModel model) {
   // The row (Base64, JSON text) is built on the worker too.
-  auto task = database_->itemTransaction([model = std::move(model)](platform::sqlite::Connection& c) {
-    ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(model));
-  });
+  auto task =
+      database_->itemTransaction([model = std::move(model)](platform::sqlite::Connection& c) {
+        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(model));
+      });
   co_await std::move(task);
 }
 
@@ -39,9 +40,10 @@ QCoro::Task<std::optional<ClipboardItemModel>> DriftClipboardLocalDataSource::ge
 
 QCoro::Task<void> DriftClipboardLocalDataSource::deleteById(std::string id) {
   const auto now = database_->clock().now().toUtc();
-  auto task = database_->itemTransaction([id = std::move(id), now](platform::sqlite::Connection& c) {
-    ClipboardDatabase::deleteByIdOn(c, id, now);
-  });
+  auto task =
+      database_->itemTransaction([id = std::move(id), now](platform::sqlite::Connection& c) {
+        ClipboardDatabase::deleteByIdOn(c, id, now);
+      });
   co_await std::move(task);
 }
 

@@ -25,7 +25,8 @@ ClipboardItem ClipboardDataMapper::toDomain(const ClipboardData& data, const std
 
 ClipboardData ClipboardItemMapper::toInfrastructure(const ClipboardItem& item) {
   ClipboardData data;
-  data.type = clipboardContentTypeFromName(enumName(item.type)).value_or(ClipboardContentType::unknown);
+  data.type =
+      clipboardContentTypeFromName(enumName(item.type)).value_or(ClipboardContentType::unknown);
   data.contentHash = item.contentHash;
   data.filePath = item.filePath;
   data.htmlContent = item.htmlContent;

@@ -11,7 +11,8 @@ ClipboardMapper::JsonList ClipboardMapper::itemsToJson(const Items& items) {
 }
 
 ClipboardMapper::Items ClipboardMapper::itemsFromJson(const Json& list) {
-  return fromJsonList(list, [](const Json& j) { return ClipboardItemModel::fromJson(j).toEntity(); });
+  return fromJsonList(list,
+                      [](const Json& j) { return ClipboardItemModel::fromJson(j).toEntity(); });
 }
 
 ClipboardMapper::JsonList ClipboardMapper::historyToJson(const History& history) {

@@ -114,12 +114,13 @@ ClipboardItemModel ClipboardItemModel::fromJson(const Json& json) {
     m.metadata = *meta;
   }
   const auto syncName = r.optionalText("sync_status");
-  m.syncStatus = syncName ? enumFromName<SyncStatusModel>(*syncName).value_or(SyncStatusModel::clean)
-                          : SyncStatusModel::clean;
+  m.syncStatus = syncName
+                     ? enumFromName<SyncStatusModel>(*syncName).value_or(SyncStatusModel::clean)
+                     : SyncStatusModel::clean;
   m.version = r.smallInteger("version", 0);
   const auto typeName = r.optionalText("type");
-  m.type = typeName ? enumFromName<ClipboardItemTypeModel>(*typeName)
-                          .value_or(ClipboardItemTypeModel::unknown)
+  m.type = typeName ? enumFromName<ClipboardItemTypeModel>(*typeName).value_or(
+                          ClipboardItemTypeModel::unknown)
                     : ClipboardItemTypeModel::unknown;
   m.updatedAt = r.requiredTime("updated_at");
   m.usageCount = r.smallInteger("usage_count", 0);
@@ -128,10 +129,10 @@ ClipboardItemModel ClipboardItemModel::fromJson(const Json& json) {
 }
 
 bool ClipboardItemModel::operator==(const ClipboardItemModel& o) const {
-  return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id,
-                  imageBytes, isPinned, isSnippet, lastUsedAt) ==
-             std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath,
-                      o.htmlContent, o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
+  return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id, imageBytes,
+                  isPinned, isSnippet, lastUsedAt) ==
+             std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
+                      o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
          jsonEquals(metadata, o.metadata) &&
          std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
              std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);

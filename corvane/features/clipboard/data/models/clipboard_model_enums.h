@@ -25,14 +25,14 @@ struct EnumNames<SyncStatusModel> {
 template <>
 struct EnumNames<ClipboardOperationTypeModel> {
   static constexpr std::string_view type = "ClipboardOperationTypeModel";
-  static constexpr std::array<std::string_view, 6> names = {"insert",  "update", "delete",
-                                                            "pin",     "unknown", "unpin"};
+  static constexpr std::array<std::string_view, 6> names = {"insert", "update",  "delete",
+                                                            "pin",    "unknown", "unpin"};
 };
 template <>
 struct EnumNames<ClipboardOutboxStatusModel> {
   static constexpr std::string_view type = "ClipboardOutboxStatusModel";
-  static constexpr std::array<std::string_view, 5> names = {"pending", "sent", "failed",
-                                                            "conflict", "unknown"};
+  static constexpr std::array<std::string_view, 5> names = {"pending", "sent", "failed", "conflict",
+                                                            "unknown"};
 };
 
 }  // namespace corvane

@@ -86,11 +86,10 @@ ClipboardOutboxModel ClipboardOutboxModel::fromJson(const Json& json) {
 bool ClipboardOutboxModel::operator==(const ClipboardOutboxModel& o) const {
   const bool samePayload = payload.has_value() == o.payload.has_value() &&
                            (!payload || jsonEquals(*payload, *o.payload));
-  return samePayload &&
-         std::tie(entityId, createdAt, deviceId, id, lastError, operationType, retryCount, sentAt,
-                  status, userId) == std::tie(o.entityId, o.createdAt, o.deviceId, o.id,
-                                              o.lastError, o.operationType, o.retryCount,
-                                              o.sentAt, o.status, o.userId);
+  return samePayload && std::tie(entityId, createdAt, deviceId, id, lastError, operationType,
+                                 retryCount, sentAt, status, userId) ==
+                            std::tie(o.entityId, o.createdAt, o.deviceId, o.id, o.lastError,
+                                     o.operationType, o.retryCount, o.sentAt, o.status, o.userId);
 }
 
 }  // namespace corvane

@@ -16,7 +16,8 @@ namespace corvane::json_fields {
 class Reader {
  public:
   Reader(const foundation::Json& json, const char* what) : json_(json), what_(what) {
-    if (!json.is_object()) throw foundation::Exception(std::string(what) + ": JSON is not an object");
+    if (!json.is_object())
+      throw foundation::Exception(std::string(what) + ": JSON is not an object");
   }
 
   // The value, or nothing when the key is absent or null.

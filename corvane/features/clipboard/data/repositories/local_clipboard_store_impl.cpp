@@ -85,7 +85,8 @@ Stream<Items> shareLatest(const Stream<Items>& cached) {
     if (auto v = weak.lock()) v->upstream.cancel();
   });
   return Stream<Items>([view](foundation::Observer<Items> observer) {
-    auto holder = std::make_shared<Subscription>(view->controller.stream().listen(std::move(observer)));
+    auto holder =
+        std::make_shared<Subscription>(view->controller.stream().listen(std::move(observer)));
     return Subscription([view, holder]() { holder->cancel(); });
   });
 }
@@ -188,8 +189,8 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
   if (existing && existing->id != item.id) {
     // The content is live under another id: that item is used again, and no
     // row is added, so nothing is evicted.
-    auto reusing = guarded(reuse(std::move(*existing), std::move(item), cap), kUpsertFailed,
-                           kUpsertLog);
+    auto reusing =
+        guarded(reuse(std::move(*existing), std::move(item), cap), kUpsertFailed, kUpsertLog);
     co_await std::move(reusing);
     co_return;
   }
@@ -206,8 +207,8 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
     auto evicting = evictOldest(cap);
     co_await std::move(evicting);
   }
-  auto storing = guarded(dataSource_->put(ClipboardItemModel::fromEntity(item)), kUpsertFailed,
-                         kUpsertLog);
+  auto storing =
+      guarded(dataSource_->put(ClipboardItemModel::fromEntity(item)), kUpsertFailed, kUpsertLog);
   co_await std::move(storing);
 }
 
@@ -220,8 +221,8 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
 }
 
 QCoro::Task<void> LocalClipboardStoreImpl::deleteUnlocked(std::string id) {
-  auto task = guarded(dataSource_->deleteById(std::move(id)),
-                      "Failed to delete clipboard item by id: ");
+  auto task =
+      guarded(dataSource_->deleteById(std::move(id)), "Failed to delete clipboard item by id: ");
   co_await std::move(task);
 }
 

@@ -19,8 +19,9 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
  public:
   static constexpr int kDebounceMs = 100;
 
-  explicit LocalClipboardStoreImpl(std::shared_ptr<ClipboardLocalDataSource> dataSource,
-                                   std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+  explicit LocalClipboardStoreImpl(
+      std::shared_ptr<ClipboardLocalDataSource> dataSource,
+      std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
 
   QCoro::Task<void> clear() override;
   foundation::Stream<ClipboardItemList> watchAll(int cap) override;

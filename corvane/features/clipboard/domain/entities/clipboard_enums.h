@@ -29,14 +29,14 @@ struct EnumNames<SyncStatus> {
 template <>
 struct EnumNames<ClipboardOperationType> {
   static constexpr std::string_view type = "ClipboardOperationType";
-  static constexpr std::array<std::string_view, 6> names = {"insert",  "update", "delete",
-                                                            "pin",     "unknown", "unpin"};
+  static constexpr std::array<std::string_view, 6> names = {"insert", "update",  "delete",
+                                                            "pin",    "unknown", "unpin"};
 };
 template <>
 struct EnumNames<ClipboardOutboxStatus> {
   static constexpr std::string_view type = "ClipboardOutboxStatus";
-  static constexpr std::array<std::string_view, 5> names = {"pending", "sent", "failed",
-                                                            "conflict", "unknown"};
+  static constexpr std::array<std::string_view, 5> names = {"pending", "sent", "failed", "conflict",
+                                                            "unknown"};
 };
 
 }  // namespace corvane

@@ -79,8 +79,8 @@ std::optional<SourceApp> ClipboardItem::sourceApp() const {
     if (firstReportFor(id)) {
       auto e = std::current_exception();
       foundation::Log("ClipboardItem")
-          .warning("Item " + id + " has an unreadable source_app entry: " +
-                   foundation::errorText(e));
+          .warning("Item " + id +
+                   " has an unreadable source_app entry: " + foundation::errorText(e));
     }
     return std::nullopt;
   }
@@ -95,18 +95,18 @@ bool ClipboardItem::getIsSourceAppExcluded(const std::vector<SourceApp>& exclude
 }
 
 std::string ClipboardItem::userFacingSize() const {
-  const std::size_t bytes = type == ClipboardItemType::image && imageBytes ? imageBytes->size()
-                                                                            : content.size();
+  const std::size_t bytes =
+      type == ClipboardItemType::image && imageBytes ? imageBytes->size() : content.size();
   // Whole thousands print as they are; the rest round half away from zero.
   const auto kilobytes = static_cast<long long>(std::llround(static_cast<double>(bytes) / 1000.0));
   return std::to_string(kilobytes) + " KB";
 }
 
 bool ClipboardItem::operator==(const ClipboardItem& o) const {
-  return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id,
-                  imageBytes, isPinned, isSnippet, lastUsedAt) ==
-             std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath,
-                      o.htmlContent, o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
+  return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id, imageBytes,
+                  isPinned, isSnippet, lastUsedAt) ==
+             std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
+                      o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
          jsonEquals(metadata, o.metadata) &&
          std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
              std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);

@@ -66,8 +66,8 @@ std::string phrase(const DateTime& earlier, const DateTime& later) {
 std::string ClipboardItemHelper::timeAgo(const ClipboardItem& item, const DateTime& now) {
   const DateTime moment = (item.lastUsedAt ? *item.lastUsedAt : item.createdAt).toUtc();
   const DateTime current = now.toUtc();
-  std::string text = moment.isBefore(current) ? phrase(moment, current) + " ago"
-                                              : "in " + phrase(current, moment);
+  std::string text =
+      moment.isBefore(current) ? phrase(moment, current) + " ago" : "in " + phrase(current, moment);
   for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;

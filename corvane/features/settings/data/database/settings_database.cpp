@@ -44,9 +44,9 @@ UserSettingsEntry readEntry(const RowView& r) {
 
 std::optional<UserSettingsEntry> selectByUserId(Connection& c, const std::string& userId) {
   std::optional<UserSettingsEntry> out;
-  c.forEachRow(std::string("SELECT ") + kColumns +
-                   " FROM \"user_settings_entries\" WHERE \"user_id\" = ?;",
-               {userId}, [&](const RowView& r) { out = readEntry(r); });
+  c.forEachRow(
+      std::string("SELECT ") + kColumns + " FROM \"user_settings_entries\" WHERE \"user_id\" = ?;",
+      {userId}, [&](const RowView& r) { out = readEntry(r); });
   return out;
 }
 
@@ -59,15 +59,13 @@ void migrate(Connection& c, int from, int to) {
 
 std::string boolText(bool v) { return v ? "true" : "false"; }
 
-std::string optionalText(const std::optional<int>& v) {
-  return v ? std::to_string(*v) : "null";
-}
+std::string optionalText(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
 
 }  // namespace
 
 std::string UserSettingsEntry::toString() const {
-  return "UserSettingsEntry(userId: " + userId + ", theme: " + theme + ", shortcuts: " +
-         shortcuts + ", autoSync: " + boolText(autoSync) + ", excludedApps: " + excludedApps +
+  return "UserSettingsEntry(userId: " + userId + ", theme: " + theme + ", shortcuts: " + shortcuts +
+         ", autoSync: " + boolText(autoSync) + ", excludedApps: " + excludedApps +
          ", incognitoMode: " + boolText(incognitoMode) +
          ", syncIntervalMinutes: " + std::to_string(syncIntervalMinutes) +
          ", maxHistoryItems: " + std::to_string(maxHistoryItems) +

@@ -30,9 +30,8 @@ QCoro::Task<void> DriftSettingsLocalDataSource::upsertSettings(UserSettingsModel
   std::exception_ptr error;
   try {
     auto row = SettingsDatabase::modelToCompanion(model);
-    auto task = database_->transaction([row](platform::sqlite::Connection& c) {
-      SettingsDatabase::upsertSettingsOn(c, row);
-    });
+    auto task = database_->transaction(
+        [row](platform::sqlite::Connection& c) { SettingsDatabase::upsertSettingsOn(c, row); });
     co_await std::move(task);
   } catch (...) {
     error = std::current_exception();
