@@ -1,0 +1,208 @@
+// Capture-to-list timings of the history store at 10,000 live items
+// (1 KB texts, 2% images of 50 KB, metadata with a source app).
+// "ui_ms" is the UI thread's CPU time per iteration; wall time includes the
+// store's 100 ms debounce where a listener is involved.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "corvane/features/clipboard/data/database/clipboard_database.h"
+#include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
+#include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
+#include "corvane/features/clipboard/data/repositories/local_clipboard_outbox_impl.h"
+#include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
+#include "foundation/async/event_loop.h"
+#include "foundation/log/log.h"
+
+namespace {
+
+using namespace corvane;
+using foundation::DateTime;
+
+constexpr int kItems = 10'000;
+
+double uiCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::string text(int n) {
+  std::string s = "item " + std::to_string(n) + ": ";
+  while (s.size() < 1000) s += "lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+  s.resize(1000);
+  return s;
+}
+
+ClipboardItem makeItem(int n, DateTime createdAt) {
+  ClipboardItem item;
+  item.id = "bench-" + std::to_string(n);
+  item.contentHash = "hash-" + std::to_string(n);
+  item.userId = "anonymous";
+  item.createdAt = createdAt;
+  item.updatedAt = createdAt;
+  item.lastUsedAt = createdAt;
+  item.syncStatus = SyncStatus::pending;
+  item.metadata = foundation::Json{{"source_app",
+                                    {{"bundle_id", "com.example.app" + std::to_string(n % 20)},
+                                     {"name", "App " + std::to_string(n % 20)}}}};
+  if (n % 50 == 0) {
+    item.type = ClipboardItemType::image;
+    item.imageBytes = foundation::Bytes(50'000, static_cast<std::uint8_t>(n));
+  } else {
+    item.type = ClipboardItemType::text;
+    item.content = text(n);
+  }
+  return item;
+}
+
+// One database of 10,000 live items, shared by the benchmarks below.
+struct History {
+  QTemporaryDir dir;
+  std::shared_ptr<ClipboardDatabase> db;
+  std::shared_ptr<DriftClipboardLocalDataSource> source;
+  std::shared_ptr<LocalClipboardStoreImpl> store;
+  std::shared_ptr<LocalClipboardOutboxImpl> outbox;
+  int next = kItems;
+  DateTime start = DateTime::utc(2025, 1, 1);
+
+  History() {
+    db = std::make_shared<ClipboardDatabase>([p = dir.path().toStdString()]() { return p; });
+    source = std::make_shared<DriftClipboardLocalDataSource>(db);
+    store = std::make_shared<LocalClipboardStoreImpl>(source);
+    outbox = std::make_shared<LocalClipboardOutboxImpl>(
+        std::make_shared<DriftClipboardOutboxLocalDataSource>(db));
+    std::vector<ClipboardItemModel> models;
+    models.reserve(kItems);
+    for (int i = 0; i < kItems; ++i)
+      models.push_back(
+          ClipboardItemModel::fromEntity(makeItem(i, start.add(std::chrono::seconds(i)))));
+    foundation::runUntilDone(db->itemTransaction([models](platform::sqlite::Connection& c) {
+      for (const auto& m : models)
+        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(m));
+    }));
+  }
+
+  ClipboardItem newCapture() {
+    const int n = next++;
+    return makeItem(n, start.add(std::chrono::seconds(n)));
+  }
+
+  ClipboardOutbox outboxEntry(const std::string& itemId) {
+    ClipboardOutbox e;
+    e.entityId = itemId;
+    e.id = "op-" + itemId;
+    e.deviceId = "bench";
+    e.userId = "anonymous";
+    e.createdAt = DateTime::nowUtc();
+    return e;
+  }
+
+  static History& get() {
+    static History* h = new History();
+    return *h;
+  }
+};
+
+// Runs the event loop until the listener has seen a list led by the id.
+struct LatestList {
+  std::string frontId;
+  QEventLoop* waiting = nullptr;
+  std::string wanted;
+  void onList(const std::string& id) {
+    frontId = id;
+    if (waiting && frontId == wanted) waiting->quit();
+  }
+  void waitFor(const std::string& id) {
+    if (frontId == id) return;
+    QEventLoop loop;
+    wanted = id;
+    waiting = &loop;
+    loop.exec();
+    waiting = nullptr;
+  }
+};
+
+// One capture at the cap: upsert (with eviction) and its outbox row, until a
+// listener of the live list has the new list.
+void captureToListener(benchmark::State& state) {
+  auto& h = History::get();
+  LatestList latest;
+  auto sub = h.store->watchAll(kItems).listen([&](const ClipboardItemList& items) {
+    latest.onList(items->empty() ? std::string() : items->front().id);
+  });
+  latest.waitFor("bench-" + std::to_string(h.next - 1));
+  double ui = 0;
+  for (auto _ : state) {
+    const double before = uiCpuMs();
+    auto item = h.newCapture();
+    const std::string id = item.id;
+    foundation::runUntilDone(h.store->upsertWithLimit(std::move(item), kItems));
+    foundation::runUntilDone(h.outbox->enqueue(h.outboxEntry(id)));
+    latest.waitFor(id);
+    ui += uiCpuMs() - before;
+  }
+  state.counters["ui_ms"] = benchmark::Counter(ui, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(captureToListener)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+// The store write alone at the cap: the oldest unpinned item goes, one row comes.
+void evictionAtCap(benchmark::State& state) {
+  auto& h = History::get();
+  double ui = 0;
+  for (auto _ : state) {
+    const double before = uiCpuMs();
+    foundation::runUntilDone(h.store->upsertWithLimit(h.newCapture(), kItems));
+    ui += uiCpuMs() - before;
+  }
+  state.counters["ui_ms"] = benchmark::Counter(ui, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(evictionAtCap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+
+// One write, then the re-run of the live query (10,000 rows read and turned
+// into models on the worker) until its result reaches the UI thread.
+void watchAllEntriesRerun(benchmark::State& state) {
+  auto& h = History::get();
+  int results = 0;
+  QEventLoop* waiting = nullptr;
+  auto sub = h.db->watchAllEntries(kItems).listen([&](const ClipboardItemModels&) {
+    ++results;
+    if (waiting) waiting->quit();
+  });
+  auto wait = [&](int count) {
+    while (results < count) {
+      QEventLoop loop;
+      waiting = &loop;
+      loop.exec();
+      waiting = nullptr;
+    }
+  };
+  wait(1);
+  double ui = 0;
+  for (auto _ : state) {
+    const double before = uiCpuMs();
+    const int target = results + 1;
+    auto model = ClipboardItemModel::fromEntity(h.newCapture());
+    foundation::runUntilDone(h.source->put(std::move(model)));
+    wait(target);
+    ui += uiCpuMs() - before;
+  }
+  state.counters["ui_ms"] = benchmark::Counter(ui, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(watchAllEntriesRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  foundation::setStderrLogging(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

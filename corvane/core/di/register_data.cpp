@@ -1,0 +1,72 @@
+#include "corvane/core/di/register_data.h"
+
+#include "corvane/features/clipboard/data/database/clipboard_database.h"
+#include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
+#include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
+#include "corvane/features/clipboard/data/datasources/supabase_remote_data_source.h"
+#include "corvane/features/clipboard/data/repositories/local_clipboard_outbox_impl.h"
+#include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
+#include "corvane/features/clipboard/data/repositories/supabase_repository_impl.h"
+#include "corvane/features/settings/data/database/settings_database.h"
+#include "corvane/features/settings/data/datasources/drift_settings_local_data_source.h"
+#include "corvane/features/settings/data/repositories/local_settings_repository_impl.h"
+
+namespace corvane {
+
+using foundation::ServiceLocator;
+
+void registerClipboardDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
+  locator.registerEagerSingleton<ClipboardDatabase>([dir = std::move(applicationSupportDir)]() {
+    return std::make_shared<ClipboardDatabase>(dir);
+  });
+}
+
+void registerSettingsDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
+  locator.registerEagerSingleton<SettingsDatabase>([dir = std::move(applicationSupportDir)]() {
+    return std::make_shared<SettingsDatabase>(dir);
+  });
+}
+
+void registerClipboardLocalDataSources(ServiceLocator& locator) {
+  locator.registerLazySingleton<ClipboardOutboxLocalDataSource>([&locator]() {
+    return std::make_shared<DriftClipboardOutboxLocalDataSource>(locator.get<ClipboardDatabase>());
+  });
+  locator.registerLazySingleton<ClipboardLocalDataSource>([&locator]() {
+    return std::make_shared<DriftClipboardLocalDataSource>(locator.get<ClipboardDatabase>());
+  });
+}
+
+void registerSettingsLocalDataSource(ServiceLocator& locator) {
+  locator.registerLazySingleton<SettingsLocalDataSource>([&locator]() {
+    return std::make_shared<DriftSettingsLocalDataSource>(locator.get<SettingsDatabase>());
+  });
+}
+
+void registerLocalClipboardRepositories(ServiceLocator& locator) {
+  locator.registerLazySingleton<LocalClipboardRepository>([&locator]() {
+    return std::make_shared<LocalClipboardStoreImpl>(locator.get<ClipboardLocalDataSource>());
+  });
+  locator.registerLazySingleton<LocalClipboardOutboxRepository>([&locator]() {
+    return std::make_shared<LocalClipboardOutboxImpl>(
+        locator.get<ClipboardOutboxLocalDataSource>());
+  });
+}
+
+void registerClipboardRemoteDataSource(ServiceLocator& locator) {
+  locator.registerLazySingleton<ClipboardRemoteDataSource>(
+      []() { return std::make_shared<SupabaseRemoteDataSource>(); });
+}
+
+void registerClipboardRepository(ServiceLocator& locator) {
+  locator.registerLazySingleton<ClipboardRepository>([&locator]() {
+    locator.get<ClipboardRemoteDataSource>();
+    return std::make_shared<SupabaseRepositoryImpl>();
+  });
+}
+
+void registerLocalSettingsRepository(ServiceLocator& locator) {
+  locator.registerLazySingleton<LocalSettingsRepository>(
+      []() { return std::make_shared<LocalSettingsRepositoryImpl>(); });
+}
+
+}  // namespace corvane

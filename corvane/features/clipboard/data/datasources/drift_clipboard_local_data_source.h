@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "corvane/features/clipboard/data/database/clipboard_database.h"
+#include "corvane/features/clipboard/data/datasources/clipboard_local_data_source.h"
+
+namespace corvane {
+
+class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
+ public:
+  explicit DriftClipboardLocalDataSource(std::shared_ptr<ClipboardDatabase> database);
+
+  QCoro::Task<void> clear() override;
+  foundation::Stream<ClipboardItemList> watchAll(int cap) override;
+  QCoro::Task<void> put(ClipboardItemModel model) override;
+  QCoro::Task<std::optional<ClipboardItemModel>> getByContentHash(
+      std::string contentHash, std::optional<std::string> preferredId = std::nullopt) override;
+  QCoro::Task<void> deleteById(std::string id) override;
+  QCoro::Task<std::vector<ClipboardItemModel>> getAll() override;
+  QCoro::Task<int> getCountNonDeleted() override;
+  QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
+      foundation::DateTime cutoff) override;
+  platform::sqlite::NotificationHold holdNotifications() override;
+  QCoro::Task<bool> isLive(std::string id) override;
+  QCoro::Task<std::optional<ClipboardItemModel>> getEvictionCandidate() override;
+  QCoro::Task<int> countLiveCreatedSince(foundation::DateTime since,
+                                         std::string excludingId) override;
+
+ private:
+  std::shared_ptr<ClipboardDatabase> database_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,258 @@
+#include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
+
+#include "corvane/core/analytics/analytics.h"
+#include "corvane/core/errors/exceptions.h"
+#include "corvane/core/utils/debouncer.h"
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+#include "foundation/stream/stream_controller.h"
+
+namespace corvane {
+
+namespace {
+
+using foundation::Stream;
+using foundation::Subscription;
+using Items = ClipboardItemList;
+
+// Runs the task; its failure becomes a CacheException with the message
+// before the error's text, logged first when a log prefix is given.
+template <typename T>
+QCoro::Task<T> guarded(QCoro::Task<T> task, std::string message,
+                       std::optional<std::string> logPrefix = std::nullopt) {
+  std::exception_ptr error;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      co_return;
+    } else {
+      T value = co_await std::move(task);
+      co_return value;
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const std::string text = foundation::errorText(error);
+  if (logPrefix)
+    foundation::Log("LocalClipboardStoreImpl")
+        .error(*logPrefix + text, error, foundation::stackTraceOf(error));
+  throw CacheException(message + text);
+}
+
+// Passes a value on once ms have gone by without a newer one, per listener;
+// errors pass at once.
+template <typename T>
+Stream<T> debounced(Stream<T> source, int ms, std::shared_ptr<foundation::Clock> clock) {
+  return Stream<T>([source, ms, clock](foundation::Observer<T> out) {
+    auto debouncer = std::make_shared<Debouncer>(ms, clock);
+    auto inner = source.listen(
+        [debouncer, out](const T& value) {
+          debouncer->run([out, value]() {
+            if (out.onData) out.onData(value);
+          });
+        },
+        out.onError, out.onDone);
+    auto holder = std::make_shared<Subscription>(std::move(inner));
+    return Subscription([holder, debouncer]() {
+      holder->cancel();
+      debouncer->dispose();
+    });
+  });
+}
+
+// One caller's view of a cached live list: subscribed while it has
+// listeners, and giving the latest list at once to a later listener.
+struct LiveListView {
+  foundation::ReplayStreamController<Items> controller;
+  Subscription upstream;
+};
+
+Stream<Items> shareLatest(const Stream<Items>& cached) {
+  auto view = std::make_shared<LiveListView>();
+  std::weak_ptr<LiveListView> weak = view;
+  view->controller.setOnListen([weak, cached]() {
+    auto v = weak.lock();
+    if (!v) return;
+    v->upstream = cached.listen(
+        [weak](const Items& items) {
+          if (auto v = weak.lock()) v->controller.add(items);
+        },
+        [weak](std::exception_ptr e) {
+          if (auto v = weak.lock()) v->controller.addError(e);
+        });
+  });
+  view->controller.setOnCancel([weak]() {
+    if (auto v = weak.lock()) v->upstream.cancel();
+  });
+  return Stream<Items>([view](foundation::Observer<Items> observer) {
+    auto holder =
+        std::make_shared<Subscription>(view->controller.stream().listen(std::move(observer)));
+    return Subscription([view, holder]() { holder->cancel(); });
+  });
+}
+
+std::vector<ClipboardItem> toEntities(std::vector<ClipboardItemModel>&& models) {
+  std::vector<ClipboardItem> items;
+  items.reserve(models.size());
+  for (auto& m : models) items.push_back(std::move(m).toEntity());
+  return items;
+}
+
+constexpr const char* kUpsertFailed = "Failed to upsert clipboard item: ";
+constexpr const char* kUpsertLog = "Error in upsert: ";
+constexpr const char* kCountFailed = "Failed to get clipboard items count: ";
+constexpr const char* kGetAllFailed = "Failed to get all clipboard items: ";
+constexpr const char* kGetAllLog = "Error in getAll: ";
+
+}  // namespace
+
+LocalClipboardStoreImpl::LocalClipboardStoreImpl(
+    std::shared_ptr<ClipboardLocalDataSource> dataSource, std::shared_ptr<foundation::Clock> clock)
+    : dataSource_(std::move(dataSource)), clock_(std::move(clock)) {}
+
+Stream<Items> LocalClipboardStoreImpl::buildLiveList(int cap) {
+  return debounced(dataSource_->watchAll(cap), kDebounceMs, clock_);
+}
+
+Stream<Items> LocalClipboardStoreImpl::watchAll(int cap) {
+  auto it = listCache_.find(cap);
+  if (it == listCache_.end()) {
+    try {
+      it = listCache_.emplace(cap, buildLiveList(cap)).first;
+    } catch (...) {
+      throw CacheException("Failed to watch all clipboard items: " +
+                           foundation::errorText(std::current_exception()));
+    }
+  }
+  return shareLatest(it->second);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::clear() {
+  auto entering = writes_.enter();
+  co_await entering;
+  SerialGate::Leave leave(writes_);
+  auto task = dataSource_->clear();
+  co_await std::move(task);
+  listCache_.clear();
+}
+
+QCoro::Task<std::optional<ClipboardItemModel>> LocalClipboardStoreImpl::liveWithHash(
+    const ClipboardItem& item) {
+  auto task = dataSource_->getByContentHash(item.contentHash, item.id);
+  auto row = co_await std::move(task);
+  co_return row;
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem item) {
+  auto lookup = liveWithHash(item);
+  auto existing = co_await std::move(lookup);
+  if (existing && existing->id != item.id) co_return;
+  auto put = dataSource_->put(ClipboardItemModel::fromEntity(item));
+  co_await std::move(put);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::reuse(ClipboardItemModel existing, ClipboardItem capture,
+                                                 int cap) {
+  ClipboardItem reused = existing.toEntity();
+  reused.usageCount += 1;
+  reused.lastUsedAt = capture.lastUsedAt ? *capture.lastUsedAt : capture.updatedAt;
+  reused.updatedAt = capture.updatedAt;
+  // A row beyond the newest cap items (left over from a higher cap) would
+  // stay out of sight: it takes the capture's time so that it shows again.
+  auto counting = dataSource_->countLiveCreatedSince(existing.createdAt, existing.id);
+  const int newer = co_await std::move(counting);
+  if (newer >= cap) reused.createdAt = capture.createdAt;
+  auto put = dataSource_->put(ClipboardItemModel::fromEntity(reused));
+  co_await std::move(put);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::evictOldest(int cap) {
+  auto counting = guarded(dataSource_->getCountNonDeleted(), kCountFailed);
+  const int count = co_await std::move(counting);
+  if (count < cap) co_return;
+  auto finding = guarded(dataSource_->getEvictionCandidate(), kGetAllFailed, kGetAllLog);
+  const auto victim = co_await std::move(finding);
+  if (!victim) co_return;
+  auto removing = deleteUnlocked(victim->id);
+  co_await std::move(removing);
+  Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, int cap) {
+  if (cap <= 0) co_return;
+  auto entering = writes_.enter();
+  co_await entering;
+  SerialGate::Leave leave(writes_);
+
+  auto lookup = guarded(liveWithHash(item), kUpsertFailed, kUpsertLog);
+  auto existing = co_await std::move(lookup);
+  if (existing && existing->id != item.id) {
+    // The content is live under another id: that item is used again, and no
+    // row is added, so nothing is evicted.
+    auto reusing =
+        guarded(reuse(std::move(*existing), std::move(item), cap), kUpsertFailed, kUpsertLog);
+    co_await std::move(reusing);
+    co_return;
+  }
+  // Evict only when this write adds a live row.
+  bool adds = false;
+  if (!existing) {
+    auto checking = guarded(dataSource_->isLive(item.id), kCountFailed);
+    adds = !(co_await std::move(checking));
+  }
+  // The removal and the write stay two transactions, but listeners get one
+  // list for both (no list without the victim and without the new item).
+  auto oneList = dataSource_->holdNotifications();
+  if (adds) {
+    auto evicting = evictOldest(cap);
+    co_await std::move(evicting);
+  }
+  auto storing =
+      guarded(dataSource_->put(ClipboardItemModel::fromEntity(item)), kUpsertFailed, kUpsertLog);
+  co_await std::move(storing);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
+  auto entering = writes_.enter();
+  co_await entering;
+  SerialGate::Leave leave(writes_);
+  auto storing = guarded(storeUnlessDuplicate(std::move(item)), kUpsertFailed, kUpsertLog);
+  co_await std::move(storing);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::deleteUnlocked(std::string id) {
+  auto task =
+      guarded(dataSource_->deleteById(std::move(id)), "Failed to delete clipboard item by id: ");
+  co_await std::move(task);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::deleteItem(std::string id) {
+  auto entering = writes_.enter();
+  co_await entering;
+  SerialGate::Leave leave(writes_);
+  auto task = deleteUnlocked(std::move(id));
+  co_await std::move(task);
+}
+
+QCoro::Task<std::vector<ClipboardItem>> LocalClipboardStoreImpl::getAll() {
+  auto task = guarded(dataSource_->getAll(), kGetAllFailed, kGetAllLog);
+  auto models = co_await std::move(task);
+  co_return toEntities(std::move(models));
+}
+
+QCoro::Task<int> LocalClipboardStoreImpl::getCount() {
+  auto task = guarded(dataSource_->getCountNonDeleted(), kCountFailed);
+  const int count = co_await std::move(task);
+  co_return count;
+}
+
+QCoro::Task<std::vector<ClipboardItem>> LocalClipboardStoreImpl::getPotentiallyExpiredItems(
+    foundation::DateTime cutoff) {
+  auto task = guarded(dataSource_->getPotentiallyExpiredItems(cutoff),
+                      "Failed to get potentially expired clipboard items: ",
+                      "Error in getPotentiallyExpiredItems: ");
+  auto models = co_await std::move(task);
+  co_return toEntities(std::move(models));
+}
+
+}  // namespace corvane

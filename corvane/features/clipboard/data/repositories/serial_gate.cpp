@@ -1,0 +1,24 @@
+#include "corvane/features/clipboard/data/repositories/serial_gate.h"
+
+#include "foundation/async/event_loop.h"
+
+namespace corvane {
+
+bool SerialGate::Enter::await_ready() noexcept {
+  if (gate.busy_) return false;
+  gate.busy_ = true;
+  return true;
+}
+
+void SerialGate::leave() {
+  if (waiting_.empty()) {
+    busy_ = false;
+    return;
+  }
+  // Handed straight to the next in line, resumed on a later turn of the loop.
+  auto next = waiting_.front();
+  waiting_.pop_front();
+  foundation::post([next]() { next.resume(); });
+}
+
+}  // namespace corvane

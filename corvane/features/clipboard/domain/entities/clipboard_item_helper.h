@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "foundation/time/date_time.h"
+
+namespace corvane {
+
+struct ClipboardItemHelper {
+  // How long ago the item was last used (or created), in sentence case:
+  // "A few seconds ago", "5 minutes ago", "In a minute".
+  static std::string timeAgo(const ClipboardItem& item, const foundation::DateTime& now);
+};
+
+}  // namespace corvane

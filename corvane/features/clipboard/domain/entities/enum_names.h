@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// Each enumeration of the history names its values here: the names are its
+// JSON and database values, "Type.value" its text form.
+template <typename E>
+struct EnumNames;
+
+template <typename E>
+std::string enumName(E value) {
+  return std::string(EnumNames<E>::names[static_cast<std::size_t>(value)]);
+}
+
+template <typename E>
+std::optional<E> enumFromName(std::string_view name) {
+  const auto& names = EnumNames<E>::names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<E>(i);
+  return std::nullopt;
+}
+
+template <typename E>
+std::string enumText(E value) {
+  return std::string(EnumNames<E>::type) + "." + enumName(value);
+}
+
+// Twin enumerations share the order of their values.
+template <typename To, typename From>
+To enumByPosition(From value) {
+  static_assert(EnumNames<To>::names.size() == EnumNames<From>::names.size());
+  return static_cast<To>(static_cast<std::size_t>(value));
+}
+
+template <typename To, typename From>
+std::optional<To> enumByName(From value) {
+  return enumFromName<To>(EnumNames<From>::names[static_cast<std::size_t>(value)]);
+}
+
+}  // namespace corvane

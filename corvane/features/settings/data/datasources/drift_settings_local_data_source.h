@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "corvane/features/settings/data/database/settings_database.h"
+#include "corvane/features/settings/data/datasources/settings_local_data_source.h"
+
+namespace corvane {
+
+class DriftSettingsLocalDataSource : public SettingsLocalDataSource {
+ public:
+  explicit DriftSettingsLocalDataSource(std::shared_ptr<SettingsDatabase> database);
+
+  QCoro::Task<std::optional<UserSettingsModel>> getSettings(std::string userId) override;
+  foundation::Stream<std::optional<UserSettingsModel>> watchSettings(std::string userId) override;
+  QCoro::Task<void> upsertSettings(UserSettingsModel model) override;
+
+ private:
+  std::shared_ptr<SettingsDatabase> database_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/core/platform/source_app/source_app.h"
+#include "foundation/async/clock.h"
+#include "foundation/time/date_time.h"
+
+namespace corvane {
+
+struct UserSettingsChanges;
+
+// The settings record of one user ("anonymous" for the signed-out user).
+struct UserSettings {
+  std::string userId;
+  std::string theme;
+  std::vector<SourceApp> excludedApps;
+  std::map<std::string, std::string> shortcuts;
+  bool autoSync = false;
+  int syncIntervalMinutes = 60;
+  int maxHistoryItems = 30;
+  int retentionDays = 7;
+  bool showSourceApp = true;
+  bool incognitoMode = false;
+  bool previewImages = true;
+  bool previewLinks = true;
+  foundation::DateTime createdAt;
+  foundation::DateTime updatedAt;
+  std::optional<int> incognitoSessionDurationMinutes;
+  std::optional<foundation::DateTime> incognitoSessionEndTime;
+
+  // The record of a user id that has none stored yet.
+  static UserSettings initial(const std::string& userId, const foundation::Clock& clock);
+
+  // userId and createdAt always stay; see UserSettingsChanges.
+  UserSettings copyWith(const UserSettingsChanges& changes) const;
+
+  // Ignored apps compare by bundle id, name and icon.
+  bool operator==(const UserSettings& other) const;
+  std::size_t hash() const;
+
+  // "UserSettings(userId: ..., theme: ..., ...)"
+  std::string toString() const;
+};
+
+// Fields left empty keep their value. The session fields are given as a
+// function so that a copy can clear them (the function yields nothing).
+struct UserSettingsChanges {
+  std::optional<std::string> theme{};
+  std::optional<std::vector<SourceApp>> excludedApps{};
+  std::optional<std::map<std::string, std::string>> shortcuts{};
+  std::optional<bool> autoSync{};
+  std::optional<int> syncIntervalMinutes{};
+  std::optional<int> maxHistoryItems{};
+  std::optional<int> retentionDays{};
+  std::optional<bool> showSourceApp{};
+  std::optional<bool> incognitoMode{};
+  std::optional<bool> previewImages{};
+  std::optional<bool> previewLinks{};
+  std::optional<foundation::DateTime> updatedAt{};
+  std::function<std::optional<int>()> incognitoSessionDurationMinutes{};
+  std::function<std::optional<foundation::DateTime>()> incognitoSessionEndTime{};
+};
+
+// Shared by the text forms of the record and its model.
+std::string settingsValueText(const std::vector<SourceApp>& apps);
+std::string settingsValueText(const std::map<std::string, std::string>& map);
+std::string settingsValueText(const std::optional<int>& value);
+std::string settingsValueText(const std::optional<foundation::DateTime>& value);
+
+}  // namespace corvane
+
+template <>
+struct std::hash<corvane::UserSettings> {
+  std::size_t operator()(const corvane::UserSettings& s) const { return s.hash(); }
+};

@@ -1,0 +1,194 @@
+#include "platform/sqlite/connection.h"
+
+#include <sqlite3.h>
+
+#include "platform/sqlite/sqlite_exception.h"
+
+namespace platform::sqlite {
+
+namespace {
+
+// Resets a cached statement however the step loop ends.
+struct StatementReset {
+  sqlite3_stmt* stmt;
+  ~StatementReset() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
+}  // namespace
+
+int RowView::columnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string RowView::columnName(int i) const {
+  const char* name = sqlite3_column_name(stmt_, i);
+  return name ? name : "";
+}
+
+bool RowView::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+std::int64_t RowView::getInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+double RowView::getDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+
+std::string RowView::getText(int i) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+std::optional<std::string> RowView::getOptionalText(int i) const {
+  if (isNull(i)) return std::nullopt;
+  return getText(i);
+}
+
+std::optional<std::int64_t> RowView::getOptionalInt(int i) const {
+  if (isNull(i)) return std::nullopt;
+  return getInt(i);
+}
+
+foundation::Bytes RowView::getBlob(int i) const {
+  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
+  const int n = sqlite3_column_bytes(stmt_, i);
+  if (data == nullptr || n <= 0) return {};
+  return foundation::Bytes(data, data + n);
+}
+
+Value RowView::get(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+      return getInt(i);
+    case SQLITE_FLOAT:
+      return getDouble(i);
+    case SQLITE_TEXT:
+      return getText(i);
+    case SQLITE_BLOB:
+      return getBlob(i);
+    default:
+      return nullptr;
+  }
+}
+
+const Value& Row::operator[](std::string_view column) const {
+  for (std::size_t i = 0; i < names->size(); ++i)
+    if ((*names)[i] == column) return values[i];
+  throw SqliteException(SQLITE_RANGE, "No column named " + std::string(column));
+}
+
+Connection::Connection(const std::string& path) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw SqliteException(rc, "Cannot open " + path + ": " + message);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+Connection::~Connection() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close_v2(db_);
+}
+
+void Connection::fail(int code, std::string_view sql) const {
+  throw SqliteException(code, sqlite3_errmsg(db_), std::string(sql));
+}
+
+sqlite3_stmt* Connection::prepare(std::string_view sql) {
+  auto it = statements_.find(std::string(sql));
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) fail(rc, sql);
+  if (stmt == nullptr) throw SqliteException(SQLITE_MISUSE, "Empty statement", std::string(sql));
+  statements_.emplace(std::string(sql), stmt);
+  return stmt;
+}
+
+void Connection::bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql) {
+  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
+    throw SqliteException(SQLITE_RANGE,
+                          "Expected " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                              " parameters, got " + std::to_string(params.size()),
+                          std::string(sql));
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    int rc = SQLITE_OK;
+    const Value& v = params[i];
+    if (std::holds_alternative<std::nullptr_t>(v)) {
+      rc = sqlite3_bind_null(stmt, index);
+    } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
+      rc = sqlite3_bind_int64(stmt, index, *n);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+      rc = sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+      rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
+    } else if (const auto* b = std::get_if<foundation::Bytes>(&v)) {
+      rc = sqlite3_bind_blob64(stmt, index, b->data(), b->size(), SQLITE_STATIC);
+    }
+    if (rc != SQLITE_OK) fail(rc, sql);
+  }
+}
+
+void Connection::forEachRow(std::string_view sql, const Params& params,
+                            const std::function<void(const RowView&)>& onRow) {
+  sqlite3_stmt* stmt = prepare(sql);
+  StatementReset reset{stmt};
+  bind(stmt, params, sql);
+  RowView row(stmt);
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return;
+    if (rc != SQLITE_ROW) fail(rc, sql);
+    if (onRow) onRow(row);
+  }
+}
+
+void Connection::execute(std::string_view sql, const Params& params) {
+  forEachRow(sql, params, nullptr);
+}
+
+std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
+  std::vector<Row> rows;
+  std::shared_ptr<std::vector<std::string>> names;
+  forEachRow(sql, params, [&](const RowView& r) {
+    if (!names) {
+      names = std::make_shared<std::vector<std::string>>();
+      for (int i = 0; i < r.columnCount(); ++i) names->push_back(r.columnName(i));
+    }
+    Row row{names, {}};
+    row.values.reserve(names->size());
+    for (int i = 0; i < r.columnCount(); ++i) row.values.push_back(r.get(i));
+    rows.push_back(std::move(row));
+  });
+  return rows;
+}
+
+std::optional<std::int64_t> Connection::queryInt(std::string_view sql, const Params& params) {
+  std::optional<std::int64_t> out;
+  bool first = true;
+  forEachRow(sql, params, [&](const RowView& r) {
+    if (!first) return;
+    first = false;
+    out = r.getOptionalInt(0);
+  });
+  return out;
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+int Connection::userVersion() {
+  return static_cast<int>(queryInt("PRAGMA user_version;").value_or(0));
+}
+
+void Connection::setUserVersion(int version) {
+  // PRAGMA takes no bound parameters; the value is a checked integer, not outside text.
+  execute("PRAGMA user_version = " + std::to_string(version) + ";");
+}
+
+}  // namespace platform::sqlite

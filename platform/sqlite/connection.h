@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sqlite/sqlite_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::sqlite {
+
+// The current row of a running statement; valid only inside the callback
+// that receives it.
+class RowView {
+ public:
+  explicit RowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+  int columnCount() const;
+  std::string columnName(int i) const;
+  bool isNull(int i) const;
+  std::int64_t getInt(int i) const;
+  double getDouble(int i) const;
+  // A NULL column reads as the empty text.
+  std::string getText(int i) const;
+  std::optional<std::string> getOptionalText(int i) const;
+  std::optional<std::int64_t> getOptionalInt(int i) const;
+  foundation::Bytes getBlob(int i) const;
+  Value get(int i) const;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// A materialised row: column names and values.
+struct Row {
+  std::shared_ptr<const std::vector<std::string>> names;
+  std::vector<Value> values;
+
+  // The value of the named column; throws when there is no such column.
+  const Value& operator[](std::string_view column) const;
+};
+
+// One open SQLite connection. Not thread-safe: a Database keeps it on its
+// worker thread. Values reach SQL only as bound parameters.
+class Connection {
+ public:
+  // Opens (creating when missing) the file; throws SqliteException.
+  explicit Connection(const std::string& path);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs one statement to its end, discarding rows.
+  void execute(std::string_view sql, const Params& params = {});
+  // Runs one statement, calling onRow for every result row.
+  void forEachRow(std::string_view sql, const Params& params,
+                  const std::function<void(const RowView&)>& onRow);
+  std::vector<Row> query(std::string_view sql, const Params& params = {});
+  // The first column of the first row, or nothing for no row or NULL.
+  std::optional<std::int64_t> queryInt(std::string_view sql, const Params& params = {});
+
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  bool inTransaction() const;
+
+  int userVersion();
+  void setUserVersion(int version);
+
+ private:
+  sqlite3_stmt* prepare(std::string_view sql);
+  void bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
+  [[noreturn]] void fail(int code, std::string_view sql) const;
+
+  sqlite3* db_ = nullptr;
+  // Prepared statements are reused by their SQL text.
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace platform::sqlite

@@ -1,0 +1,16 @@
+#include "platform/sqlite/sqlite_exception.h"
+
+namespace platform::sqlite {
+
+namespace {
+std::string textOf(int code, const std::string& message, const std::string& sql) {
+  std::string text = "SqliteException(" + std::to_string(code) + "): " + message;
+  if (!sql.empty()) text += ", while executing: " + sql;
+  return text;
+}
+}  // namespace
+
+SqliteException::SqliteException(int code, const std::string& message, const std::string& sql)
+    : foundation::Exception(message, textOf(code, message, sql)), code_(code) {}
+
+}  // namespace platform::sqlite

@@ -1,0 +1,249 @@
+#include "platform/sqlite/worker.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/sqlite/sqlite_exception.h"
+
+namespace platform::sqlite::detail {
+
+struct Worker::Impl {
+  struct Watch {
+    Tables tables;
+    std::function<void(Connection&)> run;
+    std::function<void(std::exception_ptr)> onError;
+    bool rerunQueued = false;
+  };
+
+  DatabaseOptions options;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> queue;
+  bool stopping = false;
+  std::thread thread;
+
+  // Touched on the worker thread only.
+  std::unique_ptr<Connection> connection;
+  std::exception_ptr openError;
+  bool openTried = false;
+  std::map<std::uint64_t, Watch> watches;
+  std::uint64_t nextWatchId = 1;  // handed out under mutex
+  int holdDepth = 0;
+  Tables heldTables;
+
+  explicit Impl(DatabaseOptions o) : options(std::move(o)) {
+    thread = std::thread([this]() { loop(); });
+  }
+
+  void enqueue(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      queue.push_back(std::move(job));
+    }
+    wake.notify_one();
+  }
+
+  void loop() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this]() { return stopping || !queue.empty(); });
+        if (stopping) return;
+        job = std::move(queue.front());
+        queue.pop_front();
+      }
+      job();
+    }
+  }
+
+  // Opens once; a failed opening stays failed for the life of the process.
+  Connection* open() {
+    if (openTried) {
+      if (openError) std::rethrow_exception(openError);
+      return connection.get();
+    }
+    openTried = true;
+    try {
+      const std::string path = options.path ? options.path() : std::string(":memory:");
+      const std::filesystem::path file(path);
+      if (path != ":memory:" && file.has_parent_path() &&
+          !std::filesystem::exists(file.parent_path()))
+        std::filesystem::create_directories(file.parent_path());
+      auto c = std::make_unique<Connection>(path);
+      c->execute("PRAGMA journal_mode=WAL;");
+      c->execute("PRAGMA synchronous=NORMAL;");
+      migrate(*c);
+      connection = std::move(c);
+    } catch (...) {
+      openError = std::current_exception();
+      throw;
+    }
+    return connection.get();
+  }
+
+  void migrate(Connection& c) {
+    const int from = c.userVersion();
+    const int to = options.schemaVersion;
+    if (from == to) return;
+    c.execute("BEGIN IMMEDIATE;");
+    try {
+      if (options.migrate) options.migrate(c, from, to);
+      c.setUserVersion(to);
+      c.execute("COMMIT;");
+    } catch (...) {
+      if (c.inTransaction()) {
+        try {
+          c.execute("ROLLBACK;");
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+  }
+
+  static bool touches(const Watch& w, const Tables& tables) {
+    return std::any_of(tables.begin(), tables.end(), [&w](const std::string& t) {
+      return std::find(w.tables.begin(), w.tables.end(), t) != w.tables.end();
+    });
+  }
+
+  void notify(const Tables& tables) {
+    if (holdDepth > 0) {
+      for (const auto& t : tables)
+        if (std::find(heldTables.begin(), heldTables.end(), t) == heldTables.end())
+          heldTables.push_back(t);
+      return;
+    }
+    for (auto& [id, w] : watches) {
+      if (w.rerunQueued || !touches(w, tables)) continue;
+      w.rerunQueued = true;
+      // Queued behind the writes already waiting, so one re-run sees them all.
+      const std::uint64_t watchId = id;
+      enqueue([this, watchId]() { rerun(watchId); });
+    }
+  }
+
+  void rerun(std::uint64_t id) {
+    auto it = watches.find(id);
+    if (it == watches.end()) return;
+    it->second.rerunQueued = false;
+    Connection* c = nullptr;
+    try {
+      c = open();
+    } catch (...) {
+      if (it->second.onError) it->second.onError(std::current_exception());
+      return;
+    }
+    it->second.run(*c);
+  }
+
+  void runJob(JobKind kind, const Tables& tables, const std::function<void(Connection&)>& body,
+              const std::function<void(std::exception_ptr)>& done) {
+    std::exception_ptr error;
+    bool changed = false;
+    try {
+      Connection& c = *open();
+      if (kind == JobKind::transaction) {
+        c.execute("BEGIN IMMEDIATE;");
+        try {
+          body(c);
+          c.execute("COMMIT;");
+        } catch (...) {
+          if (c.inTransaction()) {
+            try {
+              c.execute("ROLLBACK;");
+            } catch (...) {
+            }
+          }
+          throw;
+        }
+        changed = true;
+      } else {
+        // Autocommit statements that ran before a failure stay written.
+        changed = kind == JobKind::write;
+        body(c);
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    // Re-runs are queued before the caller hears back, so anything it submits
+    // next sees their results first.
+    if (changed && !tables.empty()) notify(tables);
+    done(error);
+  }
+};
+
+Worker::Worker(DatabaseOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Worker::~Worker() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->wake.notify_one();
+  if (impl_->thread.get_id() == std::this_thread::get_id()) {
+    // Dropped by a job of its own: the loop ends after that job returns.
+    impl_->thread.detach();
+    impl_.release();  // the detached loop still reads it; left for process end
+    return;
+  }
+  impl_->thread.join();
+}
+
+void Worker::submit(JobKind kind, Tables tables, std::function<void(Connection&)> body,
+                    std::function<void(std::exception_ptr)> done) {
+  Impl* impl = impl_.get();
+  impl->enqueue([impl, kind, tables = std::move(tables), body = std::move(body),
+                 done = std::move(done)]() { impl->runJob(kind, tables, body, done); });
+}
+
+std::uint64_t Worker::addWatch(Tables tables, std::function<void(Connection&)> run,
+                               std::function<void(std::exception_ptr)> onError) {
+  Impl* impl = impl_.get();
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(impl->mutex);
+    id = impl->nextWatchId++;
+  }
+  impl->enqueue([impl, id, tables = std::move(tables), run = std::move(run),
+                 onError = std::move(onError)]() mutable {
+    impl->watches[id] = Impl::Watch{std::move(tables), std::move(run), std::move(onError), false};
+    impl->rerun(id);
+  });
+  return id;
+}
+
+void Worker::holdNotifications() {
+  Impl* impl = impl_.get();
+  impl->enqueue([impl]() { ++impl->holdDepth; });
+}
+
+void Worker::releaseNotifications() {
+  Impl* impl = impl_.get();
+  impl->enqueue([impl]() {
+    if (impl->holdDepth == 0 || --impl->holdDepth > 0) return;
+    Tables held = std::move(impl->heldTables);
+    impl->heldTables.clear();
+    // Run at once: jobs queued after the release must see the new results first.
+    std::vector<std::uint64_t> hits;
+    for (const auto& [id, w] : impl->watches)
+      if (impl->touches(w, held)) hits.push_back(id);
+    for (auto id : hits) impl->rerun(id);
+  });
+}
+
+void Worker::removeWatch(std::uint64_t id) {
+  Impl* impl = impl_.get();
+  impl->enqueue([impl, id]() { impl->watches.erase(id); });
+}
+
+}  // namespace platform::sqlite::detail

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/sqlite/connection.h"
+#include "platform/sqlite/sqlite_value.h"
+
+namespace platform::sqlite {
+
+struct DatabaseOptions {
+  // The database file; asked for on the worker thread when the connection
+  // first opens. Missing parent folders are created.
+  std::function<std::string()> path;
+  // Stored in PRAGMA user_version.
+  int schemaVersion = 1;
+  // Brings a file from the stored version to schemaVersion; runs inside the
+  // opening transaction, only when the two differ. Throwing fails the opening.
+  std::function<void(Connection&, int from, int to)> migrate;
+};
+
+namespace detail {
+
+enum class JobKind { read, write, transaction };
+
+// The thread that owns the connection; everything it runs is queued in order.
+class Worker {
+ public:
+  explicit Worker(DatabaseOptions options);
+  ~Worker();
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Runs body on the worker (inside BEGIN IMMEDIATE..COMMIT for a transaction),
+  // then done with its error, if any, also on the worker. Writes notify the
+  // watches of their tables once committed.
+  void submit(JobKind kind, Tables tables, std::function<void(Connection&)> body,
+              std::function<void(std::exception_ptr)> done);
+  // Registers a query that runs now and again after each committed write to
+  // one of its tables; onError gets a failure of the opening.
+  std::uint64_t addWatch(Tables tables, std::function<void(Connection&)> run,
+                         std::function<void(std::exception_ptr)> onError);
+  void removeWatch(std::uint64_t id);
+  // Between hold and release (queued in order, may nest) watches are not
+  // re-run; release re-runs once those whose tables were written meanwhile.
+  void holdNotifications();
+  void releaseNotifications();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace detail
+
+}  // namespace platform::sqlite

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
+#include "platform/sqlite/connection.h"
+#include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
+#include "tests/platform/sqlite/task_outcome.h"
+
+using namespace corvane;
+using namespace clipboard_test;
+using foundation::DateTime;
+using foundation::runUntilDone;
+using platform::sqlite::Connection;
+using platform::sqlite::RowView;
+
+namespace {
+
+struct Column {
+  std::string name, type;
+  bool notNull;
+  std::string dflt;
+  int pk;
+  bool operator==(const Column&) const = default;
+};
+
+std::vector<Column> tableInfo(Connection& c, const std::string& table) {
+  std::vector<Column> out;
+  c.forEachRow("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?);", {table},
+               [&](const RowView& r) {
+                 out.push_back({r.getText(0), r.getText(1), r.getInt(2) != 0, r.getText(3),
+                                static_cast<int>(r.getInt(4))});
+               });
+  return out;
+}
+
+std::vector<std::string> watchIds(const std::vector<ClipboardItemList>& lists) {
+  std::vector<std::string> out;
+  if (!lists.empty())
+    for (const auto& i : *lists.back()) out.push_back(i.id);
+  return out;
+}
+
+}  // namespace
+
+TEST(ClipboardDatabase, FreshFileHasBothTablesAtVersion2) {
+  DbFixture f;
+  EXPECT_EQ(runUntilDone(f.db->getCountNonDeleted()), 0);
+  Connection c(f.file());
+  EXPECT_EQ(c.userVersion(), 2);
+  const std::vector<Column> items = {
+      {"id", "TEXT", true, "", 1},
+      {"content", "TEXT", true, "", 0},
+      {"content_hash", "TEXT", true, "", 0},
+      {"user_id", "TEXT", true, "", 0},
+      {"usage_count", "INTEGER", true, "0", 0},
+      {"type", "TEXT", true, "", 0},
+      {"created_at", "INTEGER", true, "", 0},
+      {"updated_at", "INTEGER", true, "", 0},
+      {"deleted_at", "INTEGER", false, "", 0},
+      {"version", "INTEGER", true, "0", 0},
+      {"sync_status", "TEXT", true, "'clean'", 0},
+      {"last_modified_by_device_id", "TEXT", false, "", 0},
+      {"last_used_at", "INTEGER", false, "", 0},
+      {"html_content", "TEXT", false, "", 0},
+      {"image_bytes", "TEXT", false, "", 0},
+      {"file_path", "TEXT", false, "", 0},
+      {"is_pinned", "INTEGER", true, "0", 0},
+      {"is_snippet", "INTEGER", true, "0", 0},
+      {"metadata_json", "TEXT", false, "", 0},
+  };
+  const std::vector<Column> outbox = {
+      {"operation_id", "TEXT", true, "", 1},    {"entity_id", "TEXT", true, "", 0},
+      {"user_id", "TEXT", true, "", 0},         {"operation_type", "TEXT", true, "", 0},
+      {"payload", "TEXT", false, "", 0},        {"device_id", "TEXT", true, "", 0},
+      {"status", "TEXT", true, "'pending'", 0}, {"sent_at", "INTEGER", false, "", 0},
+      {"retry_count", "INTEGER", true, "0", 0}, {"last_error", "TEXT", false, "", 0},
+      {"created_at", "INTEGER", true, "", 0},
+  };
+  EXPECT_EQ(tableInfo(c, "clipboard_item_entries"), items);
+  EXPECT_EQ(tableInfo(c, "clipboard_outbox_entries"), outbox);
+  EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                       "name NOT LIKE 'sqlite_autoindex%';"),
+            0);
+  for (const char* column : {"is_pinned", "is_snippet"}) {
+    EXPECT_ANY_THROW(
+        c.execute(std::string("INSERT INTO clipboard_item_entries (id, content, "
+                              "content_hash, user_id, type, created_at, updated_at, ") +
+                  column + ") VALUES ('x', '', '', 'u', 'text', 0, 0, 2);"))
+        << column;
+  }
+  // Only the columns without a default are required.
+  c.execute(
+      "INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
+      "created_at, updated_at) VALUES ('a', '', '', 'u', 'text', 0, 0);");
+  c.execute(
+      "INSERT INTO clipboard_outbox_entries (operation_id, entity_id, user_id, "
+      "operation_type, device_id, created_at) VALUES ('o', 'a', 'u', 'insert', 'd', 0);");
+  EXPECT_ANY_THROW(
+      c.execute("INSERT INTO clipboard_item_entries (id, content, content_hash, "
+                "user_id, created_at, updated_at) VALUES ('b', '', '', 'u', 0, 0);"));
+}
+
+TEST(ClipboardDatabase, UpgradesAVersion1FileKeepingItsRows) {
+  test_support::TempDir dir;
+  {
+    Connection c(dir.file("clipboard_db.sqlite"));
+    c.execute(ClipboardDatabase::createItemsTableSql());
+    c.execute(
+        "INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
+        "created_at, updated_at, metadata_json) VALUES "
+        "('old-1', 'kept', 'h1', 'anonymous', 'text', 1700000000, 1700000000, NULL), "
+        "('old-2', 'also', 'h2', 'someone', 'url', 1700000100, 1700000100, '{\"a\":1}');");
+    c.setUserVersion(1);
+  }
+  ClipboardDatabase db([p = dir.path()]() { return p; });
+  const auto rows = runUntilDone(db.getAllEntries());
+  EXPECT_EQ(ids(rows), (std::vector<std::string>{"old-2", "old-1"}));
+  EXPECT_EQ(rows[0].metadata, foundation::Json({{"a", 1}}));
+  runUntilDone(db.upsertOutbox(ClipboardOutboxEntry{"op", "old-1", "anonymous", "insert",
+                                                    std::nullopt, "dev", "pending", std::nullopt, 0,
+                                                    std::nullopt, DateTime::utc(2025)}));
+  Connection c(dir.file("clipboard_db.sqlite"));
+  EXPECT_EQ(c.userVersion(), 2);
+  EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM clipboard_outbox_entries;"), 1);
+}
+
+TEST(ClipboardDatabase, StoredEncodings) {
+  DbFixture f;
+  ClipboardItemModel m = item("a", 0);
+  m.createdAt = DateTime::utc(2025, 3, 1, 12, 0, 0, 900);
+  m.imageBytes = foundation::Bytes{};
+  m.metadata = foundation::Json::object();
+  m.isPinned = true;
+  runUntilDone(f.source->put(m));
+  ClipboardItemModel img = item("b", 1);
+  img.imageBytes = foundation::Bytes{0x89, 'P', 'N', 'G'};
+  img.metadata = foundation::Json{{"source_app", {{"bundle_id", "com.a"}, {"name", "A"}}}};
+  img.lastUsedAt = DateTime::utc(2025, 3, 1, 12, 5);
+  runUntilDone(f.source->put(img));
+  {
+    Connection c(f.file());
+    c.forEachRow(
+        "SELECT id, created_at, image_bytes, metadata_json, is_pinned, type, "
+        "sync_status FROM clipboard_item_entries ORDER BY id;",
+        {}, [&](const RowView& r) {
+          if (r.getText(0) == "a") {
+            EXPECT_EQ(r.getInt(1), DateTime::utc(2025, 3, 1, 12).secondsSinceEpoch());
+            EXPECT_TRUE(r.isNull(2)) << "empty bytes are stored as NULL";
+            EXPECT_TRUE(r.isNull(3)) << "an empty map is stored as NULL";
+            EXPECT_EQ(r.getInt(4), 1);
+          } else {
+            EXPECT_EQ(r.getText(2), "iVBORw==");
+            EXPECT_EQ(r.getText(3), R"({"source_app":{"bundle_id":"com.a","name":"A"}})");
+          }
+          EXPECT_EQ(r.getText(5), "text");
+          EXPECT_EQ(r.getText(6), "pending");
+        });
+  }
+  const auto rows = runUntilDone(f.source->getAll());
+  ASSERT_EQ(ids(rows), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(rows[1].createdAt, DateTime::utc(2025, 3, 1, 12).toLocal())
+      << "whole seconds, read back as local";
+  EXPECT_NE(rows[1].createdAt, m.createdAt);
+  EXPECT_EQ(rows[1].imageBytes, foundation::Bytes{}) << "never absent when read";
+  EXPECT_TRUE(rows[1].metadata.empty());
+  EXPECT_EQ(rows[0].imageBytes, img.imageBytes);
+  EXPECT_EQ(rows[0].metadata, img.metadata);
+  EXPECT_EQ(rows[0].lastUsedAt, img.lastUsedAt->toLocal());
+}
+
+TEST(ClipboardDatabase, RowsThatCannotBeReadFailTheRead) {
+  ClipboardItemEntry e;
+  e.id = "x";
+  e.type = "sticker";
+  e.syncStatus = "later";
+  auto m = ClipboardDatabase::entryToModel(e);
+  EXPECT_EQ(m.type, ClipboardItemTypeModel::unknown);
+  EXPECT_EQ(m.syncStatus, SyncStatusModel::unknown) << "unlike the JSON form";
+  e.imageBytes = "";
+  EXPECT_EQ(ClipboardDatabase::entryToModel(e).imageBytes, foundation::Bytes{});
+  for (const char* base64 : {"iVBORw=", "iVBO Rw==", "iVBORx=="}) {
+    e.imageBytes = base64;
+    EXPECT_ANY_THROW(ClipboardDatabase::entryToModel(e)) << base64;
+  }
+  e.imageBytes.reset();
+  for (const char* meta : {"[1]", "{", "\"text\""}) {
+    e.metadataJson = meta;
+    EXPECT_ANY_THROW(ClipboardDatabase::entryToModel(e)) << meta;
+  }
+}
+
+TEST(ClipboardDatabase, WatchFollowsItemWritesOnly) {
+  DbFixture f;
+  for (int i = 1; i <= 5; ++i) runUntilDone(f.source->put(item("i" + std::to_string(i), i)));
+  auto gone = item("i6", 6);
+  gone.deletedAt = DateTime::utc(2025, 3, 2);
+  runUntilDone(f.source->put(gone));
+
+  std::vector<ClipboardItemList> lists;
+  std::vector<std::string> errors;
+  auto sub = f.source->watchAll(3).listen(
+      [&](const ClipboardItemList& l) { lists.push_back(l); },
+      [&](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); });
+  f.settle();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i5", "i4", "i3"}));
+
+  runUntilDone(f.source->deleteById("i4"));
+  f.settle();
+  EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i5", "i3", "i2"}));
+
+  auto outbox = DriftClipboardOutboxLocalDataSource(f.db);
+  ClipboardOutboxModel op;
+  op.id = "op";
+  op.entityId = "i5";
+  runUntilDone(outbox.enqueue(op));
+  f.settle();
+  EXPECT_EQ(lists.size(), 2u) << "an outbox write publishes no list";
+
+  runUntilDone(f.source->put(item("i7", 7)));
+  f.settle();
+  EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i7", "i5", "i3"}));
+
+  runUntilDone(f.db->upsertItem(
+      ClipboardItemEntry{"bad", "", "h", "u", 0, "text", DateTime::utc(2030), DateTime::utc(2030),
+                         std::nullopt, 0, "clean", std::nullopt, std::nullopt, std::nullopt, "%%%%",
+                         std::nullopt, false, false, std::nullopt}));
+  f.settle();
+  EXPECT_EQ(errors.size(), 1u) << "an unreadable row is an error event";
+  runUntilDone(f.source->deleteById("bad"));
+  f.settle();
+  EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i7", "i5", "i3"})) << "and it goes on";
+
+  std::vector<ClipboardItemList> negative;
+  auto subNegative = f.source->watchAll(-1).listen(
+      [&](const ClipboardItemList& l) { negative.push_back(l); });
+  f.settle();
+  ASSERT_EQ(negative.size(), 1u);
+  EXPECT_TRUE(negative[0]->empty()) << "a negative cap lists nothing, not everything";
+
+  runUntilDone(f.source->clear());
+  f.settle();
+  EXPECT_TRUE(watchIds(lists).empty());
+  EXPECT_EQ(lists.size(), 5u);
+}
+
+TEST(ClipboardDatabase, LookupsCountsAndExpiry) {
+  DbFixture f;
+  EXPECT_EQ(runUntilDone(f.source->getCountNonDeleted()), 0);
+  auto deleted = item("old", 0, "same");
+  deleted.deletedAt = DateTime::utc(2025, 3, 1, 13);
+  runUntilDone(f.source->put(deleted));
+  EXPECT_FALSE(runUntilDone(f.source->getByContentHash("same")));
+
+  // Two live rows with one hash (possible in existing files): no error; the
+  // preferred id wins, else the newest.
+  runUntilDone(f.source->put(item("first", 1, "same")));
+  runUntilDone(f.source->put(item("second", 2, "same")));
+  EXPECT_EQ(runUntilDone(f.source->getByContentHash("same"))->id, "second");
+  EXPECT_EQ(runUntilDone(f.source->getByContentHash("same", "first"))->id, "first");
+  EXPECT_EQ(runUntilDone(f.source->getByContentHash("same", "nobody"))->id, "second");
+
+  // Writing a deleted row without a deletion time makes it live again.
+  deleted.deletedAt.reset();
+  runUntilDone(f.source->put(deleted));
+  EXPECT_TRUE(runUntilDone(f.source->isLive("old")));
+  EXPECT_EQ(runUntilDone(f.source->getCountNonDeleted()), 3);
+
+  f.clock->setNow(DateTime::utc(2025, 3, 1, 14));
+  runUntilDone(f.source->deleteById("second"));
+  Connection c(f.file());
+  EXPECT_EQ(c.queryInt("SELECT deleted_at FROM clipboard_item_entries WHERE id = 'second';"),
+            DateTime::utc(2025, 3, 1, 14).secondsSinceEpoch());
+
+  auto pinned = item("pinned", 3);
+  pinned.isPinned = true;
+  auto snippet = item("snippet", 4);
+  snippet.isSnippet = true;
+  runUntilDone(f.source->put(pinned));
+  runUntilDone(f.source->put(snippet));
+  runUntilDone(f.source->put(item("edge", 10)));
+  const auto cutoff = DateTime::utc(2025, 3, 1, 12, 10, 0, 700);  // same second as "edge"
+  EXPECT_EQ(ids(runUntilDone(f.source->getPotentiallyExpiredItems(cutoff))),
+            (std::vector<std::string>{"first", "old"}));
+
+  EXPECT_EQ(runUntilDone(f.source->getEvictionCandidate())->id, "old");
+  EXPECT_EQ(
+      runUntilDone(f.source->countLiveCreatedSince(DateTime::utc(2025, 3, 1, 12, 1), "first")), 3);
+}
+
+TEST(ClipboardDatabase, ClearAllLeavesTheOutbox) {
+  DbFixture f;
+  auto pinned = item("p", 0);
+  pinned.isPinned = true;
+  pinned.userId = "other-user";
+  runUntilDone(f.source->put(pinned));
+  runUntilDone(f.source->put(item("q", 1)));
+  runUntilDone(f.source->deleteById("q"));
+  DriftClipboardOutboxLocalDataSource outbox(f.db);
+  ClipboardOutboxModel op;
+  op.id = "op";
+  runUntilDone(outbox.enqueue(op));
+  runUntilDone(f.source->clear());
+  Connection c(f.file());
+  EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM clipboard_item_entries;"), 0);
+  EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM clipboard_outbox_entries;"), 1);
+}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "corvane/core/analytics/analytics.h"
+#include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
+#include "foundation/log/log.h"
+#include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
+#include "tests/platform/sqlite/task_outcome.h"
+
+using namespace corvane;
+using namespace std::chrono_literals;
+using clipboard_test::item;
+using foundation::DateTime;
+using foundation::Json;
+using foundation::runUntilDone;
+
+namespace {
+
+class RecordingAnalytics : public AnalyticsService {
+ public:
+  std::vector<std::pair<std::string, Json>> events;
+  QCoro::Task<void> track(std::string name, std::optional<Json> parameters) override {
+    events.emplace_back(name, parameters.value_or(Json()));
+    co_return;
+  }
+};
+
+ClipboardItem entity(const std::string& id, int minute, const std::string& hash = {}) {
+  return item(id, minute, hash).toEntity();
+}
+
+std::vector<std::string> idsOf(const std::vector<ClipboardItem>& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(i.id);
+  return out;
+}
+
+struct StoreFixture : clipboard_test::DbFixture {
+  std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+  LocalClipboardStoreImpl store{source, clock};
+
+  StoreFixture() { Analytics::setService(analytics); }
+  ~StoreFixture() { Analytics::setService(nullptr); }
+
+  void put(const ClipboardItem& i) { runUntilDone(store.upsertWithLimit(i, 1000)); }
+  std::vector<std::string> live() { return idsOf(runUntilDone(store.getAll())); }
+  // Lets the live query answer, then the 100 ms debounce run out.
+  void publish() {
+    settle();
+    clock->advance(100ms);
+    foundation::flushEvents();
+  }
+  int evictions() const {
+    int n = 0;
+    for (const auto& [name, params] : analytics->events)
+      if (name == "item_auto_deleted" && params == Json{{"reason", "manual_cleanup"}}) ++n;
+    return n;
+  }
+};
+
+struct Recorder {
+  std::vector<std::vector<ClipboardItem>> lists;  // copies, as listeners keep them
+  std::vector<std::string> errors;
+  foundation::Subscription sub;
+  explicit Recorder(const foundation::Stream<ClipboardItemList>& s)
+      : sub(s.listen(
+            [this](const ClipboardItemList& l) { lists.push_back(*l); },
+            [this](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); })) {}
+  std::vector<std::string> last() const {
+    return lists.empty() ? std::vector<std::string>{} : idsOf(lists.back());
+  }
+};
+
+}  // namespace
+
+TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
+  StoreFixture f;
+  runUntilDone(f.store.upsertWithLimit(entity("x", 0), 0));
+  EXPECT_TRUE(f.live().empty()) << "a cap of 0 stores nothing";
+
+  for (auto [id, minute] : {std::pair{"A", 1}, {"B", 2}, {"C", 3}}) f.put(entity(id, minute));
+  runUntilDone(f.store.upsertWithLimit(entity("D", 4), 3));
+  EXPECT_EQ(f.live(), (std::vector<std::string>{"D", "C", "B"}));
+  EXPECT_EQ(f.evictions(), 1);
+
+  // Storing content that is already live adds no row, so nothing else goes.
+  auto b = runUntilDone(f.store.getAll())[2].copyWith({.usageCount = 5});
+  runUntilDone(f.store.upsertWithLimit(b, 3));
+  EXPECT_EQ(f.live(), (std::vector<std::string>{"D", "C", "B"}));
+  EXPECT_EQ(f.evictions(), 1);
+  EXPECT_EQ(runUntilDone(f.store.getAll())[2].usageCount, 5);
+
+  // Once every live item is pinned, the oldest of them goes.
+  for (auto& i : runUntilDone(f.store.getAll()))
+    runUntilDone(f.store.upsert(i.copyWith({.isPinned = true})));
+  runUntilDone(f.store.upsertWithLimit(entity("E", 5), 3));
+  EXPECT_EQ(f.live(), (std::vector<std::string>{"E", "D", "C"}));
+  EXPECT_EQ(f.evictions(), 2);
+}
+
+TEST(LocalClipboardStore, OneLiveRowPerContentHash) {
+  StoreFixture f;
+  f.put(entity("A", 1, "same"));
+  runUntilDone(f.store.upsert(entity("B", 2, "same")));
+  EXPECT_EQ(f.live(), std::vector<std::string>{"A"}) << "an edit onto live content is not stored";
+
+  // A capture of live content under a new id uses the live item again.
+  auto capture = entity("C", 3, "same");
+  capture.lastUsedAt = DateTime::utc(2025, 3, 1, 12, 3);
+  runUntilDone(f.store.upsertWithLimit(capture, 1));
+  auto items = runUntilDone(f.store.getAll());
+  ASSERT_EQ(idsOf(items), std::vector<std::string>{"A"});
+  EXPECT_EQ(items[0].usageCount, 1);
+  EXPECT_EQ(items[0].lastUsedAt, DateTime::utc(2025, 3, 1, 12, 3).toLocal());
+  EXPECT_EQ(f.evictions(), 0);
+
+  // Content whose rows were all deleted is stored again as a new row.
+  runUntilDone(f.store.deleteItem("A"));
+  f.put(entity("D", 4, "same"));
+  EXPECT_EQ(f.live(), std::vector<std::string>{"D"});
+}
+
+TEST(LocalClipboardStore, OverlappingCapturesOfNewContentMakeOneRow) {
+  StoreFixture f;
+  auto first = f.store.upsertWithLimit(entity("A", 1, "new"), 30);
+  auto second = f.store.upsertWithLimit(entity("B", 1, "new"), 30);
+  runUntilDone(std::move(first));
+  runUntilDone(std::move(second));
+  auto items = runUntilDone(f.store.getAll());
+  ASSERT_EQ(idsOf(items), std::vector<std::string>{"A"});
+  EXPECT_EQ(items[0].usageCount, 1);
+}
+
+// Two live rows with one hash exist in older files: they must not block writes.
+TEST(LocalClipboardStore, DuplicateLiveRowsAreNoPermanentError) {
+  StoreFixture f;
+  runUntilDone(f.source->put(item("old", 1, "dup")));
+  runUntilDone(f.source->put(item("new", 2, "dup")));
+  auto pinOld = entity("old", 1, "dup").copyWith({.isPinned = true});
+  runUntilDone(f.store.upsert(pinOld));
+  EXPECT_TRUE(runUntilDone(f.store.getAll())[1].isPinned) << "its own row is preferred";
+  runUntilDone(f.store.upsertWithLimit(entity("third", 3, "dup"), 30));
+  auto items = runUntilDone(f.store.getAll());
+  EXPECT_EQ(idsOf(items), (std::vector<std::string>{"new", "old"}));
+  EXPECT_EQ(items[0].usageCount, 1) << "the newest is used again";
+}
+
+TEST(LocalClipboardStore, LoweredCapDoesNotHideRecapturedContent) {
+  StoreFixture f;
+  for (int i = 1; i <= 5; ++i) f.put(entity("i" + std::to_string(i), i));
+  Recorder view(f.store.watchAll(2));
+  f.publish();
+  EXPECT_EQ(view.last(), (std::vector<std::string>{"i5", "i4"}));
+
+  auto capture = entity("fresh-id", 10, "hash-i1");
+  capture.lastUsedAt = capture.createdAt;
+  runUntilDone(f.store.upsertWithLimit(capture, 2));
+  f.publish();
+  EXPECT_EQ(view.last(), (std::vector<std::string>{"i1", "i5"})) << "shown again, not lost";
+  EXPECT_EQ(runUntilDone(f.store.getCount()), 5) << "no row added, none evicted";
+  EXPECT_EQ(f.evictions(), 0);
+}
+
+TEST(LocalClipboardStore, ViewsShareTheLatestListAndDebounce) {
+  StoreFixture f;
+  f.put(entity("A", 1));
+  Recorder a(f.store.watchAll(30));
+  foundation::Stream<ClipboardItemList> secondView = f.store.watchAll(30);
+  Recorder b(secondView);
+  f.settle();
+  f.clock->advance(99ms);
+  foundation::flushEvents();
+  EXPECT_TRUE(a.lists.empty()) << "the first list also waits 100 ms";
+  f.clock->advance(1ms);
+  foundation::flushEvents();
+  ASSERT_EQ(a.lists.size(), 1u);
+  ASSERT_EQ(b.lists.size(), 1u);
+  EXPECT_EQ(a.lists[0], b.lists[0]);
+
+  Recorder late(secondView);
+  foundation::flushEvents();
+  ASSERT_EQ(late.lists.size(), 1u) << "a later listener gets the latest list at once";
+  EXPECT_EQ(late.last(), std::vector<std::string>{"A"});
+
+  for (int i = 0; i < 10; ++i) {
+    f.put(entity("burst" + std::to_string(i), 10 + i));
+    f.settle();
+    f.clock->advance(5ms);
+  }
+  f.clock->advance(94ms);
+  foundation::flushEvents();
+  EXPECT_EQ(a.lists.size(), 1u);
+  f.clock->advance(1ms);
+  foundation::flushEvents();
+  EXPECT_EQ(a.lists.size(), 2u) << "a burst of writes gives one list";
+  EXPECT_EQ(b.lists.size(), 2u);
+  EXPECT_EQ(a.lists.back().size(), 11u);
+}
+
+TEST(LocalClipboardStore, ClearRemovesEverythingAndStartsNewStreams) {
+  StoreFixture f;
+  auto pinned = entity("P", 1);
+  pinned.isPinned = true;
+  f.put(pinned);
+  Recorder old(f.store.watchAll(30));
+  f.publish();
+  EXPECT_EQ(old.last(), std::vector<std::string>{"P"});
+
+  runUntilDone(f.store.clear());
+  f.publish();
+  EXPECT_TRUE(old.last().empty()) << "existing views see the empty list";
+  EXPECT_EQ(old.lists.size(), 2u);
+
+  f.put(entity("N", 2));
+  Recorder fresh(f.store.watchAll(30));
+  f.publish();
+  EXPECT_EQ(fresh.last(), std::vector<std::string>{"N"});
+  EXPECT_EQ(old.last(), std::vector<std::string>{"N"});
+}
+
+TEST(LocalClipboardStore, FailuresBecomeCacheExceptions) {
+  auto clock = std::make_shared<foundation::FakeClock>();
+  auto db = std::make_shared<ClipboardDatabase>(
+      []() -> std::string { throw foundation::Exception("disk gone"); }, clock);
+  LocalClipboardStoreImpl store(std::make_shared<DriftClipboardLocalDataSource>(db), clock);
+  foundation::CapturingLogSink logs;
+
+  EXPECT_EQ(test_support::errorOf(store.getCount()),
+            "CacheException -> Failed to get clipboard items count: disk gone");
+  EXPECT_EQ(test_support::errorOf(store.deleteItem("x")),
+            "CacheException -> Failed to delete clipboard item by id: disk gone");
+  EXPECT_EQ(test_support::errorOf(store.getAll()),
+            "CacheException -> Failed to get all clipboard items: disk gone");
+  EXPECT_EQ(test_support::errorOf(store.getPotentiallyExpiredItems(clock->now())),
+            "CacheException -> Failed to get potentially expired clipboard items: disk gone");
+  EXPECT_EQ(test_support::errorOf(store.upsert(entity("a", 1))),
+            "CacheException -> Failed to upsert clipboard item: disk gone");
+  EXPECT_EQ(test_support::errorOf(store.upsertWithLimit(entity("a", 1), 30)),
+            "CacheException -> Failed to upsert clipboard item: disk gone");
+  EXPECT_EQ(logs.matching("Error in upsert: disk gone", "LocalClipboardStoreImpl").size(), 2u);
+  EXPECT_EQ(logs.matching("Error in getAll: disk gone", "LocalClipboardStoreImpl").size(), 1u);
+  EXPECT_TRUE(logs.matching("Failed to get clipboard items count").empty()) << "not logged";
+  EXPECT_TRUE(test_support::errorOf(store.clear())->find("disk gone") != std::string::npos)
+      << "clear passes the error on unchanged";
+
+  Recorder view(store.watchAll(30));
+  foundation::runUntil([&] { return !view.errors.empty(); });
+  ASSERT_EQ(view.errors.size(), 1u) << "a failing query arrives as a stream error";
+  EXPECT_EQ(view.errors[0], "disk gone");
+}

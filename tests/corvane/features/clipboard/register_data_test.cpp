@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "corvane/core/di/register_data.h"
+#include "corvane/features/clipboard/data/database/clipboard_database.h"
+#include "corvane/features/clipboard/data/datasources/clipboard_local_data_source.h"
+#include "corvane/features/clipboard/data/datasources/clipboard_remote_data_source.h"
+#include "corvane/features/clipboard/domain/repositories/clipboard_repository.h"
+#include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
+#include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
+#include "corvane/features/settings/data/database/settings_database.h"
+#include "corvane/features/settings/data/datasources/settings_local_data_source.h"
+#include "corvane/features/settings/domain/repositories/local_settings_repository.h"
+#include "foundation/async/event_loop.h"
+#include "tests/support/temp_dir.h"
+
+using namespace corvane;
+
+TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
+  test_support::TempDir dir;
+  int folderAsked = 0;
+  FolderProvider folder = [&folderAsked, p = dir.file("support")]() {
+    ++folderAsked;
+    return p;
+  };
+  foundation::ServiceLocator locator;
+  registerClipboardDatabase(locator, folder);
+  registerSettingsDatabase(locator, folder);
+  registerClipboardLocalDataSources(locator);
+  registerSettingsLocalDataSource(locator);
+  registerLocalClipboardRepositories(locator);
+  registerClipboardRemoteDataSource(locator);
+  registerClipboardRepository(locator);
+  registerLocalSettingsRepository(locator);
+
+  EXPECT_TRUE(locator.isReady<ClipboardDatabase>());
+  EXPECT_TRUE(locator.isReady<SettingsDatabase>());
+  EXPECT_FALSE(locator.isReady<LocalClipboardRepository>());
+  foundation::flushEvents();
+  EXPECT_EQ(folderAsked, 0) << "nothing opens at registration";
+
+  auto store = locator.get<LocalClipboardRepository>();
+  EXPECT_EQ(store, locator.get<LocalClipboardRepository>());
+  EXPECT_TRUE(locator.isReady<ClipboardLocalDataSource>());
+  EXPECT_EQ(foundation::runUntilDone(store->getCount()), 0);
+  EXPECT_FALSE(
+      foundation::runUntilDone(locator.get<SettingsLocalDataSource>()->getSettings("anonymous")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("support/clipboard_db.sqlite")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("support/settings_db.sqlite")));
+
+  EXPECT_TRUE(locator.get<LocalClipboardOutboxRepository>());
+  EXPECT_TRUE(locator.get<ClipboardRepository>());
+  EXPECT_TRUE(locator.isReady<ClipboardRemoteDataSource>());
+  EXPECT_TRUE(locator.get<LocalSettingsRepository>());
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/async/event_loop.h"
+#include "platform/sqlite/database.h"
+#include "platform/sqlite/sqlite_exception.h"
+#include "tests/platform/sqlite/task_outcome.h"
+#include "tests/support/temp_dir.h"
+
+using namespace platform::sqlite;
+using foundation::runUntilDone;
+
+namespace {
+
+DatabaseOptions notesOptions(const std::string& path) {
+  DatabaseOptions o;
+  o.path = [path]() { return path; };
+  o.schemaVersion = 1;
+  o.migrate = [](Connection& c, int from, int) {
+    if (from == 0) {
+      c.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL);");
+      c.execute("CREATE TABLE other (x INTEGER);");
+    }
+  };
+  return o;
+}
+
+QCoro::Task<void> addNote(Database& db, std::string body) {
+  auto t = db.write({"notes"}, [body](Connection& c) {
+    c.execute("INSERT INTO notes (body) VALUES (?);", {body});
+  });
+  co_await std::move(t);
+}
+
+std::vector<std::string> allNotes(Connection& c) {
+  std::vector<std::string> out;
+  c.forEachRow("SELECT body FROM notes ORDER BY id;", {},
+               [&](const RowView& r) { out.push_back(r.getText(0)); });
+  return out;
+}
+
+// Waits on the worker queue: everything queued before has run and posted.
+void settle(Database& db) {
+  runUntilDone(db.read([](Connection&) { return 0; }));
+  foundation::flushEvents();
+}
+
+}  // namespace
+
+TEST(SqliteDatabase, OpensLazilyWithWalAndNormalSyncAndCreatesFolders) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("a/b/db.sqlite");
+  Database db(notesOptions(path));
+  foundation::flushEvents();
+  EXPECT_FALSE(std::filesystem::exists(path)) << "nothing opens before the first job";
+
+  auto pragmas = runUntilDone(db.read([](Connection& c) {
+    std::string mode;
+    c.forEachRow("PRAGMA journal_mode;", {}, [&](const RowView& r) { mode = r.getText(0); });
+    return std::make_pair(mode, *c.queryInt("PRAGMA synchronous;"));
+  }));
+  EXPECT_EQ(pragmas.first, "wal");
+  EXPECT_EQ(pragmas.second, 1) << "NORMAL";
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(runUntilDone(db.read([](Connection& c) { return c.userVersion(); })), 1);
+}
+
+TEST(SqliteDatabase, FailedMigrationRollsBackAndKeepsFailing) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("db.sqlite");
+  int attempts = 0;
+  {
+    DatabaseOptions o;
+    o.path = [path]() { return path; };
+    o.schemaVersion = 2;
+    o.migrate = [&attempts](Connection& c, int, int) {
+      ++attempts;
+      c.execute("CREATE TABLE half (x INTEGER);");
+      throw SqliteException(1, "boom");
+    };
+    Database db(o);
+    for (int i = 0; i < 2; ++i) {
+      auto error = test_support::errorOf(db.read([](Connection&) { return 0; }));
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->find("boom"), std::string::npos) << *error;
+    }
+  }
+  EXPECT_EQ(attempts, 1) << "the opening is not tried again";
+  Database plain(notesOptions(path));
+  auto state = runUntilDone(plain.read([](Connection& c) {
+    return std::make_pair(c.userVersion(),
+                          *c.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'half';"));
+  }));
+  EXPECT_EQ(state.first, 1) << "upgraded from 0 by the second database only";
+  EXPECT_EQ(state.second, 0) << "the failed step left nothing behind";
+}
+
+TEST(SqliteDatabase, ParametersAreBoundNotPasted) {
+  Database db(notesOptions(":memory:"));
+  const std::string tricky = "x'); DROP TABLE notes; --";
+  runUntilDone(addNote(db, tricky));
+  EXPECT_EQ(runUntilDone(db.read(allNotes)), std::vector<std::string>{tricky});
+}
+
+TEST(SqliteDatabase, TransactionIsAllOrNothing) {
+  Database db(notesOptions(":memory:"));
+  auto t = db.transaction({"notes"}, [](Connection& c) {
+    c.execute("INSERT INTO notes (body) VALUES (?);", {std::string("one")});
+    c.execute("INSERT INTO notes (body) VALUES (NULL);");  // NOT NULL fails
+  });
+  auto error = test_support::errorOf(std::move(t));
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("NOT NULL"), std::string::npos) << *error;
+  EXPECT_TRUE(runUntilDone(db.read(allNotes)).empty());
+  EXPECT_EQ(runUntilDone(db.transaction({"notes"},
+                                        [](Connection& c) {
+                                          c.execute("INSERT INTO notes (body) VALUES ('two');");
+                                          return c.changes();
+                                        })),
+            1);
+}
+
+TEST(SqliteDatabase, WatchRerunsOnlyForItsTablesAndSharesOneQuery) {
+  Database db(notesOptions(":memory:"));
+  int runs = 0;
+  auto stream = db.watch({"notes"}, [&runs](Connection& c) {
+    ++runs;  // read on the worker; the test reads it only after settle()
+    return allNotes(c);
+  });
+  std::vector<std::vector<std::string>> a, b;
+  bool onUiThread = true;
+  auto subA = stream.listen([&](const std::vector<std::string>& v) {
+    onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
+    a.push_back(v);
+  });
+  settle(db);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_TRUE(a[0].empty());
+
+  auto subB = stream.listen([&](const std::vector<std::string>& v) { b.push_back(v); });
+  foundation::flushEvents();
+  ASSERT_EQ(b.size(), 1u) << "a later listener gets the held result";
+  EXPECT_EQ(runs, 1);
+
+  runUntilDone(addNote(db, "hello"));
+  settle(db);
+  EXPECT_EQ(a.back(), std::vector<std::string>{"hello"});
+  EXPECT_EQ(b.back(), std::vector<std::string>{"hello"});
+  EXPECT_EQ(runs, 2);
+
+  runUntilDone(
+      db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
+  settle(db);
+  EXPECT_EQ(a.size(), 2u) << "a write to another table does not re-run the query";
+  EXPECT_TRUE(onUiThread);
+
+  subA.cancel();
+  subB.cancel();
+  runUntilDone(addNote(db, "unseen"));
+  settle(db);
+  EXPECT_EQ(runs, 2) << "no listener, no re-run";
+
+  std::vector<std::vector<std::string>> c;
+  auto subC = stream.listen([&](const std::vector<std::string>& v) { c.push_back(v); });
+  settle(db);
+  ASSERT_EQ(c.size(), 1u) << "no stale result held over from before";
+  EXPECT_EQ(c[0], (std::vector<std::string>{"hello", "unseen"}));
+}
+
+TEST(SqliteDatabase, WatchReportsQueryErrorsAndKeepsGoing) {
+  Database db(notesOptions(":memory:"));
+  auto stream = db.watch({"notes"}, [](Connection& c) {
+    auto notes = allNotes(c);
+    if (notes.size() == 1) throw SqliteException(1, "bad row");
+    return notes.size();
+  });
+  std::vector<std::size_t> values;
+  std::vector<std::string> errors;
+  auto sub =
+      stream.listen([&](const std::size_t& n) { values.push_back(n); },
+                    [&](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); });
+  settle(db);
+  runUntilDone(addNote(db, "one"));
+  settle(db);
+  runUntilDone(addNote(db, "two"));
+  settle(db);
+  EXPECT_EQ(values, (std::vector<std::size_t>{0, 2}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("bad row"), std::string::npos);
+}
+
+TEST(SqliteDatabase, HeldNotificationsRerunOnceAfterwards) {
+  Database db(notesOptions(":memory:"));
+  std::vector<std::size_t> sizes;
+  auto sub = db.watch({"notes"}, [](Connection& c) {
+                 return allNotes(c).size();
+               }).listen([&](const std::size_t& n) { sizes.push_back(n); });
+  settle(db);
+  {
+    auto hold = db.holdNotifications();
+    runUntilDone(addNote(db, "one"));
+    settle(db);
+    runUntilDone(addNote(db, "two"));
+    settle(db);
+    EXPECT_EQ(sizes, std::vector<std::size_t>{0}) << "nothing re-runs while held";
+  }
+  settle(db);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 2}));
+  runUntilDone(
+      db.write({"other"}, [](Connection& c) { c.execute("INSERT INTO other VALUES (1);"); }));
+  { auto hold = db.holdNotifications(); }
+  settle(db);
+  EXPECT_EQ(sizes.size(), 2u) << "a hold with no write to the tables re-runs nothing";
+}
