@@ -3,7 +3,7 @@
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
 #include "platform/sqlite/connection.h"
 #include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
-#include "tests/platform/sqlite/task_outcome.h"
+#include "tests/support/task_outcome.h"
 
 using namespace corvane;
 using namespace clipboard_test;

@@ -4,7 +4,7 @@
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
-#include "tests/platform/sqlite/task_outcome.h"
+#include "tests/support/task_outcome.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;

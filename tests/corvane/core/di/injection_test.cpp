@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "corvane/core/di/injection.h"
+#include "corvane/core/services/cache_service/cache_names.h"
+#include "corvane/core/services/cache_service/cache_service.h"
+#include "corvane/features/accessibility/presentation/accessibility_cubit.h"
+#include "corvane/features/clipboard/data/database/clipboard_database.h"
+#include "corvane/features/feedback/feedback_cubit.h"
+#include "corvane/features/settings/data/database/settings_database.h"
+#include "foundation/async/event_loop.h"
+#include "platform/paths/fake_paths.h"
+#include "tests/support/temp_dir.h"
+
+using namespace corvane;
+
+TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
+  test_support::TempDir dir;
+  auto paths = std::make_shared<platform::FakePaths>(dir.file("support"), dir.file("tmp"));
+  foundation::ServiceLocator locator;
+  foundation::runUntilDone(configureDependencies(locator, paths));
+
+  // Rows keep their table order: the databases first, the clipboard manager after the
+  // source-application provider it is built from.
+  const auto order = locator.registrationOrder();
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], "corvane::ClipboardDatabase");
+  EXPECT_EQ(order[1], "corvane::SettingsDatabase");
+  auto position = [&](const std::string& label) {
+    return std::find(order.begin(), order.end(), label) - order.begin();
+  };
+  EXPECT_LT(position("corvane::SourceAppProvider"), position("corvane::BaseClipboardManager"));
+
+  EXPECT_TRUE(locator.isReady<ClipboardDatabase>());
+  EXPECT_TRUE(locator.isReady<SettingsDatabase>());
+  EXPECT_FALSE(locator.isReady<AccessibilityCubit>()) << "no state holder before a view asks";
+  EXPECT_FALSE(locator.isReady<FeedbackCubit>());
+  EXPECT_FALSE(QDir(QString::fromStdString(dir.file("support"))).exists("clipboard_db.sqlite"))
+      << "a database opens at its first query, not at registration";
+
+  auto icons = locator.get<CacheService<foundation::Bytes>>(kIconCacheName);
+  auto apps = locator.get<CacheService<SourceAppModel>>(kSourceAppCacheName);
+  EXPECT_NE(static_cast<void*>(icons.get()), static_cast<void*>(apps.get()));
+}
