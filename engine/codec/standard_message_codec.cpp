@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/codec/codec_errors.h"
+#include "foundation/text/utf8.h"
 
 namespace engine {
 
@@ -28,42 +29,6 @@ enum : std::uint8_t {
 };
 
 std::string offsetText(std::size_t pos) { return " at offset " + std::to_string(pos); }
-
-// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
-bool isValidUtf8(const std::string& s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    std::size_t len;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    static constexpr std::uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 void writeSize(ByteWriter& w, std::size_t size) {
   if (size < 254) {
@@ -99,7 +64,7 @@ std::string readString(ByteReader& r, std::size_t start) {
   const std::size_t size = readSize(r);
   checkCount(r, size, 1, start);
   std::string s = r.readText(size);
-  if (!isValidUtf8(s)) throw CodecException("Invalid UTF-8 in string" + offsetText(start));
+  if (!foundation::utf8::isValid(s)) throw CodecException("Invalid UTF-8 in string" + offsetText(start));
   return s;
 }
 
@@ -182,7 +147,7 @@ void StandardMessageCodec::writeValue(ByteWriter& w, const EncodableValue& value
       return;
     case Type::String: {
       const std::string& s = value.asString();
-      if (!isValidUtf8(s)) throw CodecException("Cannot encode a string that is not UTF-8");
+      if (!foundation::utf8::isValid(s)) throw CodecException("Cannot encode a string that is not UTF-8");
       w.writeByte(kString);
       writeSize(w, s.size());
       w.writeBytes(s.data(), s.size());

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "corvane/core/utils/utf8_text.h"
+#include "foundation/text/utf8.h"
 
 // Hand-written rather than a regex engine: the address must follow ECMAScript
 // rules ("$" only at the very end, Unicode white space for "\s"), which
@@ -57,8 +57,8 @@ bool isIpHost(std::string_view host) {
 bool isPath(std::string_view rest) {
   if (rest.empty() || rest[0] != '/') return false;
   for (std::size_t pos = 1; pos < rest.size();) {
-    const auto cp = utf8::decodeAt(rest, pos);
-    if (cp.valid && utf8::isEcmaWhiteSpace(cp.value)) return false;
+    const auto cp = foundation::utf8::decodeAt(rest, pos);
+    if (cp.valid && foundation::utf8::isEcmaWhiteSpace(cp.value)) return false;
     pos += cp.length;
   }
   return true;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "corvane/core/storage/crc32.h"
-#include "corvane/core/storage/utf8.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
@@ -56,7 +56,7 @@ class FrameWriter {
     out_.insert(out_.end(), p, p + n);
   }
   void text(const std::string& s) {
-    if (!isValidUtf8(s)) throw BoxFormatError("Cannot write a text that is not valid UTF-8");
+    if (!foundation::utf8::isValid(s)) throw BoxFormatError("Cannot write a text that is not valid UTF-8");
     u32(s.size());
     raw(s.data(), s.size());
   }
@@ -274,7 +274,7 @@ class FrameReader {
     need(n);
     std::string s(reinterpret_cast<const char*>(p_ + pos_), n);
     pos_ += n;
-    if (!isValidUtf8(s)) throw BoxFormatError("Stored text is not valid UTF-8");
+    if (!foundation::utf8::isValid(s)) throw BoxFormatError("Stored text is not valid UTF-8");
     return s;
   }
   // A count read from the frame must fit in what is left of it.
@@ -366,7 +366,7 @@ void BoxFile::checkKey(const BoxKey& key) {
   if (key.isInteger()) return;
   if (key.textValue().size() > kMaxTextKeyBytes)
     throw BoxFormatError("Cannot write a key longer than 255 bytes");
-  if (!isValidUtf8(key.textValue()))
+  if (!foundation::utf8::isValid(key.textValue()))
     throw BoxFormatError("Cannot write a key that is not valid UTF-8");
 }
 

@@ -4,7 +4,7 @@
 
 #include <openssl/evp.h>
 
-#include "corvane/core/storage/utf8.h"
+#include "foundation/text/utf8.h"
 #include "foundation/bytes/bytes.h"
 
 namespace corvane {
@@ -14,7 +14,7 @@ constexpr std::size_t kBlock = 16;
 }
 
 PrefsCipher::PrefsCipher(std::string keyText) : key_(std::move(keyText)) {
-  if (key_.size() != kKeyBytes || !isValidUtf8(key_))
+  if (key_.size() != kKeyBytes || !foundation::utf8::isValid(key_))
     throw PrefsCipherError("The preferences key must be a text of 16 bytes");
 }
 
@@ -38,8 +38,8 @@ std::string PrefsCipher::crypt(const std::string& input) const {
 }
 
 std::string PrefsCipher::encrypt(const std::string& text) const {
-  if (isBlankText(text)) return "";
-  if (!isValidUtf8(text)) throw PrefsCipherError("Cannot encrypt a text that is not UTF-8");
+  if (foundation::utf8::isBlank(text)) return "";
+  if (!foundation::utf8::isValid(text)) throw PrefsCipherError("Cannot encrypt a text that is not UTF-8");
   const std::size_t pad = kBlock - text.size() % kBlock;
   std::string padded = text;
   padded.append(pad, char(pad));
@@ -47,7 +47,7 @@ std::string PrefsCipher::encrypt(const std::string& text) const {
 }
 
 std::string PrefsCipher::decrypt(const std::string& stored) const {
-  if (isBlankText(stored)) return "";
+  if (foundation::utf8::isBlank(stored)) return "";
   const auto bytes = foundation::base64Decode(stored);
   if (!bytes) throw PrefsCipherError("The stored value is not Base64");
   if (bytes->empty() || bytes->size() % kBlock != 0)
@@ -59,7 +59,7 @@ std::string PrefsCipher::decrypt(const std::string& stored) const {
     if (static_cast<unsigned char>(plain[i]) != pad)
       throw PrefsCipherError("The stored value has a bad padding");
   plain.erase(plain.size() - pad);
-  if (!isValidUtf8(plain)) throw PrefsCipherError("The stored value is not UTF-8");
+  if (!foundation::utf8::isValid(plain)) throw PrefsCipherError("The stored value is not UTF-8");
   return plain;
 }
 

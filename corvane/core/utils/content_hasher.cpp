@@ -8,7 +8,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "corvane/core/utils/utf8_text.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
@@ -178,8 +178,8 @@ std::string ContentHasher::hashBytes(const std::vector<std::uint8_t>& bytes) {
 std::string ContentHasher::normalizeString(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const auto cp = utf8::decodeAt(text, pos);
-    if (!cp.valid || !(utf8::isEcmaWhiteSpace(cp.value) || cp.value == kNextLine)) break;
+    const auto cp = foundation::utf8::decodeAt(text, pos);
+    if (!cp.valid || !foundation::utf8::isTrimmedWhiteSpace(cp.value)) break;
     pos += cp.length;
   }
 
@@ -199,8 +199,8 @@ std::string ContentHasher::normalizeString(std::string_view text) {
       pos = plainEnd;
       continue;
     }
-    const auto cp = utf8::decodeAt(text, pos);
-    if (cp.valid && utf8::isEcmaWhiteSpace(cp.value)) {
+    const auto cp = foundation::utf8::decodeAt(text, pos);
+    if (cp.valid && foundation::utf8::isEcmaWhiteSpace(cp.value)) {
       if (!inRun) out += ' ';
       inRun = true;
     } else {
@@ -224,7 +224,7 @@ std::string ContentHasher::stableJson(const Json& map) {
   entries.reserve(map.size());
   // get_ref raises the library's type_error for anything but a map.
   for (const auto& [key, value] : map.get_ref<const Json::object_t&>()) {
-    entries.push_back({utf8::toUtf16(key), &key, &value});
+    entries.push_back({foundation::utf8::toUtf16(key), &key, &value});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return a.order != b.order ? a.order < b.order : *a.key < *b.key;

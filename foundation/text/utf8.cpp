@@ -1,6 +1,6 @@
-#include "corvane/core/utils/utf8_text.h"
+#include "foundation/text/utf8.h"
 
-namespace corvane::utf8 {
+namespace foundation::utf8 {
 
 CodePoint decodeAt(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -42,6 +42,31 @@ bool isEcmaWhiteSpace(char32_t c) {
          c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
+bool isTrimmedWhiteSpace(char32_t c) { return c == 0x85 || isEcmaWhiteSpace(c); }
+
+bool isValid(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    // Plain ASCII runs are the common case.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const CodePoint cp = decodeAt(text, pos);
+    if (!cp.valid) return false;
+    pos += cp.length;
+  }
+  return true;
+}
+
+bool isBlank(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CodePoint cp = decodeAt(text, pos);
+    if (!cp.valid || !isTrimmedWhiteSpace(cp.value)) return false;
+    pos += cp.length;
+  }
+  return true;
+}
+
 std::u16string toUtf16(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());
@@ -59,4 +84,4 @@ std::u16string toUtf16(std::string_view text) {
   return units;
 }
 
-}  // namespace corvane::utf8
+}  // namespace foundation::utf8

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::utf8 {
+namespace foundation::utf8 {
 
 // One code point read from UTF-8. A malformed byte reads as itself with
 // valid = false and length 1, so callers can pass it through untouched.
@@ -21,7 +21,17 @@ CodePoint decodeAt(std::string_view text, std::size_t pos);
 // not among them.
 bool isEcmaWhiteSpace(char32_t c);
 
+// What a trim removes: the ECMAScript white space plus U+0085.
+bool isTrimmedWhiteSpace(char32_t c);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValid(std::string_view text);
+
+// Whether the text is empty or holds only characters a trim removes.
+// Malformed UTF-8 is not blank.
+bool isBlank(std::string_view text);
+
 // UTF-16 code units of the text; malformed bytes become U+FFFD.
 std::u16string toUtf16(std::string_view text);
 
-}  // namespace corvane::utf8
+}  // namespace foundation::utf8
