@@ -14,6 +14,27 @@
 
 namespace platform::sqlite::detail {
 
+namespace {
+// Runs body in one transaction: committed when it returns, rolled back when it throws.
+template <typename Body>
+void inTransaction(Connection& c, Body&& body) {
+  c.execute("BEGIN IMMEDIATE;");
+  try {
+    body();
+    c.execute("COMMIT;");
+  } catch (...) {
+    if (c.inTransaction()) {
+      try {
+        c.execute("ROLLBACK;");
+      } catch (...) {
+        // The first error is the one worth passing on.
+      }
+    }
+    throw;
+  }
+}
+}  // namespace
+
 struct Worker::Impl {
   struct Watch {
     Tables tables;
@@ -94,20 +115,10 @@ struct Worker::Impl {
     const int from = c.userVersion();
     const int to = options.schemaVersion;
     if (from == to) return;
-    c.execute("BEGIN IMMEDIATE;");
-    try {
+    inTransaction(c, [&] {
       if (options.migrate) options.migrate(c, from, to);
       c.setUserVersion(to);
-      c.execute("COMMIT;");
-    } catch (...) {
-      if (c.inTransaction()) {
-        try {
-          c.execute("ROLLBACK;");
-        } catch (...) {
-        }
-      }
-      throw;
-    }
+    });
   }
 
   static bool touches(const Watch& w, const Tables& tables) {
@@ -153,19 +164,7 @@ struct Worker::Impl {
     try {
       Connection& c = *open();
       if (kind == JobKind::transaction) {
-        c.execute("BEGIN IMMEDIATE;");
-        try {
-          body(c);
-          c.execute("COMMIT;");
-        } catch (...) {
-          if (c.inTransaction()) {
-            try {
-              c.execute("ROLLBACK;");
-            } catch (...) {
-            }
-          }
-          throw;
-        }
+        inTransaction(c, [&] { body(c); });
         changed = true;
       } else {
         // Autocommit statements that ran before a failure stay written.
