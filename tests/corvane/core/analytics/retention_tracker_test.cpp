@@ -6,6 +6,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 #include "tests/fakes/memory_secure_storage.h"
+#include "tests/support/task_outcome.h"
 
 using corvane::Analytics;
 using corvane::DayBucket;
@@ -25,21 +26,6 @@ class RecordingAnalyticsService : public corvane::AnalyticsService {
     co_return;
   }
 };
-
-// runUntilDone would wait forever on a task that fails: catch inside a task of our own.
-QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-}
-
-std::string failureOf(QCoro::Task<void>&& task) {
-  std::exception_ptr error;
-  runUntilDone(catching(std::move(task), error));
-  return error ? foundation::errorText(error) : "no failure";
-}
 
 class RetentionTrackerTest : public ::testing::Test {
  protected:
@@ -94,12 +80,12 @@ TEST_F(RetentionTrackerTest, LaunchAgeGivesItsDayBucket) {
 
 TEST_F(RetentionTrackerTest, FailuresPassToTheCallerAndStopTheBookkeeping) {
   storage->values = {{RetentionTracker::kFirstLaunchKey, "yesterday-ish"}};
-  EXPECT_NE(failureOf(tracker.trackAppOpened()), "no failure");
+  EXPECT_TRUE(test_support::errorOf(tracker.trackAppOpened()).has_value());
   EXPECT_TRUE(analytics->events.empty());
   EXPECT_EQ(storage->values.count(RetentionTracker::kLastLaunchKey), 0u);
 
   storage->failWith = std::make_exception_ptr(foundation::StateError("locked"));
-  EXPECT_EQ(failureOf(tracker.trackAppOpened()), "Bad state: locked");
+  EXPECT_EQ(test_support::errorOf(tracker.trackAppOpened()), "Bad state: locked");
 }
 
 TEST_F(RetentionTrackerTest, TheFirstClipboardCaptureIsReportedOnce) {
