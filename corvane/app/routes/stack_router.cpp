@@ -130,7 +130,7 @@ QCoro::Task<bool> StackRouter::navigate(PageRouteInfo route) {
   auto same = [&](const RouteEntry& e) {
     const bool sameArgs = (!e.route.args && !route.args) ||
                           (e.route.args && route.args && e.route.args->equals(*route.args));
-    return e.route.name == route.name && sameArgs;
+    return e.route.name == route.name && sameArgs && e.route.queryParams == route.queryParams;
   };
   auto it = std::find_if(entries_.begin(), entries_.end(), same);
   if (it == entries_.end()) {
