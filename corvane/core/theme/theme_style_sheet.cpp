@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QStringList>
 
 #include "corvane/core/theme/app_theme.h"
@@ -22,7 +23,7 @@ QString colorRule(const std::optional<QColor>& c, const QColor& fallback) {
 // Style sheets draw nothing for a radius above half the box: a pill gets
 // half the height of one line of text plus the padding.
 int pillRadius(int radius, const TextStyle& text, int paddingV) {
-  const int half = (text.lineHeightPx() + 2 * paddingV) / 2;
+  const int half = (QFontMetrics(text.font()).height() + 2 * paddingV) / 2 - 1;
   return std::min(radius, half);
 }
 

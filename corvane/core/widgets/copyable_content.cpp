@@ -34,6 +34,7 @@ CopyableContent::CopyableContent(QString label, QString value, bool showCopyButt
     button_->setCursor(Qt::PointingHandCursor);
     button_->setAutoRaise(true);
     setThemeRole(button_, "copyButton");
+    button_->setFixedWidth(18 + 12);  // the glyph and the room on its right
     connect(button_, &QToolButton::clicked, this, [this] { copy(); });
     row->addWidget(button_);
   }

@@ -9,10 +9,11 @@ namespace corvane {
 
 SnackbarContent::SnackbarContent(std::optional<QString> title, QString message, QWidget* parent)
     : QWidget(parent) {
+  // Only the height it needs; the full width so the message wraps at the bar's edge.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (title) {
     auto* heading = new QLabel(*title, this);
     heading->setObjectName(QStringLiteral("title"));
