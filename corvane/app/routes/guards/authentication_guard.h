@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "corvane/app/routes/route_config.h"
+
+namespace corvane {
+
+class AuthRepository;
+
+// Keeps a signed-out user away from the pages that need an account: the
+// navigation is refused and the login page shown instead. Errors of the
+// check or of the navigation end that navigation.
+class AuthenticationGuard : public RouteGuard {
+ public:
+  using SignedInCheck = std::function<QCoro::Task<bool>()>;
+
+  explicit AuthenticationGuard(SignedInCheck isSignedIn);
+  // Signed in = the repository's current user is not the anonymous one.
+  static std::shared_ptr<AuthenticationGuard> fromRepository(
+      std::shared_ptr<AuthRepository> repository);
+  // The same, with the repository resolved from the locator at each check.
+  static std::shared_ptr<AuthenticationGuard> fromLocator();
+
+  QCoro::Task<void> onNavigation(NavigationResolver& resolver, StackRouter& router) override;
+
+ private:
+  SignedInCheck isSignedIn_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,3 @@
+#include "platform/appearance/fake_system_appearance.h"
+
+// Compiles the fake's meta-object.

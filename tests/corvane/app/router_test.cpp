@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "corvane/app/routes/app_router.h"
+#include "corvane/app/routes/route_match.h"
+#include "corvane/app/routes/tabs_router.h"
+#include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/navigator_analytics_observer.h"
+#include "corvane/core/widgets/transition_overlay.h"
+#include "foundation/async/event_loop.h"
+
+namespace corvane {
+namespace {
+
+using foundation::runUntilDone;
+
+class RecordingAnalytics : public AnalyticsService {
+ public:
+  std::vector<std::string> events;
+  QCoro::Task<void> track(std::string name, std::optional<foundation::Json> p) override {
+    events.push_back(name + ":" + (p ? p->value("screen_name", "") : ""));
+    co_return;
+  }
+};
+
+// A router on the application's tree, with a switchable sign-in and a count of
+// the pages each route built.
+class RouterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto shared = std::make_shared<RouterShared>();
+    shared->clock = clock;
+    router = std::make_unique<AppRouter>(
+        std::make_shared<AuthenticationGuard>([this]() -> QCoro::Task<bool> {
+          ++checks;
+          co_return signedIn;
+        }),
+        shared);
+    for (const char* name :
+         {route_names::kLogin, route_names::kTarvolt, route_names::kClipboard,
+          route_names::kSnippets, route_names::kAccount, route_names::kSettingsRouter,
+          route_names::kSettings, route_names::kIgnoredApps, route_names::kClipboardEdit}) {
+      router->setPage(name, [this, name](const RouteContext& ctx) -> QWidget* {
+        ++built[name];
+        auto* page = new QLabel(QString::fromStdString(ctx.route.name));
+        if (ctx.route.name == route_names::kSettings) {
+          sections.push_back(settingsSectionOf(ctx.route));
+        }
+        if (const auto* a = ctx.route.argsAs<ClipboardEditRouteArgs>()) {
+          editedIds.push_back(a->clipboardItem.id);
+        }
+        if (ctx.childStack || ctx.childTabs) {
+          auto* holder = new QWidget();
+          auto* layout = new QVBoxLayout(holder);
+          layout->addWidget(ctx.childStack ? static_cast<QWidget*>(ctx.childStack->view())
+                                           : ctx.childTabs->view());
+          delete page;
+          return holder;
+        }
+        return page;
+      });
+    }
+  }
+  void TearDown() override { Analytics::setService(nullptr); }
+
+  TabsRouter& tabs() {
+    for (auto& e : router->entries()) {
+      if (e.childTabs) return *e.childTabs;
+    }
+    throw std::runtime_error("no tabs shown");
+  }
+
+  std::shared_ptr<foundation::FakeClock> clock = std::make_shared<foundation::FakeClock>();
+  bool signedIn = false;
+  int checks = 0;
+  std::map<std::string, int> built;
+  std::vector<std::string> sections;
+  std::vector<std::string> editedIds;
+  std::unique_ptr<AppRouter> router;
+};
+
+TEST_F(RouterTest, ASignedOutUserIsSentToLoginAndTheGuardedPageIsNeverBuilt) {
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/")));
+  for (const char* path : {"/account", "/snippets", "/settings/ignored-apps"}) {
+    SCOPED_TRACE(path);
+    const bool shown = runUntilDone(router->navigatePath(path));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(router->currentPath(), "/login");
+    runUntilDone(router->navigatePath("/"));
+  }
+  EXPECT_EQ(built[route_names::kAccount], 0);
+  EXPECT_EQ(built[route_names::kSnippets], 0);
+  EXPECT_EQ(built[route_names::kIgnoredApps], 0);
+
+  // Switching to the account tab is guarded too, and the shown tab stays.
+  EXPECT_FALSE(runUntilDone(tabs().setActiveIndex(1)));
+  EXPECT_EQ(router->currentPath(), "/login");
+  router->pop();
+  EXPECT_EQ(tabs().activeIndex(), 0);
+}
+
+TEST_F(RouterTest, ASignedInUserReachesTheGuardedPages) {
+  signedIn = true;
+  EXPECT_TRUE(runUntilDone(router->navigatePath("/account")));
+  EXPECT_EQ(router->currentPath(), "/account");
+  EXPECT_EQ(built[route_names::kAccount], 1);
+  EXPECT_TRUE(runUntilDone(router->navigatePath("/settings/ignored-apps")));
+  EXPECT_EQ(router->currentChain(),
+            (std::vector<std::string>{"TarvoltRoute", "SettingsRouterRoute", "IgnoredAppsRoute"}));
+  EXPECT_LT(0, checks);
+}
+
+TEST_F(RouterTest, OnlySnippetsAccountAndIgnoredAppsAreGuarded) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> chain;
+  };
+  const std::vector<Case> cases = {
+      {"/", {"TarvoltRoute", "ClipboardRoute"}},
+      {"/clipboard", {"TarvoltRoute", "ClipboardRoute"}},
+      {"/settings", {"TarvoltRoute", "SettingsRouterRoute", "SettingsRoute"}},
+      {"/login", {"LoginRoute"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_TRUE(runUntilDone(router->navigatePath(c.path)));
+    EXPECT_EQ(router->currentChain(), c.chain);
+  }
+  EXPECT_EQ(checks, 0);
+}
+
+TEST_F(RouterTest, TheEmptyPathRedirectsToTheHistoryAndPathsMatchTheTree) {
+  const auto tree = AppRouter::routeTree(router->authenticationGuard());
+  EXPECT_EQ(matchPath(tree, "/")->children.at(0).name, "ClipboardRoute");
+  EXPECT_EQ(matchPath(tree, "")->children.at(0).name, "ClipboardRoute");
+  EXPECT_EQ(matchPath(tree, "/clipboard/edit")->name, "ClipboardEditRoute");
+  EXPECT_FALSE(matchPath(tree, "/nowhere"));
+  EXPECT_FALSE(matchPath(tree, "/clipboard/nowhere"));
+  EXPECT_THROW(runUntilDone(router->navigatePath("/nowhere")), RouterError);
+}
+
+TEST_F(RouterTest, TheSettingsSectionComesFromTheArgumentsElseTheQueryElseUsage) {
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/settings")));
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/login")));
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/settings?section=privacy")));
+  ASSERT_TRUE(runUntilDone(router->navigate(
+      TarvoltRoute({SettingsRouterRoute({SettingsRoute(std::nullopt, "shortcuts")})}))));
+  EXPECT_EQ(sections, (std::vector<std::string>{"usage", "privacy", "shortcuts"}));
+
+  PageRouteInfo bare;
+  bare.name = route_names::kSettings;
+  EXPECT_EQ(settingsSectionOf(bare), "usage");
+}
+
+TEST(RouteArgs, EqualityAndTextForms) {
+  const SettingsRouteArgs a(std::string("k1"), "usage"), b(std::nullopt, "usage"),
+      c(std::string("k1"), "privacy");
+  EXPECT_TRUE(a.equals(b));
+  EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_FALSE(a.equals(c));
+  EXPECT_EQ(a.toString(), "SettingsRouteArgs{key: k1, section: usage}");
+  EXPECT_EQ(SettingsRoute().queryParams,
+            (std::map<std::string, std::string>{{"section", "usage"}}));
+
+  ClipboardItem item = ClipboardItem::empty();
+  item.id = "item-1";
+  const ClipboardEditRouteArgs e1(item, std::string("x")), e2(item, std::nullopt);
+  EXPECT_TRUE(e1.equals(e2));
+  EXPECT_EQ(e1.hash(), e2.hash());
+  ClipboardItem other = item;
+  other.content = "changed";
+  EXPECT_FALSE(e1.equals(ClipboardEditRouteArgs(other, std::string("x"))));
+  EXPECT_TRUE(e1.toString().rfind("ClipboardEditRouteArgs{clipboardItem: ", 0) == 0);
+  EXPECT_NE(e1.toString().find(", key: x}"), std::string::npos);
+}
+
+TEST_F(RouterTest, TheEditRouteNeedsItsItem) {
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/")));
+  EXPECT_THROW(runUntilDone(router->navigatePath("/clipboard/edit")), RouterError);
+  EXPECT_EQ(router->currentChain(), (std::vector<std::string>{"TarvoltRoute", "ClipboardRoute"}));
+
+  ClipboardItem item = ClipboardItem::empty();
+  item.id = "item-7";
+  EXPECT_TRUE(runUntilDone(router->push(ClipboardEditRoute(item))));
+  EXPECT_EQ(editedIds, std::vector<std::string>{"item-7"});
+  EXPECT_TRUE(router->pop());
+  EXPECT_FALSE(router->pop());  // the home page stays
+}
+
+TEST_F(RouterTest, TheAnalyticsObserverReportsRouteNamesWithoutRoute) {
+  auto analytics = std::make_shared<RecordingAnalytics>();
+  Analytics::setService(analytics);
+  router->setObservers([] {
+    return std::vector<std::shared_ptr<RouteObserver>>{
+        std::make_shared<NavigatorAnalyticsObserver>(), std::make_shared<RouteObserver>()};
+  });
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/")));
+  ClipboardItem item = ClipboardItem::empty();
+  ASSERT_TRUE(runUntilDone(router->push(ClipboardEditRoute(item))));
+  router->pop();
+  ASSERT_TRUE(runUntilDone(tabs().setActiveIndex(2)));
+  foundation::flushEvents();
+  EXPECT_EQ(
+      analytics->events,
+      (std::vector<std::string>{
+          // the tabs' navigator first: its first tab is shown while the page is built
+          "screen_entered:Clipboard", "screen_entered:Tarvolt", "screen_entered:ClipboardEdit",
+          "screen_exited:Tarvolt", "screen_entered:Tarvolt", "screen_exited:ClipboardEdit",
+          // the settings tab: its nested navigator, then the tab change
+          "screen_entered:Settings", "screen_entered:SettingsRouter", "screen_exited:Clipboard"}));
+}
+
+TEST(NavigatorAnalyticsObserver, NamelessRoutesReportNothingOfTheirOwn) {
+  auto analytics = std::make_shared<RecordingAnalytics>();
+  Analytics::setService(analytics);
+  NavigatorAnalyticsObserver observer;
+  PageRouteInfo dialog;  // no name
+  const PageRouteInfo home = TarvoltRoute();
+  observer.didPush(dialog, &home);
+  observer.didPop(dialog, &home);
+  foundation::flushEvents();
+  Analytics::setService(nullptr);
+  EXPECT_EQ(analytics->events,
+            (std::vector<std::string>{"screen_exited:Tarvolt", "screen_entered:Tarvolt"}));
+  EXPECT_EQ(NavigatorAnalyticsObserver::adjustName("RouteRoute"), "Route");
+  EXPECT_EQ(NavigatorAnalyticsObserver::adjustName("Router"), "Router");
+}
+
+TEST_F(RouterTest, TabsStayAliveAndSlideOver300Milliseconds) {
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/")));
+  QWidget* view = router->view();
+  view->resize(800, 500);
+  view->show();
+  QWidget* history = tabs().activeEntry().page;
+  ASSERT_TRUE(runUntilDone(tabs().setActiveIndex(2)));
+  auto overlays = [&] { return tabs().view()->findChildren<TransitionOverlay*>().size(); };
+  EXPECT_EQ(overlays(), 1u);
+  clock->advance(std::chrono::milliseconds(290));
+  EXPECT_EQ(overlays(), 1u);
+  clock->advance(std::chrono::milliseconds(20));
+  foundation::flushEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(overlays(), 0u);
+
+  ASSERT_TRUE(runUntilDone(tabs().setActiveIndex(0)));
+  EXPECT_EQ(tabs().activeEntry().page, history);  // the same page, not rebuilt
+  EXPECT_EQ(built[route_names::kClipboard], 1);
+  view->hide();
+}
+
+}  // namespace
+}  // namespace corvane
