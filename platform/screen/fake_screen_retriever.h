@@ -17,13 +17,15 @@ class FakeScreenRetriever : public ScreenRetriever {
 
   QCoro::Task<std::vector<Display>> getAllDisplays() override {
     if (displaysError) throw std::runtime_error(*displaysError);
-    co_return displays;
+    // A copy: g++ 12 moves from a member named in co_return.
+    std::vector<Display> copy = displays;
+    co_return copy;
   }
   QCoro::Task<QPointF> getCursorScreenPoint() override { co_return cursor; }
   QCoro::Task<Display> getPrimaryDisplay() override {
-    if (primary) co_return *primary;
-    if (displays.empty()) throw std::runtime_error("No primary display");
-    co_return displays.front();
+    if (displays.empty() && !primary) throw std::runtime_error("No primary display");
+    Display copy = primary ? *primary : displays.front();
+    co_return copy;
   }
 };
 
