@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "engine/codec/platform_exception.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "foundation/async/event_loop.h"
-#include "engine/codec/platform_exception.h"
 #include "platform/window_manager/channel_window_manager.h"
 #include "platform/window_manager/window_manager_wire.h"
 #include "tarvolt/os/fake_os_services.h"
@@ -66,8 +66,8 @@ TEST(WindowManagerPlugin, EveryOptionAndFlagIsOnTheWindowBeforeItsFirstShow) {
   Fixture f;
   bool shownUndecorated = false;
   std::vector<std::string> callsAtShow;
-  runUntilDone(f.library.waitUntilReadyToShow(overlayOptions(),
-                                              [&f]() { return frameAndShow(f.library); }));
+  runUntilDone(
+      f.library.waitUntilReadyToShow(overlayOptions(), [&f]() { return frameAndShow(f.library); }));
   EXPECT_FALSE(f.window.isVisible()) << "options alone never show the window";
   EXPECT_EQ(f.window.windowTitle(), "Tarvolt");
   EXPECT_EQ(f.window.size(), QSize(800, 500));
@@ -109,7 +109,8 @@ TEST(WindowManagerPlugin, APreventedCloseReachesTheLibraryAndDestroyEndsTheAppli
   runUntilDone(f.library.setPreventClose(true));
   runUntilDone(f.library.show());
   auto has = [&](const char* event) {
-    return std::find(listener.events.begin(), listener.events.end(), event) != listener.events.end();
+    return std::find(listener.events.begin(), listener.events.end(), event) !=
+           listener.events.end();
   };
   EXPECT_FALSE(f.window.close()) << "closing is prevented";
   foundation::flushEvents();

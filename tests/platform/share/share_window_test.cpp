@@ -50,8 +50,10 @@ TEST(ShareWindow, ATextIsCopiedMailedAsOneArgumentAndSaved) {
   QTest::mouseClick(window.emailButton(), Qt::LeftButton);
   ASSERT_EQ(launcher->started.size(), 1u);
   EXPECT_EQ(launcher->started[0].first, "xdg-open");
-  EXPECT_EQ(launcher->started[0].second,
-            QStringList{"mailto:?body=Tom%20%26%20Jerry%3B%20%24%28rm%20-rf%20~%29%20%60x%60%0Aline%20two"});
+  EXPECT_EQ(
+      launcher->started[0].second,
+      QStringList{
+          "mailto:?body=Tom%20%26%20Jerry%3B%20%24%28rm%20-rf%20~%29%20%60x%60%0Aline%20two"});
 
   QTest::mouseClick(window.saveButton(), Qt::LeftButton);
   EXPECT_EQ(contents(target), QByteArray::fromStdString(text));

@@ -110,8 +110,9 @@ TEST(HotkeyManagerService, ASettingsMapReplacesTheStartUpBindings) {
   runUntilDone(f.service.loadShortcutsFromMap(
       {{"toggle_window", "Cmd + Shift + L"}, {"open_sesame", "Ctrl + O"}}));
   EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_window=Shift + Cmd + L"}));
-  EXPECT_TRUE(log.contains("Skipping unknown shortcut action: open_sesame. Available actions: "
-                           "toggle_window, toggle_incognito, clear_clipboard, search_clipboard"));
+  EXPECT_TRUE(
+      log.contains("Skipping unknown shortcut action: open_sesame. Available actions: "
+                   "toggle_window, toggle_incognito, clear_clipboard, search_clipboard"));
   EXPECT_TRUE(log.contains("Unregistered deleted shortcut for toggle_incognito"));
   EXPECT_TRUE(log.contains("Loaded 2 shortcuts from settings"));
   EXPECT_EQ(f.facility->registered.size(), 1u) << "the facility holds only the new binding";
@@ -163,8 +164,8 @@ TEST(HotkeyManagerService, ARefusedCombinationLeavesTheActionUnboundAndIsLogged)
   foundation::CapturingLogSink log;
   runUntilDone(f.service.registerDefaultHotkeys());
   f.facility->refuseNext = true;
-  EXPECT_THROW(runUntilDone(f.service.registerHotkey(
-                   ShortcutAction::toggleWindow, *HotkeyUtils::parseHotkeyString("Ctrl + B"))),
+  EXPECT_THROW(runUntilDone(f.service.registerHotkey(ShortcutAction::toggleWindow,
+                                                     *HotkeyUtils::parseHotkeyString("Ctrl + B"))),
                platform::HotKeyRefused);
   EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Ctrl + Shift + I"}));
   EXPECT_EQ(log.matching("Error registering hotkey for toggle_window").size(), 1u);

@@ -23,13 +23,12 @@ namespace {
 struct Fixture {
   test_support::TempDir dir;
   std::shared_ptr<platform::FakeShareSheet> sheet = std::make_shared<platform::FakeShareSheet>();
-  std::shared_ptr<foundation::FakeClock> clock =
-      std::make_shared<foundation::FakeClock>(foundation::DateTime::fromMillisecondsSinceEpoch(
-          1700000000123, true));
+  std::shared_ptr<foundation::FakeClock> clock = std::make_shared<foundation::FakeClock>(
+      foundation::DateTime::fromMillisecondsSinceEpoch(1700000000123, true));
   std::shared_ptr<test_fakes::RecordingAnalytics> analytics =
       std::make_shared<test_fakes::RecordingAnalytics>();
-  SharePlusService service{sheet, std::make_shared<platform::FakePaths>(dir.file("support"), dir.path()),
-                           clock};
+  SharePlusService service{
+      sheet, std::make_shared<platform::FakePaths>(dir.file("support"), dir.path()), clock};
 
   Fixture() { Analytics::setService(analytics); }
   ~Fixture() { Analytics::setService(nullptr); }
@@ -118,8 +117,8 @@ TEST(SharePlusService, TwoImagesInOneMillisecondGetTwoFilesAndNoFileIsFollowedTh
   // A link planted at the next name is never written through.
   const std::string target = f.dir.file("victim");
   QFile(QString::fromStdString(target)).open(QIODevice::WriteOnly);
-  ASSERT_EQ(symlink(target.c_str(), (f.privateFolder() + "/shared_image_1700000010123.png").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(target.c_str(), (f.privateFolder() + "/shared_image_1700000010123.png").c_str()), 0);
   runUntilDone(f.service.shareImageBytes({3}));
   EXPECT_EQ(QFileInfo(QString::fromStdString(target)).size(), 0);
   EXPECT_EQ(f.sheet->files[2][0], f.privateFolder() + "/shared_image_1700000010123-1.png");
@@ -157,7 +156,8 @@ TEST(Share, WithoutAServiceEachCallLogsAndSharesNothing) {
   EXPECT_NO_THROW(runUntilDone(Share::shareUrl("b")));
   EXPECT_NO_THROW(runUntilDone(Share::shareImageBytes({1})));
   EXPECT_NO_THROW(runUntilDone(Share::shareFile("c")));
-  for (const char* op : {"Share.shareText", "Share.shareUrl", "Share.shareImageBytes", "Share.shareFile"})
+  for (const char* op :
+       {"Share.shareText", "Share.shareUrl", "Share.shareImageBytes", "Share.shareFile"})
     EXPECT_EQ(log.matching("Share service not initialized", std::string(op)).size(), 1u) << op;
 
   test_support::TempDir dir;

@@ -76,6 +76,5 @@ TEST(OverlayPositioner, FallsBackToThePrimaryDisplayAndLogsWhy) {
 
   // A primary display without a frame is the caller's failure.
   screens->primary = Display{"none", std::nullopt, std::nullopt};
-  EXPECT_THROW(runUntilDone(OverlayPositioner(screens).computeTopCenterPosition()),
-               std::exception);
+  EXPECT_THROW(runUntilDone(OverlayPositioner(screens).computeTopCenterPosition()), std::exception);
 }
