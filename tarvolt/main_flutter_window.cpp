@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "tarvolt/fullscreen_overlay_plugin.h"
+#include "tarvolt/window_manager_plugin.h"
 
 namespace tarvolt {
 
@@ -38,6 +39,13 @@ void MainFlutterWindow::awake(engine::Engine& engine, std::optional<std::string>
   auto overlay = std::make_unique<FullscreenOverlayPlugin>(os_);
   overlay->attach(overlayRegistrar.messenger());
   overlayRegistrar.addPlugin(std::move(overlay));
+
+  // The library's window manager drives this window through it.
+  engine::PluginRegistrar& windowRegistrar =
+      engine.pluginRegistry().registrarForPlugin("WindowManagerPlugin");
+  auto windowManager = std::make_unique<WindowManagerPlugin>(os_, this);
+  windowManager->attach(windowRegistrar.messenger());
+  windowRegistrar.addPlugin(std::move(windowManager));
 
   frontmostApp_ = std::make_unique<FrontmostAppChannel>(os_, engine.hostMessenger());
   accessibility_ = std::make_unique<AccessibilityChannel>(os_, engine.hostMessenger());

@@ -70,4 +70,8 @@ void FakeOsServices::setStatusLevel(QWidget*, bool on) {
   calls.push_back(std::string("statusLevel:") + (on ? "1" : "0"));
 }
 
+void FakeOsServices::setSkipTaskbar(QWidget*, bool on) {
+  calls.push_back(std::string("skipTaskbar:") + (on ? "1" : "0"));
+}
+
 }  // namespace tarvolt

@@ -21,7 +21,8 @@ class FakeOsServices : public OsServices {
   int refusedActivations = 0;
 
   // Record: "activate:<window>", "pasteKeys", "requestTrust", "orderOut",
-  // "makeKeyAndOrderFront", "joinsAllSpaces:<0|1>", "statusLevel:<0|1>".
+  // "makeKeyAndOrderFront", "joinsAllSpaces:<0|1>", "statusLevel:<0|1>",
+  // "skipTaskbar:<0|1>".
   std::vector<std::string> calls;
   int activeMonitors() const { return int(handlers_->size()); }
 
@@ -40,6 +41,7 @@ class FakeOsServices : public OsServices {
   void makeKeyAndOrderFront(QWidget* window) override;
   void setJoinsAllSpaces(QWidget* window, bool on) override;
   void setStatusLevel(QWidget* window, bool on) override;
+  void setSkipTaskbar(QWidget* window, bool on) override;
 
  private:
   using Handlers = std::map<int, MouseDownHandler>;

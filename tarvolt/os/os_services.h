@@ -64,6 +64,8 @@ class OsServices {
   virtual void makeKeyAndOrderFront(QWidget* window) = 0;
   virtual void setJoinsAllSpaces(QWidget* window, bool on) = 0;
   virtual void setStatusLevel(QWidget* window, bool on) = 0;
+  // Keeps the window out of task bars and pagers.
+  virtual void setSkipTaskbar(QWidget* window, bool on) = 0;
 };
 
 }  // namespace tarvolt

@@ -293,10 +293,19 @@ void X11OsServices::makeKeyAndOrderFront(QWidget* window) {
   if (!window->isVisible()) {
     // Mapping starts the window's state afresh from its properties: put the
     // levels set earlier back while it is still withdrawn.
+    // The desktop number goes on before mapping too, so the window maps on
+    // every desktop instead of moving there afterwards.
     auto it = states_.find(window->winId());
     if (it != states_.end()) {
-      if (it->second.sticky) changeState(window->winId(), "_NET_WM_STATE_STICKY", true);
+      if (it->second.sticky) {
+        changeState(window->winId(), "_NET_WM_STATE_STICKY", true);
+        setDesktop(window->winId(), true);
+      }
       if (it->second.above) changeState(window->winId(), "_NET_WM_STATE_ABOVE", true);
+      if (it->second.skipTaskbar) {
+        changeState(window->winId(), "_NET_WM_STATE_SKIP_TASKBAR", true);
+        changeState(window->winId(), "_NET_WM_STATE_SKIP_PAGER", true);
+      }
     }
   }
   window->show();
@@ -309,6 +318,13 @@ void X11OsServices::setJoinsAllSpaces(QWidget* window, bool on) {
   states_[id].sticky = on;
   changeState(id, "_NET_WM_STATE_STICKY", on);
   setDesktop(id, on);
+}
+
+void X11OsServices::setSkipTaskbar(QWidget* window, bool on) {
+  const auto id = window->winId();
+  states_[id].skipTaskbar = on;
+  changeState(id, "_NET_WM_STATE_SKIP_TASKBAR", on);
+  changeState(id, "_NET_WM_STATE_SKIP_PAGER", on);
 }
 
 void X11OsServices::setStatusLevel(QWidget* window, bool on) {

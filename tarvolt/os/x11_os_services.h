@@ -33,6 +33,7 @@ class X11OsServices : public OsServices {
   void makeKeyAndOrderFront(QWidget* window) override;
   void setJoinsAllSpaces(QWidget* window, bool on) override;
   void setStatusLevel(QWidget* window, bool on) override;
+  void setSkipTaskbar(QWidget* window, bool on) override;
 
   // The id of a window's application: its launcher entry's id, else its
   // WM_CLASS class; empty without WM_CLASS.
@@ -42,6 +43,7 @@ class X11OsServices : public OsServices {
   struct WindowStates {
     bool sticky = false;
     bool above = false;
+    bool skipTaskbar = false;
   };
 
   unsigned long atom(const char* name);

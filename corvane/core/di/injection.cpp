@@ -4,6 +4,7 @@
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_telemetry.h"
+#include "corvane/core/di/register_window.h"
 #include "platform/paths/standard_paths.h"
 
 namespace corvane {
@@ -42,6 +43,15 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerBaseClipboardManager(locator);              // 46
   registerClipboardRepository(locator);               // 48
   registerLocalSettingsRepository(locator);           // 53
+
+  // --- Window, global hotkeys and sharing ---------------------------------
+  // All lazy: appended here, they are built at their first resolution just
+  // as at their places in the order (9, 14, 24, 47).
+  registerWindowManager(locator);         // 9
+  registerHotkeyManagerService(locator);  // 14
+  registerShareService(locator, paths);   // 24
+  registerWindowController(locator);      // 47
+  // --- end of window, global hotkeys and sharing --------------------------
   co_return;
 }
 

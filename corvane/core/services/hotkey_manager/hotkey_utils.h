@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/hotkeys/hot_key.h"
+
+namespace corvane {
+
+// The text form of a key combination, as stored in the settings ("Cmd + Shift + L")
+// and read by other devices. Only the 40 keys of keyMap() have a name.
+class HotkeyUtils {
+ public:
+  // "a".."z", "0".."9", "space", "enter", "escape", "esc", in that order.
+  static const std::vector<std::pair<std::string, platform::PhysicalKey>>& keyMap();
+
+  // Nothing for nothing, the empty text, a text without a known key, or a
+  // failure. The last part that is no modifier word decides the key.
+  static std::optional<platform::HotKey> parseHotkeyString(const std::optional<std::string>& text);
+  // "Ctrl", "Shift", "Alt", "Cmd" (each once, in that order), then the key's
+  // label, joined by " + "; the empty text for nothing.
+  static std::string hotkeyToString(const std::optional<platform::HotKey>& hotKey);
+  // The upper-cased name of the key's first key-map entry; empty when none.
+  static std::string getKeyLabel(platform::PhysicalKey key);
+  // A readable form for the log: identifier, key, modifiers and scope.
+  static std::string describe(const platform::HotKey& hotKey);
+};
+
+}  // namespace corvane

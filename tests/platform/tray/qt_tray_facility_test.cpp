@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <QMenu>
+
+#include "foundation/async/event_loop.h"
+#include "foundation/log/log.h"
+#include "platform/tray/qt_tray_facility.h"
+
+using foundation::runUntilDone;
+using platform::QtTrayFacility;
+using platform::TrayMenu;
+using platform::TrayMenuItem;
+using platform::TrayMenuItemType;
+
+namespace {
+
+TrayMenuItem entry(std::string key, std::string label, bool disabled = false) {
+  TrayMenuItem item;
+  item.key = std::move(key);
+  item.label = std::move(label);
+  item.disabled = disabled;
+  return item;
+}
+
+class Clicks : public platform::TrayListener {
+ public:
+  std::vector<std::string> keys;
+  std::vector<int> ids;
+  std::function<void()> onClick;
+  void onTrayMenuItemClick(const TrayMenuItem& item) override {
+    keys.push_back(item.key);
+    ids.push_back(item.id);
+    if (onClick) onClick();
+  }
+};
+
+QAction* actionNamed(QMenu* menu, const QString& key) {
+  for (QAction* a : menu->findChildren<QAction*>())
+    if (a->objectName() == key) return a;
+  return nullptr;
+}
+
+TrayMenu sample() {
+  TrayMenuItem history = entry("clipboard_history", "Clipboard History");
+  history.type = TrayMenuItemType::submenu;
+  TrayMenuItem first = entry("clipboard_item_0", "Fish & Chips");
+  first.toolTip = "Paste to Editor";
+  history.submenu = {first, TrayMenuItem::separator(), entry("clipboard_item_1", "second")};
+  return TrayMenu{{entry("show_hide", "Show/Hide Window => Cmd + Shift + L"),
+                   TrayMenuItem::separator(), history, entry("empty", "Nothing", true)}};
+}
+
+}  // namespace
+
+TEST(QtTrayFacility, BuildsTheMenuOnALaterTurnWithEscapedLabels) {
+  QtTrayFacility tray;
+  runUntilDone(tray.setContextMenu(sample()));
+  EXPECT_EQ(tray.menu(), nullptr) << "built on a later turn of the event loop";
+  foundation::flushEvents();
+  QMenu* menu = tray.menu();
+  ASSERT_NE(menu, nullptr);
+  const auto actions = menu->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_EQ(actions[0]->text(), "Show/Hide Window => Cmd + Shift + L");
+  EXPECT_TRUE(actions[1]->isSeparator());
+  ASSERT_TRUE(actions[2]->menu());
+  EXPECT_EQ(actions[2]->menu()->actions()[0]->text(), "Fish && Chips");
+  EXPECT_EQ(actions[2]->menu()->actions()[0]->toolTip(), "Paste to Editor");
+  EXPECT_FALSE(actions[3]->isEnabled());
+}
+
+TEST(QtTrayFacility, AClickThatReplacesTheMenuNeverDeletesTheFiringAction) {
+  QtTrayFacility tray;
+  Clicks clicks;
+  tray.addListener(&clicks);
+  runUntilDone(tray.setContextMenu(sample()));
+  foundation::flushEvents();
+  QPointer<QMenu> old = tray.menu();
+  clicks.onClick = [&]() {
+    runUntilDone(tray.setContextMenu(sample()));
+    foundation::flushEvents();
+  };
+  QPointer<QAction> firing = actionNamed(old, "clipboard_item_0");
+  ASSERT_TRUE(firing);
+  firing->trigger();
+  EXPECT_EQ(clicks.keys, (std::vector<std::string>{"clipboard_item_0"}));
+  EXPECT_EQ(clicks.ids, (std::vector<int>{4})) << "numbered in menu order, submenus included";
+  foundation::flushEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(old) << "the old menu goes once the click is over";
+  EXPECT_NE(tray.menu(), nullptr);
+  tray.removeListener(&clicks);
+}
+
+TEST(QtTrayFacility, ADesktopWithoutATrayIsSaidOnceAndTheIconStillWorks) {
+  foundation::CapturingLogSink log;
+  QtTrayFacility tray;
+  runUntilDone(tray.setIcon("assets/icons/icon_white.png"));
+  runUntilDone(tray.setIcon("assets/icons/icon_white.png"));
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+  EXPECT_EQ(log.matching("The desktop has no system tray", "QtTrayFacility").size(), 1u);
+  runUntilDone(tray.setContextMenu(sample()));
+  foundation::flushEvents();
+  EXPECT_NE(tray.menu(), nullptr);
+}
