@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ class FakeRemoteSyncClient : public corvane::RemoteSyncClient {
   std::vector<FetchCall> fetches;
   std::vector<UpsertCall> upserts;
   std::vector<WatchCall> watches;
+  // Runs inside fetch before it answers (to hold a request in flight).
+  std::function<QCoro::Task<void>(const corvane::RemoteFilters&)> beforeFetch;
+  // Called as an upsert arrives, before it is answered.
+  std::function<void()> onUpsert;
 
   int requests() const { return static_cast<int>(fetches.size() + upserts.size()); }
 
@@ -64,6 +69,10 @@ class FakeRemoteSyncClient : public corvane::RemoteSyncClient {
   QCoro::Task<corvane::RemoteRows> fetch(std::string table, corvane::RemoteFilters filters,
                                          int limit) override {
     fetches.push_back({table, filters, limit});
+    if (beforeFetch) {
+      auto wait = beforeFetch(filters);
+      co_await std::move(wait);
+    }
     if (fetchError) throw corvane::NetworkException(*fetchError);
     corvane::RemoteRows out;
     for (const auto& row : tables[table]) {
@@ -79,6 +88,7 @@ class FakeRemoteSyncClient : public corvane::RemoteSyncClient {
   QCoro::Task<void> upsert(std::string table, corvane::RemoteRow row,
                            std::string onConflict) override {
     upserts.push_back({table, row, onConflict});
+    if (onUpsert) onUpsert();
     if (upsertError) throw corvane::NetworkException(*upsertError);
     auto& rows = tables[table];
     for (auto& existing : rows) {
