@@ -8,6 +8,7 @@
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_remote_sync_client.h"
 #include "tests/fakes/fake_settings_local_data_source.h"
+#include "tests/fakes/in_memory_cache_service.h"
 #include "tests/fakes/recording_observability_service.h"
 
 using namespace corvane;
@@ -34,8 +35,7 @@ class SettingsCubitTest : public ::testing::Test {
     foundation::setHydratedStorage(storage);
     Observability::setService(observability);
     repository = std::make_shared<SettingsRepositoryImpl>(
-        local, std::make_shared<SupabaseSettingsRemoteDataSource>(client),
-        std::make_shared<SourceAppIconService>(nullptr), clock);
+        local, std::make_shared<SupabaseSettingsRemoteDataSource>(client), icons(), clock);
   }
   void TearDown() override {
     if (cubit) cubit->close();
@@ -44,6 +44,11 @@ class SettingsCubitTest : public ::testing::Test {
     runUntilDone(repository->stopRealtime());
     Observability::setService(nullptr);
     foundation::setHydratedStorage(nullptr);
+  }
+
+  std::shared_ptr<SourceAppIconService> icons() {
+    return std::make_shared<SourceAppIconService>(
+        std::make_shared<test_fakes::InMemoryCacheService<foundation::Bytes>>(clock));
   }
 
   // Starts the holder and lets its first boot (the anonymous user) finish.
@@ -265,8 +270,7 @@ TEST_F(SettingsCubitTest, AStoredSessionIsReArmedAtStartOrEndedWhenPast) {
     cubit.reset();
     local = std::make_shared<test_fakes::FakeSettingsLocalDataSource>();
     repository = std::make_shared<SettingsRepositoryImpl>(
-        local, std::make_shared<SupabaseSettingsRemoteDataSource>(client),
-        std::make_shared<SourceAppIconService>(nullptr), clock);
+        local, std::make_shared<SupabaseSettingsRemoteDataSource>(client), icons(), clock);
   }
 }
 
@@ -344,4 +348,211 @@ TEST_F(SettingsCubitTest, LongWaitsAreClampedAndTheWallClockIsCheckedAfterSleep)
   clock->setNow(farEnd.subtract(seconds(30)));
   clock->advance(SettingsCubit::kSessionCheckInterval);
   EXPECT_FALSE(value().incognitoMode);
+}
+
+TEST_F(SettingsCubitTest, TogglingIgnoredApplicationsAndWhatThePageShows) {
+  start();
+  EXPECT_TRUE(cubit->state().excludedApps().empty()) << "the page says no apps are ignored";
+  const SourceApp editor{"com.editor", "Editor", std::nullopt};
+  const SourceApp vault{"com.vault", "Vault", foundation::Bytes{1, 2}};
+
+  runUntilDone(cubit->toggleAppExclusion(editor));
+  foundation::flushEvents();
+  runUntilDone(cubit->toggleAppExclusion(vault));
+  foundation::flushEvents();
+  ASSERT_EQ(cubit->state().excludedApps().size(), 2u);
+  EXPECT_EQ(cubit->state().excludedApps()[1].bundleId, "com.vault") << "added at the end";
+  EXPECT_EQ(cubit->state().excludeAppResult.value()->bundleId, "com.vault");
+  EXPECT_TRUE(cubit->state().excludeAppResult.isSuccess());
+  EXPECT_TRUE(cubit->state().includeAppResult.isInitial());
+  EXPECT_EQ(stored("anonymous").excludedApps.size(), 2u);
+
+  // Resume Tracking on a tile: every entry with that bundle id goes.
+  runUntilDone(repository->update(value().copyWith(
+      {.excludedApps = std::vector<SourceApp>{editor, vault, {"com.editor", "Editor 2", {}}}})));
+  foundation::flushEvents();
+  runUntilDone(cubit->toggleAppExclusion(SourceApp{"com.editor", "Other name", {}}));
+  foundation::flushEvents();
+  ASSERT_EQ(cubit->state().excludedApps().size(), 1u);
+  EXPECT_EQ(cubit->state().excludedApps()[0].bundleId, "com.vault");
+  EXPECT_EQ(cubit->state().includeAppResult.value()->name, "Other name");
+
+  runUntilDone(cubit->toggleAppExclusion(vault));
+  foundation::flushEvents();
+  EXPECT_TRUE(cubit->state().excludedApps().empty());
+  EXPECT_EQ(cubit->state().includeAppResult.value()->bundleId, "com.vault");
+
+  // Nothing to toggle: no save.
+  const auto saves = local->writes.size();
+  runUntilDone(cubit->toggleAppExclusion(std::nullopt));
+  EXPECT_EQ(local->writes.size(), saves);
+}
+
+TEST_F(SettingsCubitTest, FieldSettersChangeOneFieldEach) {
+  start();
+  // Each setter copies the value the state holds; the saved row comes back
+  // through the local stream before the next edit, as between two clicks.
+  auto edit = [](QCoro::Task<void>&& task) {
+    runUntilDone(std::move(task));
+    foundation::flushEvents();
+  };
+  edit(cubit->updateTheme("light"));
+  edit(cubit->updateShortcuts({{"toggle_window", "Ctrl + Alt + V"}}));
+  edit(cubit->updateAutoSync(true));
+  edit(cubit->updateSyncInterval(15));
+  edit(cubit->updateMaxHistoryItems(2000));
+  edit(cubit->updateRetentionDays(30));
+  edit(cubit->updateShowSourceApp(false));
+  edit(cubit->updatePreviewImages(false));
+  edit(cubit->updatePreviewLinks(false));
+  foundation::flushEvents();
+  const UserSettingsModel m = stored("anonymous");
+  EXPECT_EQ(m.theme, "light");
+  EXPECT_EQ(m.shortcuts, (std::map<std::string, std::string>{{"toggle_window", "Ctrl + Alt + V"}}));
+  EXPECT_TRUE(m.autoSync);
+  EXPECT_EQ(m.syncIntervalMinutes, 15);
+  EXPECT_EQ(m.maxHistoryItems, 2000);
+  EXPECT_EQ(m.retentionDays, 30);
+  EXPECT_FALSE(m.showSourceApp);
+  EXPECT_FALSE(m.previewImages);
+  EXPECT_FALSE(m.previewLinks);
+  EXPECT_EQ(cubit->state().shortcuts().at("toggle_window"), "Ctrl + Alt + V");
+}
+
+TEST_F(SettingsCubitTest, WithoutSettingsTheOperationsDoNothing) {
+  // Closed before its first boot: it never holds a value.
+  SettingsCubit idle(std::make_shared<test_fakes::FakeAuthRepository>(), repository, clock);
+  idle.close();
+  ASSERT_FALSE(idle.state().settings.value());
+  runUntilDone(idle.updateIncognitoMode(true));
+  runUntilDone(idle.startPrivateSession(15));
+  runUntilDone(idle.updateTheme("light"));
+  runUntilDone(idle.toggleAppExclusion(SourceApp{"com.a", "A", {}}));
+  EXPECT_TRUE(local->writes.empty());
+  EXPECT_EQ(clock->pendingTimers(), 0);
+  EXPECT_FALSE(idle.state().trackingPaused()) << "the button shows Pause Tracking";
+}
+
+TEST_F(SettingsCubitTest, AFailedSaveKeepsTheValueWithTheErrorUntilTheNextLocalValue) {
+  start();
+  local->upsertError = "disk full";
+  runUntilDone(cubit->updateTheme("light"));
+  const auto& settings = cubit->state().settings;
+  ASSERT_TRUE(settings.isError());
+  EXPECT_EQ(settings.value()->theme, "dark") << "the last value stays visible";
+  EXPECT_EQ(settings.error()->message(),
+            "Failed to update settings: CacheException -> Failed to update settings: disk full");
+  EXPECT_EQ(log.matching("Error updating settings for user anonymous: ", "SettingsCubit").size(),
+            1u);
+
+  local->upsertError.reset();
+  runUntilDone(cubit->updateTheme("light"));
+  foundation::flushEvents();
+  EXPECT_TRUE(cubit->state().settings.isSuccess());
+  EXPECT_EQ(value().theme, "light");
+}
+
+TEST_F(SettingsCubitTest, BootAndWatchFailuresAreShownLoggedAndReported) {
+  local->upsertError = "disk full";
+  start();
+  const auto& settings = cubit->state().settings;
+  ASSERT_TRUE(settings.isError());
+  EXPECT_EQ(settings.error()->message(),
+            "Failed to load settings: CacheException -> Failed to update settings: disk full");
+  EXPECT_TRUE(log.contains(
+      "SettingsCubit: failed to refresh settings from remote, continuing with local: "));
+  EXPECT_EQ(observability->hints().back(),
+            (Json{{"operation", "boot_refresh_settings"}, {"userId", "anonymous"}}));
+  ASSERT_TRUE(
+      observability->hasBreadcrumb("Settings refresh failed during boot, using local settings"));
+  EXPECT_EQ(observability->breadcrumbs.back().level, ObservabilityLevel::warning);
+
+  // The local stream stays followed after a failed boot.
+  local->upsertError.reset();
+  runUntilDone(repository->update(UserSettings::initial("anonymous", *clock)));
+  foundation::flushEvents();
+  EXPECT_TRUE(cubit->state().settings.isSuccess());
+
+  local->failWatch("anonymous", "row unreadable");
+  foundation::flushEvents();
+  EXPECT_EQ(cubit->state().settings.error()->message(),
+            "Failed to watch local settings: row unreadable");
+  EXPECT_TRUE(cubit->state().settings.value().has_value());
+  EXPECT_TRUE(log.contains("SettingsCubit: error watching local settings: row unreadable"));
+  EXPECT_EQ(observability->hints().back(), (Json{{"operation", "watch_local_settings"}}));
+  EXPECT_EQ(observability->breadcrumbs.back().message, "Local settings watch failed");
+  EXPECT_EQ(observability->breadcrumbs.back().level, ObservabilityLevel::error);
+}
+
+TEST_F(SettingsCubitTest, RefreshSettingsTakesTheBackendRowAndOnlyLogsItsFailure) {
+  start();
+  signIn("u1");
+  UserSettings remote = stored("u1").toEntity().copyWith({.theme = "system"});
+  client->tables[kTable] = {UserSettingsModel::fromEntity(remote).toJson()};
+  runUntilDone(cubit->refreshSettings());
+  foundation::flushEvents();
+  EXPECT_EQ(value().theme, "system");
+
+  client->fetchError = "offline";
+  local->rows.erase("u1");
+  const auto before = cubit->state();
+  runUntilDone(cubit->refreshSettings());
+  EXPECT_EQ(log.matching("SettingsCubit: error refreshing settings: ", "SettingsCubit").size(), 1u);
+  EXPECT_EQ(cubit->state(), before);
+}
+
+TEST_F(SettingsCubitTest, CloseStopsTheBackendAndTheTimer) {
+  start();
+  signIn("u1");
+  runUntilDone(cubit->startPrivateSession(15));
+  cubit->close();
+  foundation::flushEvents();
+  EXPECT_EQ(client->watchListeners(kTable), 0);
+  EXPECT_EQ(clock->pendingTimers(), 0);
+  auth->setUser(userNamed("u2"));
+  foundation::flushEvents();
+  EXPECT_EQ(cubit->currentUserId(), "u1") << "no more sign-in changes";
+}
+
+TEST_F(SettingsCubitTest, PersistsValuesOnlyAndRestoresThemAsInitial) {
+  start();
+  runUntilDone(cubit->toggleAppExclusion(SourceApp{"com.a", "A", foundation::Bytes{9}}));
+  foundation::flushEvents();
+  const Json saved = *storage->read("SettingsCubit");
+  EXPECT_EQ(saved["excludeAppResult"], (Json{{"bundle_id", "com.a"}, {"name", "A"}}))
+      << "no icon, no status";
+  EXPECT_EQ(saved["includeAppResult"], nullptr);
+  EXPECT_EQ(saved["settings"], UserSettingsModel::fromEntity(value()).toJson());
+  EXPECT_EQ(saved.size(), 3u);
+
+  cubit->close();
+  cubit.reset();
+  Json stored = saved;
+  stored["excludeAppResult"] = nullptr;
+  runUntilDone(storage->write("SettingsCubit", stored));
+  SettingsCubit restored(std::make_shared<test_fakes::FakeAuthRepository>(), repository, clock);
+  EXPECT_TRUE(restored.state().excludeAppResult.isInitial());
+  EXPECT_FALSE(restored.state().excludeAppResult.value());
+  EXPECT_FALSE(restored.state().includeAppResult.value());
+  ASSERT_TRUE(restored.state().settings.value());
+  EXPECT_TRUE(restored.state().settings.isInitial());
+  EXPECT_EQ(restored.state().settings.value()->excludedApps[0].bundleId, "com.a");
+  restored.close();
+
+  // Any entry that cannot be read: nothing is restored.
+  for (const Json& bad :
+       {Json{{"settings", Json{{"theme", "light"}}}},
+        Json{{"excludeAppResult", Json{{"name", "A"}}}}, Json{{"includeAppResult", "com.a"}}}) {
+    runUntilDone(storage->write("SettingsCubit", bad));
+    SettingsCubit fresh(std::make_shared<test_fakes::FakeAuthRepository>(), repository, clock);
+    EXPECT_EQ(fresh.state(), SettingsState{}) << bad.dump();
+    fresh.close();
+  }
+  EXPECT_EQ(log.matching("Error deserializing SettingsState: ", "SettingsCubit").size(), 3u);
+}
+
+TEST(PrivateSessionChoice, TheDialogsRowsGiveTheirMinutes) {
+  EXPECT_EQ(privateSessionMinutes(PrivateSessionChoice::fifteenMinutes), 15);
+  EXPECT_EQ(privateSessionMinutes(PrivateSessionChoice::oneHour), 60);
+  EXPECT_EQ(privateSessionMinutes(PrivateSessionChoice::untilDisabled), std::nullopt);
 }
