@@ -396,3 +396,36 @@ TEST_F(SettingsRepositoryTest, OneSubscriptionAtATimeAndStopEndsIt) {
   runUntilDone(repository->stopRealtime());
   EXPECT_EQ(client->watchListeners(kTable), 0);
 }
+
+TEST_F(SettingsRepositoryTest, AStartOvertakenByANewerOneGivesUp) {
+  // The backend answers u1's subscription only after u2's has been made.
+  class SlowFirstSubscribe : public SupabaseSettingsRemoteDataSource {
+   public:
+    SlowFirstSubscribe(std::shared_ptr<RemoteSyncClient> c,
+                       std::shared_ptr<foundation::FakeClock> k)
+        : SupabaseSettingsRemoteDataSource(std::move(c)), clock(std::move(k)) {}
+    QCoro::Task<std::shared_ptr<SettingsRemoteSubscription>> subscribeSettings(
+        std::string userId) override {
+      if (userId == "u1") {
+        auto wait = clock->delay(std::chrono::seconds(5));
+        co_await std::move(wait);
+      }
+      auto subscribe = SupabaseSettingsRemoteDataSource::subscribeSettings(userId);
+      auto subscription = co_await std::move(subscribe);
+      co_return subscription;
+    }
+    std::shared_ptr<foundation::FakeClock> clock;
+  };
+  SettingsRepositoryImpl slow(local, std::make_shared<SlowFirstSubscribe>(client, clock), icons,
+                              clock);
+  foundation::detach(slow.startRealtime("u1"), "start u1");
+  runUntilDone(slow.startRealtime("u2"));
+  clock->advance(std::chrono::seconds(5));
+  EXPECT_EQ(client->watchListeners(kTable), 1);
+  client->pushRows(kTable, {modelOf("u1", "light", DateTime::utc(2020, 1, 1)).toJson()});
+  client->pushRows(kTable, {modelOf("u2", "light", DateTime::utc(2020, 1, 1)).toJson()});
+  foundation::flushEvents();
+  EXPECT_EQ(local->rows.count("u1"), 0u) << "only the newest user is followed";
+  EXPECT_EQ(local->rows.count("u2"), 1u);
+  runUntilDone(slow.stopRealtime());
+}
