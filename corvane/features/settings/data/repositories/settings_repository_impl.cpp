@@ -1,5 +1,7 @@
 #include "corvane/features/settings/data/repositories/settings_repository_impl.h"
 
+#include <utility>
+
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/features/auth/domain/entities/user.h"
@@ -259,8 +261,7 @@ QCoro::Task<void> SettingsRepositoryImpl::startRealtime(std::string userId) {
 QCoro::Task<void> SettingsRepositoryImpl::stopRealtime() {
   ++realtimeGeneration_;
   realtimeListener_.cancel();
-  if (auto subscription = std::move(subscription_)) {
-    subscription_.reset();
+  if (auto subscription = std::exchange(subscription_, nullptr)) {
     auto cancel = subscription->cancel();
     co_await std::move(cancel);
   }
