@@ -54,9 +54,8 @@ TEST(FakeClock, PeriodicAndDelay) {
 TEST(Detach, LogsErrorsUnderTheCallersLoggerAndReportsThem) {
   CapturingLogSink logs;
   std::vector<std::string> reported;
-  setUncaughtErrorHandler([&](std::exception_ptr e, const StackTrace&) {
-    reported.push_back(foundation::errorText(e));
-  });
+  setUncaughtErrorHandler(
+      [&](std::exception_ptr e, const StackTrace&) { reported.push_back(foundation::errorText(e)); });
   auto failing = []() -> QCoro::Task<int> {
     co_await yieldToEventLoop();
     throw std::runtime_error("disk full");
