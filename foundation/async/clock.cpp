@@ -118,12 +118,19 @@ void FakeClock::advance(Duration d) {
     if (next == timers_.end() || next->dueUs > target) break;
     Entry entry = std::move(*next);
     timers_.erase(next);
-    now_ = DateTime::fromMicrosecondsSinceEpoch(entry.dueUs, true);
+    // A timer left overdue by setNow() fires now: time never runs backwards.
+    now_ = DateTime::fromMicrosecondsSinceEpoch(
+        std::max(entry.dueUs, now_.microsecondsSinceEpoch()), true);
     entry.state->active = false;
     entry.fn();
     flushEvents();
   }
   now_ = DateTime::fromMicrosecondsSinceEpoch(target, true);
+}
+
+void FakeClock::sleep(Duration d) {
+  now_ = now_.add(d);
+  for (auto& e : timers_) e.dueUs += d.count();
 }
 
 int FakeClock::pendingTimers() const {

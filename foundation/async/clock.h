@@ -65,6 +65,9 @@ class FakeClock : public Clock {
 
   void advance(Duration d);
   void setNow(DateTime t) { now_ = t.toUtc(); }
+  // The machine sleeps for d: the wall clock moves on while pending timers
+  // keep the time they had left, as monotonic timers do. Nothing fires.
+  void sleep(Duration d);
   // Timers not yet fired nor cancelled.
   int pendingTimers() const;
 

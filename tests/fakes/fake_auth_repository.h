@@ -33,7 +33,10 @@ class FakeAuthRepository : public corvane::AuthRepository {
   void addError(std::exception_ptr e) { users_.addError(e); }
 
   foundation::Stream<corvane::User> authStateChanges() override { return users_.stream(); }
-  QCoro::Task<corvane::User> getCurrentUser() override { co_return current; }
+  QCoro::Task<corvane::User> getCurrentUser() override {
+    corvane::User user = current;  // co_return would move from the member
+    co_return user;
+  }
   QCoro::Task<corvane::User> signInWithGitHub() override {
     ++signInCalls;
     if (duringSignIn) {
@@ -42,8 +45,9 @@ class FakeAuthRepository : public corvane::AuthRepository {
     }
     if (signInError) throw corvane::AuthenticationException(*signInError);
     if (!signInResult) co_return corvane::User::anonymous();
-    setUser(*signInResult);
-    co_return *signInResult;
+    corvane::User user = *signInResult;
+    setUser(user);
+    co_return user;
   }
   QCoro::Task<void> signOut() override {
     ++signOutCalls;

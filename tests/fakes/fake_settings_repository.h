@@ -34,7 +34,10 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
 
   QCoro::Task<corvane::UserSettings> load(std::string userId) override {
     auto it = rows.find(userId);
-    if (it != rows.end()) co_return it->second;
+    if (it != rows.end()) {
+      corvane::UserSettings row = it->second;  // co_return would move from the map
+      co_return row;
+    }
     auto fresh = corvane::UserSettings::initial(userId, *clock_);
     put(fresh);
     co_return fresh;
@@ -48,7 +51,8 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
   QCoro::Task<std::optional<corvane::UserSettings>> refresh(std::string userId) override {
     auto it = rows.find(userId);
     if (it == rows.end()) co_return std::nullopt;
-    co_return it->second;
+    corvane::UserSettings row = it->second;
+    co_return row;
   }
   foundation::Stream<std::optional<corvane::UserSettings>> watchLocal(std::string userId) override {
     return controller(userId).stream();

@@ -74,3 +74,25 @@ TEST(SystemClock, SingleShotRunsOnTheEventLoop) {
   systemClock()->singleShot(milliseconds(1), [&] { fired = true; });
   EXPECT_TRUE(runUntil([&] { return fired; }));
 }
+
+TEST(FakeClock, SleepKeepsTimersWaitingAndAJumpedWallClockNeverRunsBack) {
+  FakeClock clock;
+  const auto start = clock.now();
+  std::vector<DateTime> firedAt;
+  clock.singleShot(milliseconds(100), [&] { firedAt.push_back(clock.now()); });
+  clock.sleep(std::chrono::hours(1));
+  EXPECT_EQ(clock.now(), start.add(std::chrono::hours(1)));
+  clock.advance(milliseconds(99));
+  EXPECT_TRUE(firedAt.empty()) << "a monotonic wait does not count the sleep";
+  clock.advance(milliseconds(1));
+  ASSERT_EQ(firedAt.size(), 1u);
+  EXPECT_EQ(firedAt[0], start.add(std::chrono::hours(1)).add(milliseconds(100)));
+
+  // setNow leaves a timer overdue: it fires at the new time, not before it.
+  clock.singleShot(milliseconds(100), [&] { firedAt.push_back(clock.now()); });
+  const auto jumped = clock.now().add(std::chrono::hours(5));
+  clock.setNow(jumped);
+  clock.advance(milliseconds(0));
+  ASSERT_EQ(firedAt.size(), 2u);
+  EXPECT_EQ(firedAt[1], jumped);
+}

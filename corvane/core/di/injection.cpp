@@ -3,6 +3,7 @@
 #include "corvane/core/di/register_data.h"
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
+#include "corvane/core/di/register_settings_auth.h"
 #include "corvane/core/di/register_telemetry.h"
 #include "corvane/core/di/register_window.h"
 #include "platform/paths/standard_paths.h"
@@ -21,6 +22,7 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerAnalyticsClient(locator);                   // 6
   registerEncryptedPreferences(locator);              // 8
   registerFeedbackCubit(locator);                     // 12
+  registerOnboardingCubit(locator);                   // 13 (settings/sign-in block)
   registerPasteToAppService(locator);                 // 16
   registerObservabilityService(locator);              // 17
   registerAnalyticsService(locator);                  // 18

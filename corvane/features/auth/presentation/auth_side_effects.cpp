@@ -1,0 +1,55 @@
+#include "corvane/features/auth/presentation/auth_side_effects.h"
+
+#include "engine/frame/frame.h"
+#include "foundation/async/detach.h"
+
+namespace corvane {
+
+namespace {
+
+QCoro::Task<void> ignoringErrors(std::shared_ptr<WindowController> window, bool alwaysOnTop) {
+  try {
+    auto set = window->setAlwaysOnTop(alwaysOnTop);
+    co_await std::move(set);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+AuthSideEffects::AuthSideEffects(std::shared_ptr<WindowController> window,
+                                 std::shared_ptr<FeedbackService> feedback)
+    : window_(std::move(window)), feedback_(std::move(feedback)) {}
+
+bool AuthSideEffects::listenWhen(const AuthState& previous, const AuthState& next) {
+  return previous.isAuthenticating() != next.isAuthenticating() ||
+         previous.isAuthenticated() != next.isAuthenticated();
+}
+
+QCoro::Task<void> AuthSideEffects::listener(AuthCubit& cubit, AuthState state) {
+  if (state.user.isLoading()) {
+    setSafeAlwaysOnTop(false);
+    co_return;
+  }
+  const bool authenticated = state.isAuthenticated();
+  if (authenticated && state.user.value()) {
+    const User& user = *state.user.value();
+    auto set = feedback_->setMetadata(foundation::Json{
+        {"userId", user.id}, {"userEmail", user.email ? foundation::Json(*user.email) : nullptr}});
+    co_await std::move(set);
+  }
+  if (!authenticated) {
+    cubit.clearState();
+    auto clear = feedback_->clearMetadata();
+    co_await std::move(clear);
+  }
+  setSafeAlwaysOnTop(true);
+}
+
+void AuthSideEffects::setSafeAlwaysOnTop(bool alwaysOnTop) {
+  engine::Frame::instance().addPostFrameCallback([window = window_, alwaysOnTop]() {
+    foundation::detach(ignoringErrors(window, alwaysOnTop), "AuthSideEffects.setSafeAlwaysOnTop");
+  });
+}
+
+}  // namespace corvane

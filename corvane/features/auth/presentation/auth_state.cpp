@@ -1,0 +1,31 @@
+#include "corvane/features/auth/presentation/auth_state.h"
+
+#include "foundation/log/log.h"
+
+namespace corvane {
+
+AuthState AuthState::copyWith(Changes c) const {
+  return AuthState{c.logoutRequest ? *c.logoutRequest : logoutRequest,
+                   c.logoutResult ? std::move(*c.logoutResult) : logoutResult,
+                   c.user ? std::move(*c.user) : user};
+}
+
+bool AuthState::isAuthenticated() const {
+  const auto& value = user.value();
+  foundation::Log().info(std::string("user.hasData: ") + (value ? "true" : "false") +
+                         ", user.isSuccess: " + (user.isSuccess() ? "true" : "false") +
+                         ", userId: " + (value ? value->id : "null") +
+                         ", userEmail: " + (value && value->email ? *value->email : "null"));
+  return value && user.isSuccess() && !value->isAnonymous();
+}
+
+std::optional<std::string> AuthState::errorMessage() const {
+  if (!user.error()) return std::nullopt;
+  return user.error()->message();
+}
+
+AuthState AuthState::signedOut() {
+  return AuthState{std::nullopt, Progress(), wrapInitial(User::anonymous())};
+}
+
+}  // namespace corvane

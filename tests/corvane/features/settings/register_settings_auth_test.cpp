@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "corvane/core/di/injection.h"
+#include "corvane/core/di/register_settings_auth.h"
+#include "corvane/features/auth/presentation/auth_cubit.h"
+#include "corvane/features/onboarding/presentation/onboarding_cubit.h"
+#include "corvane/features/settings/data/datasources/supabase_settings_remote_data_source.h"
+#include "corvane/features/settings/data/repositories/settings_repository_impl.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "foundation/async/event_loop.h"
+#include "platform/paths/fake_paths.h"
+#include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_remote_sync_client.h"
+#include "tests/fakes/fake_settings_local_data_source.h"
+#include "tests/fakes/in_memory_cache_service.h"
+#include "tests/support/temp_dir.h"
+
+using namespace corvane;
+
+TEST(SettingsAuthRegistrations, OnboardingIsRegisteredLazilyAtItsPlace) {
+  test_support::TempDir dir;
+  auto paths = std::make_shared<platform::FakePaths>(dir.file("support"), dir.file("tmp"));
+  foundation::ServiceLocator locator;
+  foundation::runUntilDone(configureDependencies(locator, paths));
+  const auto order = locator.registrationOrder();
+  auto position = [&](const std::string& label) {
+    return std::find(order.begin(), order.end(), label) - order.begin();
+  };
+  EXPECT_EQ(position("corvane::OnboardingCubit"), position("corvane::FeedbackCubit") + 1);
+  EXPECT_FALSE(locator.isReady<OnboardingCubit>());
+}
+
+TEST(SettingsAuthRegistrations, TheRowsResolveTheirCollaboratorsOnce) {
+  foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
+  foundation::ServiceLocator locator;
+  auto clock = std::make_shared<foundation::FakeClock>();
+  locator.registerSingleton<AuthRepository>(std::make_shared<test_fakes::FakeAuthRepository>());
+  locator.registerSingleton<RemoteSyncClient>(std::make_shared<test_fakes::FakeRemoteSyncClient>());
+  locator.registerSingleton<SettingsLocalDataSource>(
+      std::make_shared<test_fakes::FakeSettingsLocalDataSource>());
+  locator.registerSingleton(std::make_shared<SourceAppIconService>(
+      std::make_shared<test_fakes::InMemoryCacheService<foundation::Bytes>>(clock)));
+  registerAuthCubit(locator);
+  registerSettingsRemoteDataSource(locator);
+  registerSettingsRepository(locator);
+  registerSettingsCubit(locator);
+
+  EXPECT_NE(std::dynamic_pointer_cast<SupabaseSettingsRemoteDataSource>(
+                locator.get<SettingsRemoteDataSource>()),
+            nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<SettingsRepositoryImpl>(locator.get<SettingsRepository>()),
+            nullptr);
+  EXPECT_EQ(locator.get<SettingsCubit>(), locator.get<SettingsCubit>());
+  EXPECT_EQ(locator.get<AuthCubit>(), locator.get<AuthCubit>());
+  foundation::flushEvents();
+  locator.get<SettingsCubit>()->close();
+  locator.get<AuthCubit>()->close();
+  foundation::flushEvents();
+  foundation::setHydratedStorage(nullptr);
+}

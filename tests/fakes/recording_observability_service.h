@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvane/core/observability/observability.h"
+#include "foundation/errors/exception.h"
+
+namespace test_fakes {
+
+// Keeps what is reported; installed as the process-wide service while alive.
+class RecordingObservabilityService : public corvane::ObservabilityService {
+ public:
+  struct Capture {
+    std::string error;
+    std::optional<foundation::Json> hint;
+    bool hasStackTrace;
+  };
+  struct Crumb {
+    std::string message;
+    std::optional<std::string> category;
+    corvane::ObservabilityLevel level;
+  };
+
+  std::vector<Capture> captures;
+  std::vector<Crumb> breadcrumbs;
+  std::optional<std::string> userId;
+  std::optional<std::string> userEmail;
+  int userClears = 0;
+
+  // The hints of the captures, in order.
+  std::vector<foundation::Json> hints() const {
+    std::vector<foundation::Json> out;
+    for (const auto& c : captures) out.push_back(c.hint.value_or(nullptr));
+    return out;
+  }
+  bool hasBreadcrumb(const std::string& message) const {
+    for (const auto& b : breadcrumbs)
+      if (b.message == message) return true;
+    return false;
+  }
+
+  QCoro::Task<void> captureException(std::exception_ptr exception,
+                                     std::optional<foundation::Json> hint,
+                                     std::optional<foundation::StackTrace> stackTrace) override {
+    captures.push_back({foundation::errorText(exception), std::move(hint), stackTrace.has_value()});
+    co_return;
+  }
+  QCoro::Task<void> addBreadcrumb(std::string message, std::optional<std::string> category,
+                                  corvane::ObservabilityLevel level) override {
+    breadcrumbs.push_back({std::move(message), std::move(category), level});
+    co_return;
+  }
+  QCoro::Task<void> setUser(std::string id, std::optional<std::string> email,
+                            std::optional<foundation::Json>) override {
+    userId = std::move(id);
+    userEmail = std::move(email);
+    co_return;
+  }
+  QCoro::Task<void> clearUser() override {
+    userId.reset();
+    userEmail.reset();
+    ++userClears;
+    co_return;
+  }
+  QCoro::Task<void> close() override { co_return; }
+};
+
+}  // namespace test_fakes
