@@ -211,7 +211,7 @@ QCoro::Task<void> AuthClient::refreshSession() {
   ++refreshFailures_;
   const auto delay = std::min<std::chrono::microseconds>(
       std::chrono::duration_cast<std::chrono::microseconds>(kRefreshTick) *
-          (1LL << std::min(refreshFailures_ - 1, 10)),
+          (1LL << std::min(refreshFailures_, 10)),
       kMaxRetryDelay);
   nextRefreshUs_ = clock_->now().microsecondsSinceEpoch() + delay.count();
   fail("The session refresh failed: " + reply.describe());
