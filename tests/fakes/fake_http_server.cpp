@@ -40,6 +40,7 @@ struct FakeHttpServer::Impl {
   mutable std::mutex mutex;
   std::vector<RecordedHttpRequest> requests;
   int status = 200;
+  QByteArray body;
   bool silent = false;
   quint16 port = 0;
 
@@ -64,16 +65,19 @@ struct FakeHttpServer::Impl {
       std::optional<RecordedHttpRequest> request = takeHttpRequest(*buffer);
       if (!request) return;
       int answer = 200;
+      QByteArray answerBody;
       bool quiet = false;
       {
         std::lock_guard lock(mutex);
         requests.push_back(std::move(*request));
         answer = status;
+        answerBody = body;
         quiet = silent;
       }
       if (quiet) return;
       socket->write("HTTP/1.1 " + QByteArray::number(answer) +
-                    " Fake\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    " Fake\r\nContent-Length: " + QByteArray::number(answerBody.size()) +
+                    "\r\nConnection: close\r\n\r\n" + answerBody);
       socket->disconnectFromHost();
     });
   }
@@ -115,6 +119,11 @@ QUrl FakeHttpServer::url(const std::string& pathAndQuery) const {
 void FakeHttpServer::setStatus(int status) {
   std::lock_guard lock(impl_->mutex);
   impl_->status = status;
+}
+
+void FakeHttpServer::setBody(QByteArray body) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->body = std::move(body);
 }
 
 void FakeHttpServer::setSilent(bool silent) {

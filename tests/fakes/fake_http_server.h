@@ -40,6 +40,8 @@ class FakeHttpServer {
   QUrl url(const std::string& pathAndQuery = "/") const;
 
   void setStatus(int status);
+  // The body of every answer (empty by default).
+  void setBody(QByteArray body);
   // Reads requests but never answers them.
   void setSilent(bool silent);
 
