@@ -203,8 +203,13 @@ QCoro::Task<void> AuthClient::refreshSession() {
     }
   } else if (refusesRefreshToken(reply.status)) {
     kLog.warning("The session was refused on refresh (" + reply.describe() + "); signed out");
-    auto dropping = dropSession();
-    co_await std::move(dropping);
+    try {
+      auto dropping = dropSession();
+      co_await std::move(dropping);
+    } catch (...) {
+      fail("The stored session could not be removed: " +
+           foundation::errorText(std::current_exception()));
+    }
     co_return;
   }
   // Unreachable, 429 or 5xx: the session is kept and the next attempt waits longer.

@@ -219,11 +219,21 @@ void RealtimeClient::scheduleRejoin(int id) {
 }
 
 void RealtimeClient::onMessage(const QString& text) {
-  const Json message = Json::parse(text.toStdString(), nullptr, false);
+  // Called from the socket's signal: nothing a server sends may escape into the event loop.
+  try {
+    handleMessage(Json::parse(text.toStdString(), nullptr, false));
+  } catch (...) {
+    kLog.warning("Ignored a malformed realtime message: " +
+                 foundation::errorText(std::current_exception()));
+  }
+}
+
+void RealtimeClient::handleMessage(const Json& message) {
   if (!message.is_object()) return;
   const std::string topic = message.value("topic", "");
   const std::string event = message.value("event", "");
-  const Json payload = message.value("payload", Json::object());
+  Json payload = message.value("payload", Json::object());
+  if (!payload.is_object()) payload = Json::object();
   const auto refIt = message.find("ref");
   const std::string ref =
       refIt != message.end() && refIt->is_string() ? refIt->get<std::string>() : std::string();

@@ -75,6 +75,7 @@ class RealtimeClient : public std::enable_shared_from_this<RealtimeClient> {
   void connectionLost(const std::string& why);
   void releaseSocket();
   void onMessage(const QString& text);
+  void handleMessage(const foundation::Json& message);
   void join(int id);
   void channelFailed(int id, const std::string& why);
   void scheduleRejoin(int id);

@@ -76,6 +76,7 @@ struct WatchState {
   }
 
   void apply(const Json& data) {
+    if (!data.is_object()) return;
     const std::string type = data.value("type", "");
     const Json columns = data.value("columns", Json::array());
     if (type == "INSERT" || type == "UPDATE") {
@@ -156,7 +157,13 @@ foundation::Stream<Rows> watchTable(std::shared_ptr<RestClient> rest,
         foundation::detach(fetchRows(s), "Re-reading rows after a rejoin", "TableWatch");
     };
     handler.onChange = [weak](const Json& data) {
-      if (auto s = weak.lock()) s->apply(data);
+      auto s = weak.lock();
+      if (!s) return;
+      try {
+        s->apply(data);
+      } catch (...) {
+        s->error(std::current_exception());
+      }
     };
     handler.onError = [weak](std::exception_ptr e) {
       if (auto s = weak.lock()) s->error(e);

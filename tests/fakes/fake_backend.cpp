@@ -443,6 +443,7 @@ struct FakeBackend::Impl {
     const std::string token = payload.value("access_token", "");
     if (token != kKey && !liveByAccess(token)) problem("join: access_token is not a live token");
     const int changesId = nextChangesId++;
+    if (owner.joinStatus_ == "none") return;
     if (owner.joinStatus_ != "ok") {
       sendTo(socket, topic, "phx_reply",
              {{"status", owner.joinStatus_}, {"response", {{"reason", "refused"}}}}, ref, joinRef);
@@ -571,6 +572,10 @@ void FakeBackend::sendChannelError() {
   for (const Channel& c : impl_->channels)
     Impl::sendTo(c.socket, c.info.topic, "phx_error", Json::object(), Json(), Json(c.joinRef));
   impl_->channels.clear();
+}
+
+void FakeBackend::sendRaw(const std::string& text) {
+  for (QWebSocket* s : impl_->sockets) s->sendTextMessage(QString::fromStdString(text));
 }
 
 void FakeBackend::closeSockets() {

@@ -87,7 +87,8 @@ class FakeBackend {
   void holdReplies(bool hold);
   void releaseHeld();
   std::size_t heldReplies() const;
-  // The status of later join replies ("ok" or "error"); whether heartbeats are answered.
+  // The status of later join replies ("ok", "error", or "none" for no reply at all); whether
+  // heartbeats are answered.
   void setJoinStatus(std::string status) { joinStatus_ = std::move(status); }
   void setAnswerHeartbeats(bool answer) { answerHeartbeats_ = answer; }
   // Sends a change to every joined channel of the table, matching its filter or not.
@@ -96,6 +97,8 @@ class FakeBackend {
                   foundation::Json columns = foundation::Json::array());
   // Sends phx_error on every joined channel.
   void sendChannelError();
+  // Sends this text as it is on every websocket.
+  void sendRaw(const std::string& text);
   // Closes every websocket from the server's side.
   void closeSockets();
 

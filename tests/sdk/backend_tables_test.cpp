@@ -219,3 +219,43 @@ TEST(RealtimeClient, AMissedHeartbeatCountsAsADroppedConnection) {
   backend.clock->advance(RealtimeClient::retryDelay(0));
   ASSERT_TRUE(FakeBackend::waitFor([&]() { return backend.server.socketConnections() == 2; }));
 }
+
+TEST(RealtimeClient, MalformedServerMessagesAreIgnored) {
+  TestBackend backend;
+  auto& client = backend.start();
+  backend.server.setRows("user_settings", {settingsRow("user-ada", 30)});
+  Watcher watcher(client.watch("user_settings", "user_id", "user-ada", "user_id"));
+  ASSERT_TRUE(FakeBackend::waitFor([&]() {
+    return watcher.emissions.size() == 1 && backend.server.joinedChannels().size() == 1;
+  }));
+  const std::string topic = backend.server.joinedChannels()[0].topic;
+  for (const std::string& text :
+       {std::string("not json"), std::string("[1,2]"), std::string(R"({"topic": 5, "event": []})"),
+        R"({"topic":")" + topic + R"(","event":"postgres_changes","payload":[],"ref":null})",
+        R"({"topic":")" + topic +
+            R"(","event":"postgres_changes","payload":{"data":{"type":7}},"ref":null})"})
+    backend.server.sendRaw(text);
+  backend.server.sendChange("user_settings", "UPDATE", settingsRow("user-ada", 31));
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return watcher.emissions.size() == 2; }));
+  EXPECT_EQ(watcher.emissions[1], (Rows{settingsRow("user-ada", 31)}));
+}
+
+TEST(RealtimeClient, ARefusedOrUnansweredJoinIsAnErrorEventAndIsRetried) {
+  TestBackend backend;
+  auto& client = backend.start();
+  backend.server.setJoinStatus("error");
+  Watcher watcher(client.watch("user_settings", "user_id", "user-ada", "user_id"));
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return !watcher.errors.empty(); }));
+  EXPECT_NE(watcher.errors[0].find("The realtime join was refused"), std::string::npos);
+  backend.server.setJoinStatus("none");
+  backend.clock->advance(RealtimeClient::retryDelay(0));
+  ASSERT_TRUE(FakeBackend::waitFor(
+      [&]() { return backend.server.socketMessages("phx_join").size() == 2; }));
+  backend.clock->advance(RealtimeClient::kJoinTimeout);
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return watcher.errors.size() == 2; }));
+  EXPECT_NE(watcher.errors[1].find("The realtime join timed out"), std::string::npos);
+  backend.server.setJoinStatus("ok");
+  backend.clock->advance(RealtimeClient::retryDelay(1));
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return backend.server.joinedChannels().size() == 1; }));
+  EXPECT_EQ(backend.server.socketConnections(), 1) << "rejoined on the same socket";
+}

@@ -86,3 +86,17 @@ TEST(SignInRoundTrip, TheCallbackOfASecondLaunchSignsTheUserIn) {
   EXPECT_EQ(late[0].id, "user-ada");
   EXPECT_TRUE(backend.server.problems().empty()) << backend.server.problems().front();
 }
+
+TEST(ChannelDeepLinkClient, AsksTheHostForTheLaunchLinkAndListens) {
+  engine::InProcessMessenger messenger;
+  tarvolt::DeepLinkPlugin plugin(std::string("tarvolt://launch?code=x"));
+  plugin.attach(messenger.hostEnd());
+  platform::ChannelDeepLinkClient links(messenger.libraryEnd());
+  std::vector<std::string> received;
+  auto listener = links.linkStream().listen([&](const std::string& l) { received.push_back(l); });
+  EXPECT_EQ(foundation::runUntilDone(links.getInitialLink()), "tarvolt://launch?code=x");
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return plugin.isListening(); }));
+  plugin.handleLink("tarvolt://later");
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return !received.empty(); }));
+  EXPECT_EQ(received, std::vector<std::string>{"tarvolt://later"});
+}
