@@ -30,3 +30,15 @@ string(LENGTH "${TARVOLT_PREFS_KEY}" TARVOLT_PREFS_KEY_LENGTH)
 if(NOT TARVOLT_PREFS_KEY_LENGTH EQUAL 16 OR TARVOLT_PREFS_KEY MATCHES "[\"\\\\]")
   message(FATAL_ERROR "TARVOLT_PREFS_KEY must be 16 bytes, without quotes or backslashes")
 endif()
+
+# Backend and update feed: with no project URL and key the backend is off (the user stays
+# signed out); with no feed the update check says updates are not configured.
+set(TARVOLT_BACKEND_URL "" CACHE STRING "Backend project URL (HTTPS)")
+set(TARVOLT_BACKEND_PUBLISHABLE_KEY "" CACHE STRING "Backend publishable key")
+set(TARVOLT_BACKEND_REALTIME_URL "" CACHE STRING "Realtime websocket address; derived from the project URL when empty")
+set(TARVOLT_UPDATE_FEED_URL "" CACHE STRING "Update feed address (HTTPS): JSON with the newest version and its download page")
+foreach(setting TARVOLT_BACKEND_URL TARVOLT_BACKEND_PUBLISHABLE_KEY TARVOLT_BACKEND_REALTIME_URL TARVOLT_UPDATE_FEED_URL)
+  if(${setting} MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "${setting} must not hold quotes or backslashes")
+  endif()
+endforeach()

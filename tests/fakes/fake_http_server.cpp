@@ -15,10 +15,32 @@ std::string RecordedHttpRequest::header(const std::string& lowerCaseName) const 
   return it == headers.end() ? std::string() : it->second;
 }
 
+std::optional<RecordedHttpRequest> takeHttpRequest(QByteArray& buffer) {
+  const int headerEnd = buffer.indexOf("\r\n\r\n");
+  if (headerEnd < 0) return std::nullopt;
+  RecordedHttpRequest request;
+  const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+  request.method = requestLine.value(0).toStdString();
+  request.target = requestLine.value(1).toStdString();
+  for (int i = 1; i < lines.size(); ++i) {
+    const int colon = lines[i].indexOf(':');
+    if (colon <= 0) continue;
+    request.headers[lines[i].left(colon).trimmed().toLower().toStdString()] =
+        lines[i].mid(colon + 1).trimmed().toStdString();
+  }
+  const int length = QByteArray::fromStdString(request.header("content-length")).toInt();
+  if (buffer.size() < headerEnd + 4 + length) return std::nullopt;
+  request.body = buffer.mid(headerEnd + 4, length);
+  buffer.remove(0, headerEnd + 4 + length);
+  return request;
+}
+
 struct FakeHttpServer::Impl {
   mutable std::mutex mutex;
   std::vector<RecordedHttpRequest> requests;
   int status = 200;
+  QByteArray body;
   bool silent = false;
   quint16 port = 0;
 
@@ -40,34 +62,22 @@ struct FakeHttpServer::Impl {
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
       buffer->append(socket->readAll());
-      const int headerEnd = buffer->indexOf("\r\n\r\n");
-      if (headerEnd < 0) return;
-      RecordedHttpRequest request;
-      const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
-      const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-      request.method = requestLine.value(0).toStdString();
-      request.target = requestLine.value(1).toStdString();
-      for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines[i].indexOf(':');
-        if (colon <= 0) continue;
-        request.headers[lines[i].left(colon).trimmed().toLower().toStdString()] =
-            lines[i].mid(colon + 1).trimmed().toStdString();
-      }
-      const int length = QByteArray::fromStdString(request.header("content-length")).toInt();
-      if (buffer->size() < headerEnd + 4 + length) return;
-      request.body = buffer->mid(headerEnd + 4, length);
-      buffer->clear();
+      std::optional<RecordedHttpRequest> request = takeHttpRequest(*buffer);
+      if (!request) return;
       int answer = 200;
+      QByteArray answerBody;
       bool quiet = false;
       {
         std::lock_guard lock(mutex);
-        requests.push_back(std::move(request));
+        requests.push_back(std::move(*request));
         answer = status;
+        answerBody = body;
         quiet = silent;
       }
       if (quiet) return;
       socket->write("HTTP/1.1 " + QByteArray::number(answer) +
-                    " Fake\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    " Fake\r\nContent-Length: " + QByteArray::number(answerBody.size()) +
+                    "\r\nConnection: close\r\n\r\n" + answerBody);
       socket->disconnectFromHost();
     });
   }
@@ -109,6 +119,11 @@ QUrl FakeHttpServer::url(const std::string& pathAndQuery) const {
 void FakeHttpServer::setStatus(int status) {
   std::lock_guard lock(impl_->mutex);
   impl_->status = status;
+}
+
+void FakeHttpServer::setBody(QByteArray body) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->body = std::move(body);
 }
 
 void FakeHttpServer::setSilent(bool silent) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct RecordedHttpRequest {
 
   std::string header(const std::string& lowerCaseName) const;
 };
+
+// Takes one complete request off the front of what a connection has sent, or nothing while
+// it is incomplete.
+std::optional<RecordedHttpRequest> takeHttpRequest(QByteArray& buffer);
 
 // A small HTTP server on 127.0.0.1 (a free port) that records every request and answers each
 // with a fixed status. On its own thread it also answers while the test's thread is blocked.
@@ -35,6 +40,8 @@ class FakeHttpServer {
   QUrl url(const std::string& pathAndQuery = "/") const;
 
   void setStatus(int status);
+  // The body of every answer (empty by default).
+  void setBody(QByteArray body);
   // Reads requests but never answers them.
   void setSilent(bool silent);
 

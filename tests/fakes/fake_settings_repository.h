@@ -16,7 +16,8 @@ namespace test_fakes {
 // Settings kept in memory per user; `watchLocal` replays like the real one.
 class FakeSettingsRepository : public corvane::SettingsRepository {
  public:
-  explicit FakeSettingsRepository(std::shared_ptr<foundation::Clock> clock) : clock_(std::move(clock)) {}
+  explicit FakeSettingsRepository(std::shared_ptr<foundation::Clock> clock)
+      : clock_(std::move(clock)) {}
 
   std::map<std::string, corvane::UserSettings> rows;
   std::vector<corvane::UserSettings> updates;

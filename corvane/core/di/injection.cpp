@@ -1,5 +1,6 @@
 #include "corvane/core/di/injection.h"
 
+#include "corvane/core/di/register_backend.h"
 #include "corvane/core/di/register_data.h"
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
@@ -15,12 +16,15 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   if (!paths) paths = std::make_shared<platform::StandardPaths>();
   const FolderProvider supportFolder = [paths] { return paths->applicationSupportFolder(); };
 
+  registerDeepLinkClient(locator);                    // 1
   registerClipboardDatabase(locator, supportFolder);  // 2
   registerSettingsDatabase(locator, supportFolder);   // 3
   registerStringBytesSerializer(locator);             // 4
   registerUint8ListToListIntSerializer(locator);      // 5
   registerAnalyticsClient(locator);                   // 6
+  registerSupabaseClient(locator);                    // 7
   registerEncryptedPreferences(locator);              // 8
+  registerUpdateFramework(locator);                   // 10
   registerFeedbackCubit(locator);                     // 12
   registerOnboardingCubit(locator);                   // 13 (settings/sign-in block)
   registerPasteToAppService(locator);                 // 16
@@ -30,13 +34,18 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerSecureStorageService(locator);              // 20
   registerRetentionTracker(locator);                  // 21
   registerFeedbackService(locator);                   // 22
+  registerAppUpdateService(locator);                  // 25
   registerDeviceIdProvider(locator);                  // 26
   registerClipboardLocalDataSources(locator);         // 27, 28
   registerAccessibilityRepository(locator);           // 29
+  registerDeepLinkService(locator);                   // 30
   registerSettingsLocalDataSource(locator);           // 31
+  registerAuthDataSource(locator);                    // 32
   registerIconCache(locator, paths);                  // 33
+  registerRemoteSyncClient(locator);                  // 34
   registerAccessibilityCubit(locator);                // 35
   registerLocalClipboardRepositories(locator);        // 36, 37
+  registerAuthRepository(locator);                    // 38
   registerSourceAppJsonSerializer(locator);           // 39
   registerClipboardRemoteDataSource(locator);         // 42
   registerSourceAppCache(locator, paths);             // 43

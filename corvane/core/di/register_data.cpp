@@ -1,5 +1,7 @@
 #include "corvane/core/di/register_data.h"
 
+#include "corvane/core/network/remote_sync_client.h"
+#include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
@@ -53,13 +55,16 @@ void registerLocalClipboardRepositories(ServiceLocator& locator) {
 }
 
 void registerClipboardRemoteDataSource(ServiceLocator& locator) {
-  locator.registerLazySingleton<ClipboardRemoteDataSource>(
-      []() { return std::make_shared<SupabaseRemoteDataSource>(); });
+  locator.registerLazySingleton<ClipboardRemoteDataSource>([&locator]() {
+    locator.get<RemoteSyncClient>();
+    return std::make_shared<SupabaseRemoteDataSource>();
+  });
 }
 
 void registerClipboardRepository(ServiceLocator& locator) {
   locator.registerLazySingleton<ClipboardRepository>([&locator]() {
     locator.get<ClipboardRemoteDataSource>();
+    locator.get<SourceAppIconService>();
     return std::make_shared<SupabaseRepositoryImpl>();
   });
 }

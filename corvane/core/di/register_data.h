@@ -37,11 +37,11 @@ void registerSettingsLocalDataSource(foundation::ServiceLocator& locator);
 void registerLocalClipboardRepositories(foundation::ServiceLocator& locator);
 
 // Row 42: ClipboardRemoteDataSource as SupabaseRemoteDataSource; lazy singleton. No operations;
-// it does not resolve RemoteSyncClient (row 34) yet.
+// it resolves RemoteSyncClient (row 34) and keeps nothing.
 void registerClipboardRemoteDataSource(foundation::ServiceLocator& locator);
 
 // Row 48: ClipboardRepository as SupabaseRepositoryImpl; lazy singleton. Resolves
-// ClipboardRemoteDataSource; not yet SourceAppIconService (row 44).
+// ClipboardRemoteDataSource and SourceAppIconService (row 44) and keeps nothing.
 void registerClipboardRepository(foundation::ServiceLocator& locator);
 
 // Row 53: LocalSettingsRepository as LocalSettingsRepositoryImpl; lazy singleton. No

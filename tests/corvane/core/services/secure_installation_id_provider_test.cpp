@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "foundation/async/event_loop.h"
 #include "platform/prefs/in_memory_preferences.h"
+#include "tests/fakes/recording_observability.h"
 
 namespace corvane {
 namespace {
@@ -14,26 +14,7 @@ namespace {
 using foundation::runUntilDone;
 using Failure = platform::InMemoryPreferences::Failure;
 
-struct RecordingObservability : ObservabilityService {
-  std::vector<std::string> breadcrumbs;
-  std::vector<std::string> exceptions;
-  QCoro::Task<void> captureException(std::exception_ptr e, std::optional<foundation::Json> hint,
-                                     std::optional<foundation::StackTrace>) override {
-    exceptions.push_back(foundation::errorText(e) + (hint ? " with hint" : ""));
-    co_return;
-  }
-  QCoro::Task<void> addBreadcrumb(std::string message, std::optional<std::string>,
-                                  ObservabilityLevel) override {
-    breadcrumbs.push_back(message);
-    co_return;
-  }
-  QCoro::Task<void> setUser(std::string, std::optional<std::string>,
-                            std::optional<foundation::Json>) override {
-    co_return;
-  }
-  QCoro::Task<void> clearUser() override { co_return; }
-  QCoro::Task<void> close() override { co_return; }
-};
+using test_support::RecordingObservability;
 
 class InstallationId : public ::testing::Test {
  protected:
@@ -63,7 +44,7 @@ TEST_F(InstallationId, IsMadeOnceAndStoredUnderTheDoublyPrefixedKey) {
   EXPECT_EQ(storedUnder("tarvolt.installation_id"), std::nullopt);
   EXPECT_EQ(observability->breadcrumbs,
             std::vector<std::string>(2, "Fetching installation ID from secure storage"));
-  EXPECT_TRUE(observability->exceptions.empty());
+  EXPECT_TRUE(observability->reports.empty());
 }
 
 TEST_F(InstallationId, AnEmptyStoredIdIsReplaced) {
@@ -81,9 +62,9 @@ TEST_F(InstallationId, FailingPreferencesGiveFreshUnsavedIdsAndAReport) {
     EXPECT_NE(first, second);
     prefs->setFailure(Failure::none);
     EXPECT_TRUE(prefs->entries().empty());
-    ASSERT_EQ(observability->exceptions.size(), 2u);
-    EXPECT_EQ(observability->exceptions[0].find("with hint"), std::string::npos);
-    observability->exceptions.clear();
+    ASSERT_EQ(observability->reports.size(), 2u);
+    EXPECT_FALSE(observability->reports[0].hint);
+    observability->reports.clear();
   }
   // The next call tries the storage again.
   const std::string kept = get();

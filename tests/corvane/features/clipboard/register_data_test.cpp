@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "corvane/core/di/register_data.h"
+#include "corvane/core/network/supabase_remote_sync.h"
+#include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/clipboard_remote_data_source.h"
@@ -13,6 +15,7 @@
 #include "corvane/features/settings/data/datasources/settings_local_data_source.h"
 #include "corvane/features/settings/domain/repositories/local_settings_repository.h"
 #include "foundation/async/event_loop.h"
+#include "tests/fakes/in_memory_cache_service.h"
 #include "tests/support/temp_dir.h"
 
 using namespace corvane;
@@ -30,6 +33,16 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   registerClipboardLocalDataSources(locator);
   registerSettingsLocalDataSource(locator);
   registerLocalClipboardRepositories(locator);
+  // What rows 42 and 48 resolve: the table client (over a backend that is off) and the icons.
+  locator.registerEagerSingleton<RemoteSyncClient>([]() {
+    return std::make_shared<SupabaseRemoteSync>(
+        std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{}));
+  });
+  locator.registerLazySingleton<SourceAppIconService>([]() {
+    return std::make_shared<SourceAppIconService>(
+        std::make_shared<test_fakes::InMemoryCacheService<foundation::Bytes>>(
+            foundation::systemClock()));
+  });
   registerClipboardRemoteDataSource(locator);
   registerClipboardRepository(locator);
   registerLocalSettingsRepository(locator);
@@ -52,5 +65,6 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   EXPECT_TRUE(locator.get<LocalClipboardOutboxRepository>());
   EXPECT_TRUE(locator.get<ClipboardRepository>());
   EXPECT_TRUE(locator.isReady<ClipboardRemoteDataSource>());
+  EXPECT_TRUE(locator.isReady<SourceAppIconService>());
   EXPECT_TRUE(locator.get<LocalSettingsRepository>());
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace sdk::backend {
+
+// Proof key for the code exchange (S256).
+struct Pkce {
+  // 48 random bytes from OpenSSL as base64url without padding (64 characters).
+  static std::string newVerifier();
+  // base64url-nopad(SHA-256(verifier)).
+  static std::string challenge(const std::string& verifier);
+};
+
+}  // namespace sdk::backend
