@@ -26,7 +26,7 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerEncryptedPreferences(locator);              // 8
   registerUpdateFramework(locator);                   // 10
   registerFeedbackCubit(locator);                     // 12
-  registerOnboardingCubit(locator);                   // 13 (settings/sign-in block)
+  registerOnboardingCubit(locator);                   // 13
   registerPasteToAppService(locator);                 // 16
   registerObservabilityService(locator);              // 17
   registerAnalyticsService(locator);                  // 18
@@ -47,12 +47,16 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerLocalClipboardRepositories(locator);        // 36, 37
   registerAuthRepository(locator);                    // 38
   registerSourceAppJsonSerializer(locator);           // 39
+  registerAuthCubit(locator);                         // 40
+  registerSettingsRemoteDataSource(locator);          // 41
   registerClipboardRemoteDataSource(locator);         // 42
   registerSourceAppCache(locator, paths);             // 43
   registerSourceAppIconService(locator);              // 44
   registerSourceAppProvider(locator);                 // 45
   registerBaseClipboardManager(locator);              // 46
   registerClipboardRepository(locator);               // 48
+  registerSettingsRepository(locator);                // 49
+  registerSettingsCubit(locator);                     // 52
   registerLocalSettingsRepository(locator);           // 53
 
   // --- Window, global hotkeys and sharing ---------------------------------

@@ -12,6 +12,7 @@
 #include "corvane/features/settings/data/database/settings_database.h"
 #include "corvane/features/settings/data/datasources/drift_settings_local_data_source.h"
 #include "corvane/features/settings/data/repositories/local_settings_repository_impl.h"
+#include "corvane/features/settings/domain/repositories/settings_repository.h"
 
 namespace corvane {
 
@@ -70,8 +71,9 @@ void registerClipboardRepository(ServiceLocator& locator) {
 }
 
 void registerLocalSettingsRepository(ServiceLocator& locator) {
-  locator.registerLazySingleton<LocalSettingsRepository>(
-      []() { return std::make_shared<LocalSettingsRepositoryImpl>(); });
+  locator.registerLazySingleton<LocalSettingsRepository>([&locator]() {
+    return std::make_shared<LocalSettingsRepositoryImpl>(locator.get<SettingsRepository>());
+  });
 }
 
 }  // namespace corvane

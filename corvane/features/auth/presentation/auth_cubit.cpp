@@ -1,6 +1,7 @@
 #include "corvane/features/auth/presentation/auth_cubit.h"
 
 #include "corvane/core/observability/observability.h"
+#include "corvane/features/auth/data/models/user_model.h"
 #include "foundation/async/detach.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
@@ -8,56 +9,6 @@
 namespace corvane {
 
 namespace {
-
-foundation::Json optionalText(const std::optional<std::string>& text) {
-  return text ? foundation::Json(*text) : foundation::Json(nullptr);
-}
-
-foundation::Json optionalTime(const std::optional<foundation::DateTime>& time) {
-  return time ? foundation::Json(time->toIso8601String()) : foundation::Json(nullptr);
-}
-
-std::optional<std::string> readText(const foundation::Json& json, const char* key) {
-  auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) throw foundation::Exception(std::string("\"") + key + "\" is not a text");
-  return it->get<std::string>();
-}
-
-std::optional<foundation::DateTime> readTime(const foundation::Json& json, const char* key) {
-  auto text = readText(json, key);
-  if (!text) return std::nullopt;
-  return foundation::DateTime::parse(*text);
-}
-
-// The user's JSON form, the one the sign-in data layer gives its user model.
-foundation::Json userToJson(const User& user) {
-  return foundation::Json{{"id", user.id},
-                          {"email", optionalText(user.email)},
-                          {"display_name", optionalText(user.displayName)},
-                          {"phone", optionalText(user.phone)},
-                          {"user_metadata", user.metadata ? *user.metadata : nullptr},
-                          {"created_at", optionalTime(user.createdAt)},
-                          {"last_sign_in_at", optionalTime(user.lastSignInAt)}};
-}
-
-User userFromJson(const foundation::Json& json) {
-  if (!json.is_object()) throw foundation::Exception("the user is not a map");
-  auto id = json.find("id");
-  if (id == json.end() || !id->is_string()) throw foundation::Exception("\"id\" is not a text");
-  User user;
-  user.id = id->get<std::string>();
-  user.email = readText(json, "email");
-  user.displayName = readText(json, "display_name");
-  user.phone = readText(json, "phone");
-  if (auto m = json.find("user_metadata"); m != json.end() && !m->is_null()) {
-    if (!m->is_object()) throw foundation::Exception("\"user_metadata\" is not a map");
-    user.metadata = *m;
-  }
-  user.createdAt = readTime(json, "created_at");
-  user.lastSignInAt = readTime(json, "last_sign_in_at");
-  return user;
-}
 
 ErrorDetails message(std::string text) { return ErrorDetails(std::move(text)); }
 
@@ -191,7 +142,7 @@ std::optional<AuthState> AuthCubit::fromJson(const foundation::Json& json) {
   try {
     AuthState restored;
     if (auto it = json.find("user"); it != json.end() && !it->is_null())
-      restored.user = wrapInitial(userFromJson(*it));
+      restored.user = wrapInitial(UserModel::fromJson(*it).toEntity());
     return restored;
   } catch (...) {
     foundation::Log().info("Error deserializing auth state: " +
@@ -203,7 +154,8 @@ std::optional<AuthState> AuthCubit::fromJson(const foundation::Json& json) {
 std::optional<foundation::Json> AuthCubit::toJson(const AuthState& state) {
   try {
     const auto& user = state.user.value();
-    return foundation::Json{{"user", user ? userToJson(*user) : foundation::Json(nullptr)}};
+    return foundation::Json{
+        {"user", user ? UserModel::fromEntity(*user).toJson() : foundation::Json(nullptr)}};
   } catch (...) {
     foundation::Log().info("Error serializing auth state: " +
                            foundation::errorText(std::current_exception()));

@@ -1,18 +1,16 @@
 #include "corvane/features/auth/presentation/auth_side_effects.h"
 
-#include "engine/frame/frame.h"
+#include "corvane/core/services/window_controller/window_controller_safe.h"
 #include "foundation/async/detach.h"
 
 namespace corvane {
 
 namespace {
 
-QCoro::Task<void> ignoringErrors(std::shared_ptr<WindowController> window, bool alwaysOnTop) {
-  try {
-    auto set = window->setAlwaysOnTop(alwaysOnTop);
-    co_await std::move(set);
-  } catch (...) {
-  }
+// Holds the controller for as long as the deferred call runs.
+QCoro::Task<void> setAfterFrame(std::shared_ptr<WindowController> window, bool alwaysOnTop) {
+  auto set = corvane::setSafeAlwaysOnTop(*window, alwaysOnTop);
+  co_await std::move(set);
 }
 
 }  // namespace
@@ -47,9 +45,7 @@ QCoro::Task<void> AuthSideEffects::listener(AuthCubit& cubit, AuthState state) {
 }
 
 void AuthSideEffects::setSafeAlwaysOnTop(bool alwaysOnTop) {
-  engine::Frame::instance().addPostFrameCallback([window = window_, alwaysOnTop]() {
-    foundation::detach(ignoringErrors(window, alwaysOnTop), "AuthSideEffects.setSafeAlwaysOnTop");
-  });
+  foundation::detach(setAfterFrame(window_, alwaysOnTop), "AuthSideEffects.setSafeAlwaysOnTop");
 }
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "corvane/features/settings/data/datasources/settings_local_data_source.h"
 #include "corvane/features/settings/domain/repositories/local_settings_repository.h"
 #include "foundation/async/event_loop.h"
+#include "tests/fakes/fake_settings_repository.h"
 #include "tests/fakes/in_memory_cache_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +46,10 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   });
   registerClipboardRemoteDataSource(locator);
   registerClipboardRepository(locator);
+  // What the settings holder's row resolves.
+  locator.registerLazySingleton<SettingsRepository>([]() {
+    return std::make_shared<test_fakes::FakeSettingsRepository>(foundation::systemClock());
+  });
   registerLocalSettingsRepository(locator);
 
   EXPECT_TRUE(locator.isReady<ClipboardDatabase>());

@@ -9,6 +9,7 @@
 #include "corvane/features/settings/presentation/settings_cubit.h"
 #include "foundation/async/event_loop.h"
 #include "platform/paths/fake_paths.h"
+#include "sdk/backend/backend_client.h"
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_remote_sync_client.h"
 #include "tests/fakes/fake_settings_local_data_source.h"
@@ -21,6 +22,9 @@ TEST(SettingsAuthRegistrations, OnboardingIsRegisteredLazilyAtItsPlace) {
   test_support::TempDir dir;
   auto paths = std::make_shared<platform::FakePaths>(dir.file("support"), dir.file("tmp"));
   foundation::ServiceLocator locator;
+  // Start-up makes the backend client before the registrations; here one that is off.
+  sdk::backend::BackendClient::setInstance(
+      std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{}));
   foundation::runUntilDone(configureDependencies(locator, paths));
   const auto order = locator.registrationOrder();
   auto position = [&](const std::string& label) {
