@@ -20,6 +20,7 @@ struct FakeHttpServer::Impl {
   std::vector<RecordedHttpRequest> requests;
   int status = 200;
   bool silent = false;
+  std::function<FakeHttpResponse(const RecordedHttpRequest&)> handler;
   quint16 port = 0;
 
   QThread* thread = nullptr;
@@ -57,17 +58,24 @@ struct FakeHttpServer::Impl {
       if (buffer->size() < headerEnd + 4 + length) return;
       request.body = buffer->mid(headerEnd + 4, length);
       buffer->clear();
-      int answer = 200;
+      FakeHttpResponse answer;
       bool quiet = false;
+      std::function<FakeHttpResponse(const RecordedHttpRequest&)> respond;
       {
         std::lock_guard lock(mutex);
-        requests.push_back(std::move(request));
-        answer = status;
+        requests.push_back(request);
+        answer.status = status;
         quiet = silent;
+        respond = handler;
       }
       if (quiet) return;
-      socket->write("HTTP/1.1 " + QByteArray::number(answer) +
-                    " Fake\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      if (respond) answer = respond(request);
+      QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                        " Fake\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                        "\r\nConnection: close\r\n";
+      for (const auto& [name, value] : answer.headers)
+        head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+      socket->write(head + "\r\n" + answer.body);
       socket->disconnectFromHost();
     });
   }
@@ -114,6 +122,12 @@ void FakeHttpServer::setStatus(int status) {
 void FakeHttpServer::setSilent(bool silent) {
   std::lock_guard lock(impl_->mutex);
   impl_->silent = silent;
+}
+
+void FakeHttpServer::setHandler(
+    std::function<FakeHttpResponse(const RecordedHttpRequest&)> handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handler = std::move(handler);
 }
 
 std::vector<RecordedHttpRequest> FakeHttpServer::requests() const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QUrl>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,13 @@ struct RecordedHttpRequest {
   QByteArray body;
 
   std::string header(const std::string& lowerCaseName) const;
+};
+
+// An answer of a handler: status, extra headers, body.
+struct FakeHttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  QByteArray body;
 };
 
 // A small HTTP server on 127.0.0.1 (a free port) that records every request and answers each
@@ -37,6 +45,9 @@ class FakeHttpServer {
   void setStatus(int status);
   // Reads requests but never answers them.
   void setSilent(bool silent);
+  // Answers each request with what the handler gives (on the server's thread), in place of the
+  // fixed status.
+  void setHandler(std::function<FakeHttpResponse(const RecordedHttpRequest&)> handler);
 
   std::vector<RecordedHttpRequest> requests() const;
   // Runs the caller's event loop until `count` requests have come or the time is up.
