@@ -26,6 +26,14 @@ inline ClipboardItem item(const std::string& id, ClipboardItemType type, const s
   return i;
 }
 
+inline foundation::Bytes encodePng(const QImage& image) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return foundation::Bytes(data.begin(), data.end());
+}
+
 // A PNG of w x h: a diagonal gradient with a disc, so a thumbnail shows what it is cut from.
 inline foundation::Bytes png(int w, int h, QColor a = QColor("#3BA7FF"),
                              QColor b = QColor("#FF7AB6")) {
@@ -39,11 +47,7 @@ inline foundation::Bytes png(int w, int h, QColor a = QColor("#3BA7FF"),
   p.setPen(Qt::NoPen);
   p.drawEllipse(QPointF(w * 0.62, h * 0.4), w * 0.18, h * 0.18);
   p.end();
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return foundation::Bytes(data.begin(), data.end());
+  return encodePng(image);
 }
 
 inline ClipboardItem imageItem(const std::string& id, foundation::Bytes bytes, int minutesAgo = 5) {
