@@ -41,6 +41,7 @@ struct FakeHttpServer::Impl {
   std::vector<RecordedHttpRequest> requests;
   int status = 200;
   QByteArray body;
+  std::function<FakeHttpResponse(const RecordedHttpRequest&)> handler;
   bool silent = false;
   quint16 port = 0;
 
@@ -64,20 +65,25 @@ struct FakeHttpServer::Impl {
       buffer->append(socket->readAll());
       std::optional<RecordedHttpRequest> request = takeHttpRequest(*buffer);
       if (!request) return;
-      int answer = 200;
-      QByteArray answerBody;
+      FakeHttpResponse answer;
       bool quiet = false;
+      std::function<FakeHttpResponse(const RecordedHttpRequest&)> respond;
       {
         std::lock_guard lock(mutex);
-        requests.push_back(std::move(*request));
-        answer = status;
-        answerBody = body;
+        requests.push_back(*request);
+        answer.status = status;
+        answer.body = body;
         quiet = silent;
+        respond = handler;
       }
       if (quiet) return;
-      socket->write("HTTP/1.1 " + QByteArray::number(answer) +
-                    " Fake\r\nContent-Length: " + QByteArray::number(answerBody.size()) +
-                    "\r\nConnection: close\r\n\r\n" + answerBody);
+      if (respond) answer = respond(*request);
+      QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                        " Fake\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                        "\r\nConnection: close\r\n";
+      for (const auto& [name, value] : answer.headers)
+        head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+      socket->write(head + "\r\n" + answer.body);
       socket->disconnectFromHost();
     });
   }
@@ -124,6 +130,12 @@ void FakeHttpServer::setStatus(int status) {
 void FakeHttpServer::setBody(QByteArray body) {
   std::lock_guard lock(impl_->mutex);
   impl_->body = std::move(body);
+}
+
+void FakeHttpServer::setHandler(
+    std::function<FakeHttpResponse(const RecordedHttpRequest&)> handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handler = std::move(handler);
 }
 
 void FakeHttpServer::setSilent(bool silent) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QUrl>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,13 @@ struct RecordedHttpRequest {
 // it is incomplete.
 std::optional<RecordedHttpRequest> takeHttpRequest(QByteArray& buffer);
 
+// An answer of a handler: status, extra headers, body.
+struct FakeHttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  QByteArray body;
+};
+
 // A small HTTP server on 127.0.0.1 (a free port) that records every request and answers each
 // with a fixed status. On its own thread it also answers while the test's thread is blocked.
 class FakeHttpServer {
@@ -42,6 +50,9 @@ class FakeHttpServer {
   void setStatus(int status);
   // The body of every answer (empty by default).
   void setBody(QByteArray body);
+  // Answers each request with what the handler gives (on the server's thread), in place of the
+  // fixed status.
+  void setHandler(std::function<FakeHttpResponse(const RecordedHttpRequest&)> handler);
   // Reads requests but never answers them.
   void setSilent(bool silent);
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
+
+namespace corvane {
+
+// The history list as rows over the shared immutable item lists: a "Pinned" header and the
+// pinned items, then a "Recent" header and the other items (a section without items has no
+// header). Rows point into the lists, which the model holds; nothing is copied per item.
+class ClipboardHistoryModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role {
+    KindRole = Qt::UserRole + 1,  // EntryKind
+    KeyRole,                      // "header:Pinned", "pinned:<id>", "recent:<id>"
+    ItemIdRole,                   // the item's id (items only)
+    ItemTypeRole,                 // ClipboardItemType as int (items only)
+    IsPinnedRole,                 // whether the row is in the pinned section
+    ThumbnailRole,                // QImage of an image item or image file; null while decoding
+    ImageFailedRole,              // whether its image could not be decoded
+  };
+  enum class EntryKind { header, item };
+
+  struct Entry {
+    EntryKind kind = EntryKind::item;
+    bool pinned = false;                  // in the pinned section
+    const ClipboardItem* item = nullptr;  // into pinnedItems() or recentItems()
+  };
+
+  // thumbnailSide: the thumbnails' box in device pixels.
+  explicit ClipboardHistoryModel(int thumbnailSide = 30, QObject* parent = nullptr);
+
+  // Shows new lists. When the rows stay the same sequence (same sections, same ids in order),
+  // only the rows whose item changed are announced; otherwise the model is reset. Thumbnails
+  // are kept by item id either way.
+  void setItems(ClipboardItemList pinned, ClipboardItemList recent);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  const Entry& entryAt(int row) const { return entries_[std::size_t(row)]; }
+  // The section title of a header row.
+  static QString headerTitle(bool pinned);
+  // The row of an item id, or -1.
+  int rowOf(const std::string& itemId) const;
+  ClipboardImageCache::Thumbnail thumbnailAt(int row) const;
+  bool isEmpty() const { return entries_.empty(); }
+
+  ClipboardImageCache& images() { return *images_; }
+  const ClipboardItemList& pinnedItems() const { return pinned_; }
+  const ClipboardItemList& recentItems() const { return recent_; }
+
+ private:
+  std::vector<Entry> buildEntries() const;
+  const ClipboardItemList& listOf(const Entry& entry) const;
+
+  ClipboardItemList pinned_;
+  ClipboardItemList recent_;
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, int> rowById_;
+  std::unique_ptr<ClipboardImageCache> images_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractItemDelegate>
+#include <QFont>
+#include <QListView>
+#include <memory>
+
+#include "corvane/core/theme/app_theme.h"
+#include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
+#include "foundation/async/clock.h"
+
+namespace corvane {
+
+class ClipboardHistoryModel;
+
+// Paints the rows of ClipboardHistoryModel: section headers and item tiles (type icon,
+// one-line preview or thumbnail, type badge, time since last use), so a long history costs
+// no widget per row. Colours come from the theme it is given.
+class ClipboardItemTileDelegate : public QAbstractItemDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kPaddingH = 16;
+  static constexpr int kPaddingV = 12;
+  static constexpr int kRowGap = 12;  // below every row
+  static constexpr int kRadius = 14;
+  static constexpr double kBorder = 0.85;
+  static constexpr int kSpacing = 12;
+  static constexpr int kGlyph = 20;
+  static constexpr int kThumbnail = 30;
+  static constexpr int kTimeBox = 110;
+
+  ClipboardItemTileDelegate(const ThemeData& theme, std::shared_ptr<foundation::Clock> clock,
+                            TileTexts texts = TileTexts::defaults(), QObject* parent = nullptr);
+
+  void setTheme(const ThemeData& theme);
+  void setTexts(TileTexts texts) { texts_ = std::move(texts); }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  static int headerHeight();
+  static int itemHeight(bool withThumbnail);
+
+ private:
+  void paintHeader(QPainter* p, const QRect& rect, bool pinned) const;
+  void paintItem(QPainter* p, const QStyleOptionViewItem& option,
+                 const ClipboardHistoryModel& model, int row) const;
+  // Draws the pill right-aligned to `right` and returns its left edge.
+  int paintBadge(QPainter* p, int right, int centreY, const QString& label,
+                 const QColor& color) const;
+
+  const ThemeData* theme_;
+  std::shared_ptr<foundation::Clock> clock_;
+  TileTexts texts_;
+  QFont previewFont_, timeFont_, badgeFont_, headerFont_, glyphFont_, brokenFont_;
+};
+
+// The list view the delegate is made for: per-pixel scrolling, hover tracking, no frame, no
+// painting of its own behind the rows.
+class ClipboardHistoryListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit ClipboardHistoryListView(QWidget* parent = nullptr);
+};
+
+}  // namespace corvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+
+#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "foundation/time/date_time.h"
+
+namespace corvane {
+
+// The texts a history row shows, as functions so the shared presentation helpers can be put
+// in; the defaults are small stand-ins of our own.
+struct TileTexts {
+  // Whether a text item counts as code (its badge then reads "Snippet"). Default: never.
+  std::function<bool(const ClipboardItem&)> isCode;
+  // The type badge's label; empty for no badge. Default: "Snippet" for code, nothing for the
+  // unknown type, else the type's label in sentence case.
+  std::function<QString(const ClipboardItem&, bool isCode)> typeBadge;
+  // The time since the item was last used. Default: ClipboardItemHelper::timeAgo.
+  std::function<QString(const ClipboardItem&, const foundation::DateTime& now)> timeText;
+
+  static TileTexts defaults();
+};
+
+// The glyph (Material icon font) and the colour that mark an item's type.
+char16_t typeGlyph(ClipboardItemType type);
+QColor typeColor(ClipboardItemType type);
+
+// One line of the item's content for the row: white space runs shown as one space, read from
+// a bounded prefix so a very large text costs no more than a short one.
+QString previewLine(const ClipboardItem& item);
+
+// Sentence case of a label: words split at space . / _ \ - and before capitals (unless the whole
+// text is upper case), joined by single spaces, only the first letter upper case.
+QString sentenceCase(const QString& text);
+
+}  // namespace corvane

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <set>
+
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
+#include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
+#include "foundation/async/event_loop.h"
+#include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+using namespace history_test;
+using Model = ClipboardHistoryModel;
+
+std::vector<std::string> keys(const Model& model) {
+  std::vector<std::string> out;
+  for (int r = 0; r < model.rowCount(); ++r)
+    out.push_back(model.index(r).data(Model::KeyRole).toString().toStdString());
+  return out;
+}
+
+TEST(ClipboardHistoryModel, ShowsSectionsWithTheirHeadersOnlyWhenTheyHaveItems) {
+  Model model;
+  EXPECT_EQ(model.rowCount(), 0);
+  model.setItems(list({item("p1", ClipboardItemType::text, "pinned one")}),
+                 list({item("r1", ClipboardItemType::url, "https://example.org"),
+                       item("r2", ClipboardItemType::text, "second\n\tline  here")}));
+  EXPECT_EQ(keys(model), (std::vector<std::string>{"header:Pinned", "pinned:p1", "header:Recent",
+                                                   "recent:r1", "recent:r2"}));
+  EXPECT_EQ(model.index(0).data(Model::KindRole).toInt(), int(Model::EntryKind::header));
+  EXPECT_EQ(model.index(0).data().toString(), "Pinned");
+  EXPECT_FALSE(model.index(0).flags() & Qt::ItemIsSelectable);
+  EXPECT_TRUE(model.index(1).flags() & Qt::ItemIsSelectable);
+  EXPECT_TRUE(model.index(1).data(Model::IsPinnedRole).toBool());
+  EXPECT_FALSE(model.index(3).data(Model::IsPinnedRole).toBool());
+  EXPECT_EQ(model.index(3).data(Model::ItemIdRole).toString(), "r1");
+  EXPECT_EQ(model.index(3).data(Model::ItemTypeRole).toInt(), int(ClipboardItemType::url));
+  EXPECT_EQ(model.index(4).data().toString(), "second line here");
+  EXPECT_EQ(model.rowOf("r2"), 4);
+  EXPECT_EQ(model.rowOf("gone"), -1);
+
+  model.setItems(nullptr, list({item("r1", ClipboardItemType::text, "a")}));
+  EXPECT_EQ(keys(model), (std::vector<std::string>{"header:Recent", "recent:r1"}));
+  model.setItems(list({item("p1", ClipboardItemType::text, "a")}), list({}));
+  EXPECT_EQ(keys(model), (std::vector<std::string>{"header:Pinned", "pinned:p1"}));
+  model.setItems(list({}), list({}));
+  EXPECT_TRUE(model.isEmpty());
+}
+
+TEST(ClipboardHistoryModel, AnnouncesOnlyChangedRowsWhenTheSequenceStays) {
+  Model model;
+  auto a = item("a", ClipboardItemType::text, "alpha");
+  auto b = item("b", ClipboardItemType::text, "beta");
+  auto c = item("c", ClipboardItemType::text, "gamma");
+  model.setItems(nullptr, list({a, b, c}));
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+  auto edited = b.copyWith({.content = std::string("beta, edited")});
+  model.setItems(nullptr, list({a, edited, c}));
+  EXPECT_EQ(resets.count(), 0);
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(model.index(2).data().toString(), "beta, edited");
+
+  // An equal list (a new copy) announces nothing.
+  model.setItems(nullptr, list({a, edited, c}));
+  EXPECT_EQ(changes.count(), 1);
+
+  // A move between sections, a new item or a new order is a new sequence.
+  model.setItems(list({c}), list({a, edited}));
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(keys(model), (std::vector<std::string>{"header:Pinned", "pinned:c", "header:Recent",
+                                                   "recent:a", "recent:b"}));
+}
+
+TEST(ClipboardHistoryModel, DecodesEachImageOnceAcrossNewLists) {
+  Model model(30);
+  const auto small = png(64, 40);
+  ASSERT_LE(small.size(), ClipboardImageCache::kInlineDecodeBytes);
+  auto photo = imageItem("img", small);
+  auto broken = imageItem("bad", foundation::Bytes{1, 2, 3, 4});
+  auto noBytes = item("empty", ClipboardItemType::image, "");
+  model.setItems(nullptr, list({photo, broken, noBytes, item("t", ClipboardItemType::text, "x")}));
+
+  const QImage thumb = model.index(1).data(Model::ThumbnailRole).value<QImage>();
+  ASSERT_FALSE(thumb.isNull());
+  EXPECT_EQ(thumb.size(), QSize(30, 30));
+  EXPECT_TRUE(model.index(2).data(Model::ImageFailedRole).toBool());
+  EXPECT_TRUE(model.index(3).data(Model::ThumbnailRole).value<QImage>().isNull());
+  EXPECT_EQ(model.index(3).data().toString(), "");  // an image without bytes shows its text
+  EXPECT_EQ(model.images().decodeCount(), 2);
+
+  // New lists with the same items, a new order, other items: nothing decoded again.
+  model.setItems(nullptr, list({photo, broken, noBytes}));
+  model.setItems(list({photo}), list({item("n", ClipboardItemType::text, "new"), broken}));
+  for (int r = 0; r < model.rowCount(); ++r) model.index(r).data(Model::ThumbnailRole);
+  EXPECT_EQ(model.images().decodeCount(), 2);
+
+  // Changed content under the same id is decoded again.
+  auto repainted = photo.copyWith({.contentHash = std::string("other")});
+  repainted.imageBytes = png(64, 40, Qt::black, Qt::white);
+  model.setItems(list({repainted}), nullptr);
+  model.index(1).data(Model::ThumbnailRole);
+  EXPECT_EQ(model.images().decodeCount(), 3);
+}
+
+TEST(ClipboardHistoryModel, DecodesLargeImagesAndFilesOffTheUiThread) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("shot.png");
+  {
+    const auto bytes = png(80, 80);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  }
+  auto file = item("file", ClipboardItemType::file, path);
+  file.filePath = path;
+  auto doc = item("doc", ClipboardItemType::file, "/tmp/report.pdf");
+  doc.filePath = "/tmp/report.pdf";
+  const auto large = png(1600, 1200);
+  ASSERT_GT(large.size(), ClipboardImageCache::kInlineDecodeBytes);
+  Model model(30);
+  model.setItems(nullptr, list({imageItem("big", large), file, doc}));
+  QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+  // Nothing yet: the first look starts the decoding and shows the placeholder.
+  EXPECT_TRUE(model.index(1).data(Model::ThumbnailRole).value<QImage>().isNull());
+  EXPECT_FALSE(model.index(1).data(Model::ImageFailedRole).toBool());
+  model.index(2).data(Model::ThumbnailRole);
+  EXPECT_TRUE(model.index(3).data(Model::ThumbnailRole).value<QImage>().isNull());  // not an image
+  ASSERT_TRUE(foundation::runUntil([&]() { return changes.count() >= 2; }));
+  EXPECT_EQ(model.index(1).data(Model::ThumbnailRole).value<QImage>().size(), QSize(30, 30));
+  EXPECT_EQ(model.index(2).data(Model::ThumbnailRole).value<QImage>().size(), QSize(30, 30));
+  std::set<int> rows;
+  for (const auto& change : changes) rows.insert(change[0].value<QModelIndex>().row());
+  EXPECT_EQ(rows, (std::set<int>{1, 2}));
+  EXPECT_EQ(model.images().decodeCount(), 2);
+}
+
+TEST(TileTexts, PreviewOfAHugeTextReadsOnlyItsStart) {
+  auto huge = item("h", ClipboardItemType::text, std::string(20 * 1024 * 1024, 'x'));
+  huge.content.replace(510, 3, "\xC3\xA9\xC3");  // a two-byte letter, then a cut one
+  const QString line = previewLine(huge);
+  EXPECT_LE(line.size(), 512);
+  EXPECT_EQ(line.mid(510, 1), QString::fromUtf8("\xC3\xA9"));
+}
+
+TEST(TileTexts, BadgeLabelsAndSentenceCase) {
+  const TileTexts texts = TileTexts::defaults();
+  EXPECT_EQ(texts.typeBadge(item("a", ClipboardItemType::url, "x"), true), "Link");
+  EXPECT_EQ(texts.typeBadge(item("a", ClipboardItemType::text, "x"), true), "Snippet");
+  EXPECT_EQ(texts.typeBadge(item("a", ClipboardItemType::text, "x"), false), "Text");
+  EXPECT_EQ(texts.typeBadge(item("a", ClipboardItemType::html, "x"), false), "Html");
+  EXPECT_EQ(texts.typeBadge(item("a", ClipboardItemType::unknown, "x"), false), "");
+  EXPECT_EQ(sentenceCase("Retention Days"), "Retention days");
+  EXPECT_EQ(sentenceCase("Append to Clipboard"), "Append to clipboard");
+  EXPECT_EQ(sentenceCase("PINNED"), "Pinned");
+  EXPECT_EQ(sentenceCase("Loading link preview..."), "Loading link preview");
+}
+
+}  // namespace
+}  // namespace corvane
