@@ -1,6 +1,9 @@
 #include "corvane/core/utils/content_hasher.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <string>
@@ -23,12 +26,39 @@ std::string sampleText(std::size_t size) {
   return text;
 }
 
+// SHA-256 alone over the same bytes, in MB/s: the yardstick the hasher is
+// measured against on this machine.
+double sha256MBps(const void* data, std::size_t size) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  int rounds = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::duration<double>::zero();
+  while (elapsed.count() < 0.2 || rounds < 3) {
+    EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
+    ++rounds;
+    elapsed = std::chrono::steady_clock::now() - start;
+  }
+  return double(size) * rounds / elapsed.count() / 1e6;
+}
+
+// Prints the hasher's throughput beside SHA-256's and their ratio.
+void compareWithSha256(benchmark::State& state, const void* data, std::size_t size) {
+  const double sha = sha256MBps(data, size);
+  state.counters["sha256_MBps"] = sha;
+  state.counters["hasher_MBps"] =
+      benchmark::Counter(double(size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["x_sha256"] =
+      benchmark::Counter(double(size) / 1e6 / sha, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void hashText(benchmark::State& state) {
   const std::string text = sampleText(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     benchmark::DoNotOptimize(ContentHasher::hashOfParts({"text", text, std::nullopt}));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  compareWithSha256(state, text.data(), text.size());
 }
 BENCHMARK(hashText)->Arg(1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
 
@@ -46,6 +76,7 @@ void hashImage(benchmark::State& state) {
         ContentHasher::hashOfParts({"image", std::nullopt, std::nullopt, image}));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  compareWithSha256(state, image.data(), image.size());
 }
 BENCHMARK(hashImage)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 

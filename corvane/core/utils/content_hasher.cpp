@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "foundation/text/utf8.h"
@@ -18,20 +19,141 @@ using Json = foundation::Json;
 
 constexpr char32_t kNextLine = 0x85;
 
-std::string hexDigest(const void* data, std::size_t size) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(data, size, digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 digest failed");
+// SHA-256 fed in pieces: small pieces are gathered into a block first, large
+// ones (spans of the caller's text) go straight in, so nothing is copied whole.
+class Sha256Stream {
+ public:
+  Sha256Stream() : ctx_(EVP_MD_CTX_new()) {
+    if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
+      EVP_MD_CTX_free(ctx_);
+      throw std::runtime_error("SHA-256 digest failed");
+    }
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 0x0F];
+  ~Sha256Stream() { EVP_MD_CTX_free(ctx_); }
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+  void put(const char* data, std::size_t size) {
+    if (size >= kDirect) {
+      flush();
+      update(data, size);
+      return;
+    }
+    if (used_ + size > block_.size()) flush();
+    std::memcpy(block_.data() + used_, data, size);
+    used_ += size;
   }
-  return text;
+  void put(std::string_view text) { put(text.data(), text.size()); }
+  void put(char c) {
+    if (used_ == block_.size()) flush();
+    block_[used_++] = c;
+  }
+
+  std::string hexDigest() {
+    flush();
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx_, digest.data(), &length) != 1)
+      throw std::runtime_error("SHA-256 digest failed");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+      text += kHex[digest[i] >> 4];
+      text += kHex[digest[i] & 0x0F];
+    }
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kDirect = 4096;
+  void flush() {
+    if (used_ > 0) update(block_.data(), used_);
+    used_ = 0;
+  }
+  void update(const void* data, std::size_t size) {
+    if (EVP_DigestUpdate(ctx_, data, size) != 1) throw std::runtime_error("SHA-256 digest failed");
+  }
+
+  EVP_MD_CTX* ctx_;
+  std::array<char, 64 * 1024> block_{};
+  std::size_t used_ = 0;
+};
+
+struct StringSink {
+  std::string& out;
+  void put(const char* data, std::size_t size) { out.append(data, size); }
+  void put(char c) { out += c; }
+};
+
+// Base64 of the bytes in blocks, each encoded straight into the digest.
+void putBase64(Sha256Stream& sha, const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kIn = 3 * 16 * 1024;
+  std::array<unsigned char, kIn / 3 * 4 + 1> encoded{};
+  while (size > 0) {
+    const std::size_t n = std::min(size, kIn);
+    const int length = EVP_EncodeBlock(encoded.data(), data, int(n));
+    sha.put(reinterpret_cast<const char*>(encoded.data()), std::size_t(length));
+    data += n;
+    size -= n;
+  }
+}
+
+// Characters passed through unchanged without decoding: ASCII other than
+// blanks and control characters.
+bool isPlain(unsigned char c) { return c >= 0x21 && c <= 0x7F; }
+
+// The normalised text (see ContentHasher::normalizeString) written to the
+// sink in spans of the input. What follows the last kept character (blanks
+// and U+0085) is held back until another kept character comes.
+template <typename Sink>
+void normalizeInto(std::string_view text, Sink& out) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto cp = foundation::utf8::decodeAt(text, pos);
+    if (!cp.valid || !foundation::utf8::isTrimmedWhiteSpace(cp.value)) break;
+    pos += cp.length;
+  }
+  std::string held;
+  bool inRun = false;
+  auto keep = [&](const char* data, std::size_t size) {
+    if (!held.empty()) {
+      out.put(held.data(), held.size());
+      held.clear();
+    }
+    out.put(data, size);
+    inRun = false;
+  };
+  const std::size_t size = text.size();
+  while (pos < size) {
+    // Runs of plain characters with single blanks between them are most of
+    // what gets hashed: they pass as one span.
+    const std::size_t start = pos;
+    while (pos < size) {
+      const auto c = static_cast<unsigned char>(text[pos]);
+      if (isPlain(c)) {
+        ++pos;
+      } else if (c == ' ' && !(inRun && pos == start) && pos + 1 < size &&
+                 isPlain(static_cast<unsigned char>(text[pos + 1]))) {
+        pos += 2;
+      } else {
+        break;
+      }
+    }
+    if (pos > start) keep(text.data() + start, pos - start);
+    if (pos >= size) break;
+    const auto cp = foundation::utf8::decodeAt(text, pos);
+    if (cp.valid && foundation::utf8::isEcmaWhiteSpace(cp.value)) {
+      if (!inRun) held += ' ';
+      inRun = true;
+    } else if (cp.valid && cp.value == kNextLine) {
+      held.append(text.data() + pos, cp.length);
+      inRun = false;
+    } else {
+      keep(text.data() + pos, cp.length);
+    }
+    pos += cp.length;
+  }
 }
 
 // Quotation mark and backslash escaped, control characters as \b \t \n \f \r
@@ -133,84 +255,51 @@ std::string jsonPiece(const Json& value) {
   return ContentHasher::normalizeString(textForm(value));
 }
 
-std::string piece(const ContentPart& part) {
+// One part's piece, straight into the digest. Text pieces come out of the
+// normaliser already normal, so normalising the joined text again would
+// change nothing; JSON maps may hold blank runs in their keys and are
+// normalised here instead.
+void putPiece(Sha256Stream& sha, const ContentPart& part) {
   const auto& value = part.value();
-  if (std::holds_alternative<std::monostate>(value)) return "<null>";
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    return ContentHasher::normalizeString(*text);
+  if (std::holds_alternative<std::monostate>(value)) {
+    sha.put(std::string_view("<null>"));
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    normalizeInto(*text, sha);
+  } else if (const auto* bytes = std::get_if<ContentPart::Bytes>(&value)) {
+    putBase64(sha, bytes->data(), bytes->size());
+  } else {
+    normalizeInto(jsonPiece(std::get<Json>(value)), sha);
   }
-  if (const auto* bytes = std::get_if<ContentPart::Bytes>(&value)) {
-    return foundation::base64Encode(*bytes);
-  }
-  return jsonPiece(std::get<Json>(value));
-}
-
-// The end of the run of ASCII characters other than white space from pos.
-std::size_t asciiWordEnd(std::string_view text, std::size_t pos) {
-  while (pos < text.size()) {
-    const auto c = static_cast<unsigned char>(text[pos]);
-    if (c >= 0x80 || c == ' ' || (c >= 0x09 && c <= 0x0D)) break;
-    ++pos;
-  }
-  return pos;
 }
 
 }  // namespace
 
 std::string ContentHasher::hashOfParts(const std::vector<ContentPart>& parts) {
-  std::string joined;
+  Sha256Stream sha;
   for (const ContentPart& part : parts) {
-    joined += piece(part);
-    joined += '|';
+    putPiece(sha, part);
+    sha.put('|');
   }
-  return hashString(joined);
+  return sha.hexDigest();
 }
 
 std::string ContentHasher::hashString(std::string_view text) {
-  const std::string normalized = normalizeString(text);
-  return hexDigest(normalized.data(), normalized.size());
+  Sha256Stream sha;
+  normalizeInto(text, sha);
+  return sha.hexDigest();
 }
 
 std::string ContentHasher::hashBytes(const std::vector<std::uint8_t>& bytes) {
-  return hexDigest(bytes.data(), bytes.size());
+  Sha256Stream sha;
+  sha.put(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return sha.hexDigest();
 }
 
 std::string ContentHasher::normalizeString(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const auto cp = foundation::utf8::decodeAt(text, pos);
-    if (!cp.valid || !foundation::utf8::isTrimmedWhiteSpace(cp.value)) break;
-    pos += cp.length;
-  }
-
-  // Trailing white space is cut afterwards, at the end of the last character
-  // that is not white space.
   std::string out;
-  out.reserve(text.size() - pos);
-  std::size_t keep = 0;
-  bool inRun = false;
-  while (pos < text.size()) {
-    // Plain ASCII runs are copied whole: it is most of what gets hashed.
-    const std::size_t plainEnd = asciiWordEnd(text, pos);
-    if (plainEnd > pos) {
-      out.append(text.substr(pos, plainEnd - pos));
-      keep = out.size();
-      inRun = false;
-      pos = plainEnd;
-      continue;
-    }
-    const auto cp = foundation::utf8::decodeAt(text, pos);
-    if (cp.valid && foundation::utf8::isEcmaWhiteSpace(cp.value)) {
-      if (!inRun) out += ' ';
-      inRun = true;
-    } else {
-      out.append(text.substr(pos, cp.length));
-      inRun = false;
-      if (!(cp.valid && cp.value == kNextLine)) keep = out.size();
-    }
-    pos += cp.length;
-  }
-  out.resize(keep);
+  out.reserve(text.size());
+  StringSink sink{out};
+  normalizeInto(text, sink);
   return out;
 }
 
