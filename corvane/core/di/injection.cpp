@@ -13,35 +13,38 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   if (!paths) paths = std::make_shared<platform::StandardPaths>();
   const FolderProvider supportFolder = [paths] { return paths->applicationSupportFolder(); };
 
-  registerClipboardDatabase(locator, supportFolder);  // 2
-  registerSettingsDatabase(locator, supportFolder);   // 3
-  registerStringBytesSerializer(locator);             // 4
-  registerUint8ListToListIntSerializer(locator);      // 5
-  registerAnalyticsClient(locator);                   // 6
-  registerEncryptedPreferences(locator);              // 8
-  registerFeedbackCubit(locator);                     // 12
-  registerPasteToAppService(locator);                 // 16
-  registerObservabilityService(locator);              // 17
-  registerAnalyticsService(locator);                  // 18
-  registerAccessibilityDataSource(locator);           // 19
-  registerSecureStorageService(locator);              // 20
-  registerRetentionTracker(locator);                  // 21
-  registerFeedbackService(locator);                   // 22
-  registerDeviceIdProvider(locator);                  // 26
-  registerClipboardLocalDataSources(locator);         // 27, 28
-  registerAccessibilityRepository(locator);           // 29
-  registerSettingsLocalDataSource(locator);           // 31
-  registerIconCache(locator, paths);                  // 33
-  registerAccessibilityCubit(locator);                // 35
-  registerLocalClipboardRepositories(locator);        // 36, 37
-  registerSourceAppJsonSerializer(locator);           // 39
-  registerClipboardRemoteDataSource(locator);         // 42
-  registerSourceAppCache(locator, paths);             // 43
-  registerSourceAppIconService(locator);              // 44
-  registerSourceAppProvider(locator);                 // 45
-  registerBaseClipboardManager(locator);              // 46
-  registerClipboardRepository(locator);               // 48
-  registerLocalSettingsRepository(locator);           // 53
+  // The two databases are the only eager singletons: they resolve nothing, so
+  // they can be made first. Every other registration is lazy; its place only
+  // has to come after what its factory resolves, named beside it.
+  registerClipboardDatabase(locator, supportFolder);  // eager, resolves nothing
+  registerSettingsDatabase(locator, supportFolder);   // eager, resolves nothing
+  registerStringBytesSerializer(locator);             // before the source-app cache
+  registerUint8ListToListIntSerializer(locator);      // before the icon cache
+  registerAnalyticsClient(locator);                   // before AnalyticsService
+  registerEncryptedPreferences(locator);              // before SecureStorageService
+  registerFeedbackCubit(locator);                     // resolves nothing
+  registerPasteToAppService(locator);                 // resolves nothing
+  registerObservabilityService(locator);              // resolves nothing
+  registerAnalyticsService(locator);                  // after AnalyticsClient
+  registerAccessibilityDataSource(locator);           // before AccessibilityRepository
+  registerSecureStorageService(locator);              // after EncryptedPreferences
+  registerRetentionTracker(locator);                  // after SecureStorageService
+  registerFeedbackService(locator);                   // resolves nothing
+  registerDeviceIdProvider(locator);                  // after SecureStorageService
+  registerClipboardLocalDataSources(locator);         // after ClipboardDatabase
+  registerAccessibilityRepository(locator);           // after AccessibilityDataSource
+  registerSettingsLocalDataSource(locator);           // after SettingsDatabase
+  registerIconCache(locator, paths);                  // after the byte serializer
+  registerAccessibilityCubit(locator);                // after AccessibilityRepository
+  registerLocalClipboardRepositories(locator);        // after both clipboard data sources
+  registerSourceAppJsonSerializer(locator);           // after the icon cache
+  registerClipboardRemoteDataSource(locator);         // resolves nothing
+  registerSourceAppCache(locator, paths);             // after both of its serializers
+  registerSourceAppIconService(locator);              // after the icon cache
+  registerSourceAppProvider(locator);                 // after both caches
+  registerBaseClipboardManager(locator);              // after SourceAppProvider
+  registerClipboardRepository(locator);               // after ClipboardRemoteDataSource
+  registerLocalSettingsRepository(locator);           // resolves nothing yet
   co_return;
 }
 

@@ -21,7 +21,7 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
   foundation::ServiceLocator locator;
   foundation::runUntilDone(configureDependencies(locator, paths));
 
-  // Rows keep their table order: the databases first, the clipboard manager after the
+  // The fixed order: the databases first, the clipboard manager after the
   // source-application provider it is built from.
   const auto order = locator.registrationOrder();
   ASSERT_GE(order.size(), 3u);
