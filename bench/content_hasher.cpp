@@ -55,12 +55,21 @@ void compareWithSha256(benchmark::State& state, const void* data, std::size_t si
 void hashText(benchmark::State& state) {
   const std::string text = sampleText(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ContentHasher::hashOfParts({"text", text, std::nullopt}));
+    benchmark::DoNotOptimize(
+        ContentHasher::hashOfParts({"text", ContentPart::viewOf(text), std::nullopt}));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   compareWithSha256(state, text.data(), text.size());
 }
 BENCHMARK(hashText)->Arg(1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+
+// Normalisation alone, for comparison.
+void normalizeText(benchmark::State& state) {
+  const std::string text = sampleText(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ContentHasher::normalizeString(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(normalizeText)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
 
 void hashImage(benchmark::State& state) {
   std::vector<std::uint8_t> image(static_cast<std::size_t>(state.range(0)));
@@ -72,8 +81,8 @@ void hashImage(benchmark::State& state) {
     b = static_cast<std::uint8_t>(x);
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        ContentHasher::hashOfParts({"image", std::nullopt, std::nullopt, image}));
+    benchmark::DoNotOptimize(ContentHasher::hashOfParts(
+        {"image", std::nullopt, std::nullopt, ContentPart::viewOf(image)}));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   compareWithSha256(state, image.data(), image.size());

@@ -4,6 +4,10 @@
 
 #include <openssl/evp.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -86,22 +90,80 @@ struct StringSink {
   void put(char c) { out += c; }
 };
 
+// Two Base64 characters for each 12 bits.
+const std::array<std::uint16_t, 4096>& base64Pairs() {
+  static const auto table = [] {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::array<std::uint16_t, 4096> pairs{};
+    for (int i = 0; i < 4096; ++i) {
+      const char two[2] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+      std::memcpy(&pairs[std::size_t(i)], two, 2);
+    }
+    return pairs;
+  }();
+  return table;
+}
+
 // Base64 of the bytes in blocks, each encoded straight into the digest.
 void putBase64(Sha256Stream& sha, const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kIn = 3 * 16 * 1024;
-  std::array<unsigned char, kIn / 3 * 4 + 1> encoded{};
+  const auto& pairs = base64Pairs();
+  std::array<char, kIn / 3 * 4 + 4> encoded{};
   while (size > 0) {
     const std::size_t n = std::min(size, kIn);
-    const int length = EVP_EncodeBlock(encoded.data(), data, int(n));
-    sha.put(reinterpret_cast<const char*>(encoded.data()), std::size_t(length));
+    const std::size_t whole = n / 3 * 3;
+    char* out = encoded.data();
+    for (std::size_t i = 0; i < whole; i += 3, out += 4) {
+      const std::uint32_t v = (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8) |
+                              std::uint32_t(data[i + 2]);
+      std::memcpy(out, &pairs[v >> 12], 2);
+      std::memcpy(out + 2, &pairs[v & 0xFFF], 2);
+    }
+    if (n > whole) {  // the last one or two bytes, padded
+      const std::string tail = foundation::base64Encode(
+          std::string_view(reinterpret_cast<const char*>(data + whole), n - whole));
+      std::memcpy(out, tail.data(), 4);
+      out += 4;
+    }
+    sha.put(encoded.data(), std::size_t(out - encoded.data()));
     data += n;
     size -= n;
   }
 }
 
-// Characters passed through unchanged without decoding: ASCII other than
-// blanks and control characters.
-bool isPlain(unsigned char c) { return c >= 0x21 && c <= 0x7F; }
+// Bytes that may start white space or U+0085: the ASCII blanks and the lead
+// bytes of U+0085, U+00A0, U+1680, U+2000.., U+3000 and U+FEFF.
+constexpr std::array<bool, 256> kMayStartBlank = [] {
+  std::array<bool, 256> table{};
+  for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xC2, 0xE1, 0xE2, 0xE3, 0xEF}) table[c] = true;
+  return table;
+}();
+
+// Whether white space (as ECMAScript's \s) or U+0085 starts at p. Every
+// other byte, malformed ones included, is kept as it is, so it needs no
+// decoding: a lead byte is never a continuation byte, so the split into
+// characters cannot differ.
+inline bool startsBlank(const unsigned char* p, std::size_t left) {
+  const unsigned char c = p[0];
+  if (!kMayStartBlank[c]) return false;
+  if (c < 0x80) return true;
+  if (left < 2) return false;
+  if (c == 0xC2) return p[1] == 0x85 || p[1] == 0xA0;
+  if (left < 3) return false;
+  switch (c) {
+    case 0xE1:
+      return p[1] == 0x9A && p[2] == 0x80;
+    case 0xE2:
+      if (p[1] == 0x81) return p[2] == 0x9F;
+      return p[1] == 0x80 &&
+             ((p[2] >= 0x80 && p[2] <= 0x8A) || p[2] == 0xA8 || p[2] == 0xA9 || p[2] == 0xAF);
+    case 0xE3:
+      return p[1] == 0x80 && p[2] == 0x80;
+    default:  // 0xEF
+      return p[1] == 0xBB && p[2] == 0xBF;
+  }
+}
 
 // The normalised text (see ContentHasher::normalizeString) written to the
 // sink in spans of the input. What follows the last kept character (blanks
@@ -114,27 +176,59 @@ void normalizeInto(std::string_view text, Sink& out) {
     if (!cp.valid || !foundation::utf8::isTrimmedWhiteSpace(cp.value)) break;
     pos += cp.length;
   }
+  // Mostly one blank; U+0085 makes it longer.
   std::string held;
+  bool heldBlank = false;
   bool inRun = false;
   auto keep = [&](const char* data, std::size_t size) {
-    if (!held.empty()) {
+    if (heldBlank) {
+      out.put(' ');
+      heldBlank = false;
+    } else if (!held.empty()) {
       out.put(held.data(), held.size());
       held.clear();
     }
     out.put(data, size);
     inRun = false;
   };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   while (pos < size) {
-    // Runs of plain characters with single blanks between them are most of
-    // what gets hashed: they pass as one span.
+    // Kept characters with single blanks between them are most of what gets
+    // hashed: they pass as one span.
     const std::size_t start = pos;
     while (pos < size) {
-      const auto c = static_cast<unsigned char>(text[pos]);
-      if (isPlain(c)) {
+#if defined(__SSE2__)
+      // Sixteen bytes at a time: what cannot start white space or U+0085, and
+      // single blanks between such bytes, passes. The first other byte stops
+      // the scan, so a byte is only ever judged after the characters before
+      // it were.
+      while (pos + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+        auto eq = [&v](unsigned char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(char(c))); };
+        // Below 0x21 as unsigned bytes: the blanks and the control characters.
+        const __m128i low = _mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(char(0x80))),
+                                           _mm_set1_epi8(char(0x21 ^ 0x80)));
+        const __m128i leads =
+            _mm_or_si128(_mm_or_si128(eq(0xC2), eq(0xE1)),
+                         _mm_or_si128(_mm_or_si128(eq(0xE2), eq(0xE3)), eq(0xEF)));
+        const unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(low, leads)));
+        const unsigned blank = unsigned(_mm_movemask_epi8(eq(' ')));
+        const unsigned single = blank & ~(special << 1) & ~(special >> 1) & 0x7FFEu;
+        const unsigned stop = special & ~single;
+        if (stop == 0) {
+          pos += 16;
+          continue;
+        }
+        pos += std::size_t(__builtin_ctz(stop));
+        break;
+      }
+      if (pos >= size) break;
+#endif
+      if (!startsBlank(bytes + pos, size - pos)) {
         ++pos;
-      } else if (c == ' ' && !(inRun && pos == start) && pos + 1 < size &&
-                 isPlain(static_cast<unsigned char>(text[pos + 1]))) {
+      } else if (bytes[pos] == ' ' && !(inRun && pos == start) && pos + 1 < size &&
+                 !startsBlank(bytes + pos + 1, size - pos - 1)) {
         pos += 2;
       } else {
         break;
@@ -142,17 +236,31 @@ void normalizeInto(std::string_view text, Sink& out) {
     }
     if (pos > start) keep(text.data() + start, pos - start);
     if (pos >= size) break;
-    const auto cp = foundation::utf8::decodeAt(text, pos);
-    if (cp.valid && foundation::utf8::isEcmaWhiteSpace(cp.value)) {
-      if (!inRun) held += ' ';
-      inRun = true;
-    } else if (cp.valid && cp.value == kNextLine) {
-      held.append(text.data() + pos, cp.length);
+    // White space or U+0085 starts here (see startsBlank).
+    const unsigned char c = bytes[pos];
+    if (c == 0xC2 && bytes[pos + 1] == 0x85) {
+      if (heldBlank) held += ' ';
+      heldBlank = false;
+      held.append(text.data() + pos, 2);
       inRun = false;
-    } else {
-      keep(text.data() + pos, cp.length);
+      pos += 2;
+      continue;
     }
-    pos += cp.length;
+    if (!inRun) {
+      if (held.empty()) {
+        heldBlank = true;
+      } else {
+        held += ' ';
+      }
+    }
+    inRun = true;
+    if (c < 0x80) {
+      do {
+        ++pos;
+      } while (pos < size && (bytes[pos] == ' ' || (bytes[pos] >= 0x09 && bytes[pos] <= 0x0D)));
+    } else {
+      pos += c == 0xC2 ? 2 : 3;
+    }
   }
 }
 
@@ -265,8 +373,12 @@ void putPiece(Sha256Stream& sha, const ContentPart& part) {
     sha.put(std::string_view("<null>"));
   } else if (const auto* text = std::get_if<std::string>(&value)) {
     normalizeInto(*text, sha);
+  } else if (const auto* textView = std::get_if<std::string_view>(&value)) {
+    normalizeInto(*textView, sha);
   } else if (const auto* bytes = std::get_if<ContentPart::Bytes>(&value)) {
     putBase64(sha, bytes->data(), bytes->size());
+  } else if (const auto* bytesView = std::get_if<ContentPart::BytesView>(&value)) {
+    putBase64(sha, bytesView->data(), bytesView->size());
   } else {
     normalizeInto(jsonPiece(std::get<Json>(value)), sha);
   }
