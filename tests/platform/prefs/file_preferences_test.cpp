@@ -96,6 +96,10 @@ TEST(FilePreferences, AFileThatCannotBeReadNowIsLeftAlone) {
   std::ofstream(path) << entries;
   {
     SCOPED_TRACE("too many open files (EMFILE)");
+    // Once with files to spare: the first error of a kind sets up what the
+    // stack trace and the sanitizers need, which takes files of its own.
+    fs::create_directory(dir.file("warm-up"));
+    EXPECT_THROW(FilePreferences::open(dir.file("warm-up")), PreferencesError);
     rlimit old{};
     ::getrlimit(RLIMIT_NOFILE, &old);
     rlimit none = old;
