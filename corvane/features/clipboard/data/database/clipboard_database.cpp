@@ -85,6 +85,22 @@ std::optional<ClipboardItemModel> selectFirst(Connection& c, const std::string& 
   return std::move(models.front());
 }
 
+// Indexes of the queries the history runs on every capture (the live list,
+// the count, the lookup by hash, the eviction pick). Made at every opening, so
+// files of every version get them and the schema version stays.
+void createIndexes(Connection& c) {
+  c.execute(
+      "CREATE INDEX IF NOT EXISTS \"clipboard_item_entries_live_by_created_at\" "
+      "ON \"clipboard_item_entries\" (\"created_at\") WHERE \"deleted_at\" IS NULL;");
+  c.execute(
+      "CREATE INDEX IF NOT EXISTS \"clipboard_item_entries_live_by_content_hash\" "
+      "ON \"clipboard_item_entries\" (\"content_hash\") WHERE \"deleted_at\" IS NULL;");
+  c.execute(
+      "CREATE INDEX IF NOT EXISTS \"clipboard_item_entries_live_by_pin_and_created_at\" "
+      "ON \"clipboard_item_entries\" (\"is_pinned\", \"created_at\") "
+      "WHERE \"deleted_at\" IS NULL;");
+}
+
 void migrate(Connection& c, int from, int) {
   if (from == 0) {
     c.execute(ClipboardDatabase::createItemsTableSql());
@@ -145,6 +161,7 @@ ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSup
         };
         o.schemaVersion = kSchemaVersion;
         o.migrate = migrate;
+        o.prepare = createIndexes;
         return o;
       }()) {}
 
@@ -172,7 +189,7 @@ QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getAllEntries() 
 QCoro::Task<int> ClipboardDatabase::getCountNonDeleted() {
   auto task = db_.read([](Connection& c) {
     return c.queryInt(
-        "SELECT COUNT(\"id\") FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL;");
+        "SELECT COUNT(*) FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL;");
   });
   auto count = co_await std::move(task);
   co_return static_cast<int>(count.value_or(0));
