@@ -281,6 +281,48 @@ TEST(ClipboardDatabase, WatchFollowsItemWritesOnly) {
   EXPECT_EQ(lists.size(), 5u);
 }
 
+// A write re-reads only the rows it changed; the rest of the list comes from
+// the rows converted before.
+TEST(ClipboardDatabase, TheLiveListConvertsOnlyChangedRows) {
+  DbFixture f;
+  for (int i = 1; i <= 4; ++i) runUntilDone(f.source->put(item("i" + std::to_string(i), i)));
+  auto converted = std::make_shared<std::vector<std::string>>();  // touched on the worker only
+  std::vector<std::vector<std::string>> lists;
+  auto sub = f.db->watchAllEntriesAs(
+                     3,
+                     [converted](ClipboardItemModel&& m) {
+                       converted->push_back(m.id);
+                       return m.id + ":" + m.content;
+                     },
+                     [](std::vector<std::string>&& rows) { return rows; })
+                 .listen([&](const std::vector<std::string>& l) { lists.push_back(l); });
+  f.settle();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists.back(),
+            (std::vector<std::string>{"i4:content of i4", "i3:content of i3", "i2:content of i2"}));
+  EXPECT_EQ(*converted, (std::vector<std::string>{"i4", "i3", "i2"}));
+
+  converted->clear();
+  auto edited = item("i3", 3);
+  edited.content = "edited";
+  runUntilDone(f.source->put(edited));
+  f.settle();
+  EXPECT_EQ(lists.back(),
+            (std::vector<std::string>{"i4:content of i4", "i3:edited", "i2:content of i2"}));
+  EXPECT_EQ(*converted, std::vector<std::string>{"i3"});
+
+  converted->clear();
+  runUntilDone(f.source->deleteById("i4"));
+  f.settle();
+  EXPECT_EQ(lists.back(),
+            (std::vector<std::string>{"i3:edited", "i2:content of i2", "i1:content of i1"}));
+  EXPECT_EQ(*converted, std::vector<std::string>{"i1"}) << "i1 comes into the window";
+
+  runUntilDone(f.source->clear());
+  f.settle();
+  EXPECT_TRUE(lists.back().empty());
+}
+
 TEST(ClipboardDatabase, LookupsCountsAndExpiry) {
   DbFixture f;
   EXPECT_EQ(runUntilDone(f.source->getCountNonDeleted()), 0);
