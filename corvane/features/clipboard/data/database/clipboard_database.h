@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -110,8 +112,8 @@ class ClipboardDatabase {
       }
       seen_ = c.changeSequence();
       ++run_;
-      std::vector<Item> out;
-      out.reserve(rowids.size());
+      std::vector<const Item*> listed;  // map nodes stay put while others are added
+      listed.reserve(rowids.size());
       for (const std::int64_t rowid : rowids) {
         auto [it, added] = rows_.try_emplace(rowid);
         if (added) {
@@ -123,8 +125,9 @@ class ClipboardDatabase {
           }
         }
         it->second.run = run_;
-        out.push_back(it->second.item);
+        listed.push_back(&it->second.item);
       }
+      std::vector<Item> out = copyAll(listed);
       // Rows no longer listed are let go.
       if (rows_.size() > rowids.size())
         std::erase_if(rows_, [this](const auto& e) { return e.second.run != run_; });
@@ -132,6 +135,30 @@ class ClipboardDatabase {
     }
 
    private:
+    // The list is a new copy each time (lists are immutable values); thousands
+    // of items are copied by a few threads at once, each allocating apart.
+    static std::vector<Item> copyAll(const std::vector<const Item*>& from) {
+      constexpr std::size_t kPerThread = 2000;
+      const std::size_t threads =
+          std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                 (from.size() + kPerThread - 1) / kPerThread});
+      std::vector<Item> out(from.size());
+      auto copyRange = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) out[i] = *from[i];
+      };
+      if (threads <= 1) {
+        copyRange(0, from.size());
+        return out;
+      }
+      const std::size_t step = (from.size() + threads - 1) / threads;
+      std::vector<std::thread> helpers;
+      for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(copyRange, t * step, std::min(from.size(), (t + 1) * step));
+      copyRange(0, std::min(from.size(), step));
+      for (auto& h : helpers) h.join();
+      return out;
+    }
+
     struct Entry {
       Item item{};
       std::uint64_t run = 0;
