@@ -61,7 +61,7 @@ void hashText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   compareWithSha256(state, text.data(), text.size());
 }
-BENCHMARK(hashText)->Arg(1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hashText)->Arg(1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Normalisation alone, for comparison.
 void normalizeText(benchmark::State& state) {
@@ -69,7 +69,7 @@ void normalizeText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ContentHasher::normalizeString(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(normalizeText)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(normalizeText)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void hashImage(benchmark::State& state) {
   std::vector<std::uint8_t> image(static_cast<std::size_t>(state.range(0)));
@@ -87,7 +87,7 @@ void hashImage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   compareWithSha256(state, image.data(), image.size());
 }
-BENCHMARK(hashImage)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(hashImage)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,8 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "foundation/text/utf8.h"
 
@@ -25,36 +30,46 @@ constexpr char32_t kNextLine = 0x85;
 
 // SHA-256 fed in pieces: small pieces are gathered into a block first, large
 // ones (spans of the caller's text) go straight in, so nothing is copied whole.
+// Pipelined, a helper thread digests the full blocks while the caller fills
+// the next one (for inputs large enough to pay for the thread).
 class Sha256Stream {
  public:
-  Sha256Stream() : ctx_(EVP_MD_CTX_new()) {
+  explicit Sha256Stream(bool pipelined = false)
+      : ctx_(EVP_MD_CTX_new()), blockCount_(pipelined ? kPipelineBlocks : 1) {
     if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
       EVP_MD_CTX_free(ctx_);
       throw std::runtime_error("SHA-256 digest failed");
     }
+    blocks_ = std::make_unique<char[]>(blockCount_ * kBlock);
+    if (pipelined) helper_ = std::thread([this] { digestQueued(); });
   }
-  ~Sha256Stream() { EVP_MD_CTX_free(ctx_); }
+  ~Sha256Stream() {
+    stopHelper();
+    EVP_MD_CTX_free(ctx_);
+  }
   Sha256Stream(const Sha256Stream&) = delete;
   Sha256Stream& operator=(const Sha256Stream&) = delete;
 
   void put(const char* data, std::size_t size) {
     if (size >= kDirect) {
       flush();
-      update(data, size);
+      update({data, size, -1});
       return;
     }
-    if (used_ + size > block_.size()) flush();
-    std::memcpy(block_.data() + used_, data, size);
+    if (used_ + size > kBlock) flush();
+    std::memcpy(block() + used_, data, size);
     used_ += size;
   }
   void put(std::string_view text) { put(text.data(), text.size()); }
   void put(char c) {
-    if (used_ == block_.size()) flush();
-    block_[used_++] = c;
+    if (used_ == kBlock) flush();
+    block()[used_++] = c;
   }
 
   std::string hexDigest() {
     flush();
+    stopHelper();
+    if (error_) throw std::runtime_error("SHA-256 digest failed");
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(ctx_, digest.data(), &length) != 1)
@@ -71,17 +86,84 @@ class Sha256Stream {
 
  private:
   static constexpr std::size_t kDirect = 4096;
+  static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kPipelineBlocks = 4;
+  struct Piece {
+    const char* data;
+    std::size_t size;
+    int block;  // the block to hand back once digested, or -1
+  };
+
+  char* block() { return blocks_.get() + std::size_t(current_) * kBlock; }
+
   void flush() {
-    if (used_ > 0) update(block_.data(), used_);
+    if (used_ == 0) return;
+    update({block(), used_, current_});
     used_ = 0;
+    if (!helper_.joinable()) return;
+    // The next free block; the helper frees them in order.
+    std::unique_lock lock(mutex_);
+    const int next = (current_ + 1) % int(blockCount_);
+    changed_.wait(lock, [&] { return !busy_[std::size_t(next)]; });
+    current_ = next;
   }
-  void update(const void* data, std::size_t size) {
-    if (EVP_DigestUpdate(ctx_, data, size) != 1) throw std::runtime_error("SHA-256 digest failed");
+
+  void update(Piece piece) {
+    if (!helper_.joinable()) {
+      if (EVP_DigestUpdate(ctx_, piece.data, piece.size) != 1) error_ = true;
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (piece.block >= 0) busy_[std::size_t(piece.block)] = true;
+      queue_.push_back(piece);
+    }
+    changed_.notify_all();
+  }
+
+  void digestQueued() {
+    for (;;) {
+      Piece piece{};
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+        if (queue_.empty()) return;
+        piece = queue_.front();
+        queue_.pop_front();
+      }
+      const bool ok = EVP_DigestUpdate(ctx_, piece.data, piece.size) == 1;
+      {
+        std::lock_guard lock(mutex_);
+        if (!ok) error_ = true;
+        if (piece.block >= 0) busy_[std::size_t(piece.block)] = false;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Lets the helper digest what is queued, then ends it.
+  void stopHelper() {
+    if (!helper_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    helper_.join();
   }
 
   EVP_MD_CTX* ctx_;
-  std::array<char, 64 * 1024> block_{};
+  std::size_t blockCount_;
+  std::unique_ptr<char[]> blocks_;
+  int current_ = 0;
   std::size_t used_ = 0;
+  bool error_ = false;  // guarded by mutex_ while the helper runs
+  std::thread helper_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> queue_;
+  std::array<bool, kPipelineBlocks> busy_{};
+  bool stopping_ = false;
 };
 
 struct StringSink {
@@ -386,8 +468,23 @@ void putPiece(Sha256Stream& sha, const ContentPart& part) {
 
 }  // namespace
 
+namespace {
+// From this much text on, digesting beside the normaliser pays for its
+// thread. Bytes are not counted: their Base64 is made faster than it is
+// digested, so the pipeline would only wait.
+constexpr std::size_t kPipelineFrom = 256 * 1024;
+
+std::size_t textSizeOf(const ContentPart& part) {
+  if (const auto* text = std::get_if<std::string>(&part.value())) return text->size();
+  if (const auto* view = std::get_if<std::string_view>(&part.value())) return view->size();
+  return 0;
+}
+}  // namespace
+
 std::string ContentHasher::hashOfParts(const std::vector<ContentPart>& parts) {
-  Sha256Stream sha;
+  std::size_t total = 0;
+  for (const ContentPart& part : parts) total += textSizeOf(part);
+  Sha256Stream sha(total >= kPipelineFrom);
   for (const ContentPart& part : parts) {
     putPiece(sha, part);
     sha.put('|');
@@ -396,7 +493,7 @@ std::string ContentHasher::hashOfParts(const std::vector<ContentPart>& parts) {
 }
 
 std::string ContentHasher::hashString(std::string_view text) {
-  Sha256Stream sha;
+  Sha256Stream sha(text.size() >= kPipelineFrom);
   normalizeInto(text, sha);
   return sha.hexDigest();
 }
