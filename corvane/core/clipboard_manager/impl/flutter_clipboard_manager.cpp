@@ -4,10 +4,19 @@
 #include "corvane/core/clipboard_manager/with_timeout.h"
 #include "corvane/core/extensions/string_extensions.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
+
+namespace {
+std::size_t capturedSize(const ClipboardData& data) {
+  return (data.content ? data.content->size() : 0) +
+         (data.htmlContent ? data.htmlContent->size() : 0) +
+         (data.imageBytes ? data.imageBytes->size() : 0);
+}
+}  // namespace
 
 FlutterClipboardManager::FlutterClipboardManager(
     std::shared_ptr<SourceAppProvider> sourceAppProvider,
@@ -145,7 +154,15 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::getClipboardC
   if (!data) co_return std::nullopt;
   auto lookup = sourceAppMetadata();
   data->metadata = co_await std::move(lookup);
-  data->contentHash = computedContentHash(*data);
+  if (capturedSize(*data) < kLargeCapture) {
+    data->contentHash = computedContentHash(*data);
+  } else {
+    // Megabytes of text or image: hashed on a pool thread while this
+    // coroutine waits, so the UI does not stall; nothing else touches `data`.
+    const ClipboardData* captured = &*data;
+    auto hashing = foundation::offUiThread([captured] { return computedContentHash(*captured); });
+    data->contentHash = co_await std::move(hashing);
+  }
   co_return data;
 }
 

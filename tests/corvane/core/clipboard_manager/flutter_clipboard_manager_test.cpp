@@ -134,6 +134,26 @@ TEST_F(FlutterClipboardManagerTest, RepeatsOfTheLastContentAreNotPublished) {
                    {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}, {"icon", "AQID"}}}}));
 }
 
+// Megabytes are hashed on a pool thread; the result is the same hash and
+// repeats are still recognised.
+TEST_F(FlutterClipboardManagerTest, ALargeCaptureIsHashedOffTheUiThread) {
+  start();
+  std::string large(FlutterClipboardManager::kLargeCapture + 10, 'x');
+  large.replace(100, 5, " \t\n y");
+  access->clear();
+  access->text = large;
+  watcher->change();
+  ASSERT_TRUE(foundation::runUntil([&] { return !published.empty(); }, 10000));
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].contentHash, computedContentHash(published[0]));
+  EXPECT_EQ(published[0].content, large);
+
+  watcher->change();  // the same content again
+  copyText("small");
+  ASSERT_TRUE(foundation::runUntil([&] { return published.size() >= 2; }, 10000));
+  EXPECT_EQ(contents(published), (std::vector<std::string>{large, "small"}));
+}
+
 TEST_F(FlutterClipboardManagerTest, ReadsFilesThenImageThenHtmlThenText) {
   struct Case {
     const char* what;
