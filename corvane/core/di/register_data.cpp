@@ -1,5 +1,6 @@
 #include "corvane/core/di/register_data.h"
 
+#include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
@@ -60,6 +61,7 @@ void registerClipboardRemoteDataSource(ServiceLocator& locator) {
 void registerClipboardRepository(ServiceLocator& locator) {
   locator.registerLazySingleton<ClipboardRepository>([&locator]() {
     locator.get<ClipboardRemoteDataSource>();
+    locator.get<SourceAppIconService>();
     return std::make_shared<SupabaseRepositoryImpl>();
   });
 }

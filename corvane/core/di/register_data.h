@@ -41,7 +41,7 @@ void registerLocalClipboardRepositories(foundation::ServiceLocator& locator);
 void registerClipboardRemoteDataSource(foundation::ServiceLocator& locator);
 
 // Row 48: ClipboardRepository as SupabaseRepositoryImpl; lazy singleton. Resolves
-// ClipboardRemoteDataSource; not yet SourceAppIconService (row 44).
+// ClipboardRemoteDataSource and SourceAppIconService (row 44).
 void registerClipboardRepository(foundation::ServiceLocator& locator);
 
 // Row 53: LocalSettingsRepository as LocalSettingsRepositoryImpl; lazy singleton. No

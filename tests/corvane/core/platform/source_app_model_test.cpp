@@ -22,8 +22,11 @@ TEST(SourceAppModel, JsonFormsKeepTheIconOnlyInTheIconForm) {
 }
 
 TEST(SourceApp, ValidityAndText) {
-  EXPECT_FALSE((SourceApp{" \t", "x", std::nullopt}).isValid());
-  EXPECT_TRUE((SourceApp{" a ", "x", std::nullopt}).isValid());
+  // Blank by the hasher's trim: Unicode white space, U+0085 and U+FEFF too.
+  for (const char* blank : {"", " \t", "\u00a0\u3000", "\u0085\ufeff\u2029"})
+    EXPECT_FALSE((SourceApp{blank, "x", std::nullopt}).isValid()) << blank;
+  for (const char* valid : {" a ", "\u00a0a", "\u200b", "\xff"})
+    EXPECT_TRUE((SourceApp{valid, "x", std::nullopt}).isValid()) << valid;
   EXPECT_EQ((SourceApp{"id", "Name", std::nullopt}).toString(),
             "SourceApp(bundleId: id, name: Name, icon: No)");
 }

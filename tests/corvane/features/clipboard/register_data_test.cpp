@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "corvane/core/di/register_data.h"
+#include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/clipboard_remote_data_source.h"
@@ -31,6 +32,8 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   registerSettingsLocalDataSource(locator);
   registerLocalClipboardRepositories(locator);
   registerClipboardRemoteDataSource(locator);
+  locator.registerLazySingleton<SourceAppIconService>(
+      []() { return std::make_shared<SourceAppIconService>(nullptr); });
   registerClipboardRepository(locator);
   registerLocalSettingsRepository(locator);
 
@@ -52,5 +55,6 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   EXPECT_TRUE(locator.get<LocalClipboardOutboxRepository>());
   EXPECT_TRUE(locator.get<ClipboardRepository>());
   EXPECT_TRUE(locator.isReady<ClipboardRemoteDataSource>());
+  EXPECT_TRUE(locator.isReady<SourceAppIconService>());
   EXPECT_TRUE(locator.get<LocalSettingsRepository>());
 }
