@@ -54,7 +54,8 @@ std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offer
 
 std::vector<std::string> pathsOfUriList(const foundation::Bytes& bytes) {
   std::vector<std::string> paths;
-  const QString list = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+  const QString list =
+      QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
   for (QString line : list.split('\n')) {
     line = line.trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;

@@ -131,8 +131,8 @@ struct X11ClipboardReader::Connection {
     xcb_atom_t type = XCB_ATOM_NONE;
     uint32_t offset = 0;  // in 32-bit units
     for (;;) {
-      auto cookie = xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset,
-                                     1u << 20);
+      auto cookie =
+          xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, 1u << 20);
       Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
       if (!reply) return std::nullopt;
       type = reply->type;
@@ -182,8 +182,7 @@ struct X11ClipboardReader::Connection {
           [&](xcb_generic_event_t* ev) {
             if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-            return p->window == window && p->atom == property &&
-                   p->state == XCB_PROPERTY_NEW_VALUE;
+            return p->window == window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
           },
           Clock::now() + kRequestLimit);
       if (!e) {
@@ -232,7 +231,8 @@ X11ClipboardReader::X11ClipboardReader() : x_(std::make_unique<Connection>()) {
   if (wakeFd_ < 0) throw foundation::Exception("Cannot create the clipboard reader's wake-up");
   x_->onChange = [this]() {
     ++generation_;
-    QMetaObject::invokeMethod(this, [this]() { Q_EMIT changed(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this]() { Q_EMIT changed(); }, Qt::QueuedConnection);
   };
   thread_ = std::thread([this]() { run(); });
 }

@@ -6,9 +6,9 @@
 #include "corvane/core/services/cache_service/string_bytes_serializer.h"
 #include "corvane/core/services/cache_service/uint8_list_to_list_int_serializer.h"
 #include "corvane/core/services/device_id_provider/secure_installation_id_provider.h"
-#include "corvane/core/utils/id_generator.h"
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "corvane/core/storage/encrypted_preferences.h"
+#include "corvane/core/utils/id_generator.h"
 #include "platform/paths/standard_paths.h"
 
 namespace corvane {

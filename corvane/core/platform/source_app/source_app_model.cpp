@@ -11,7 +11,8 @@ std::string requiredText(const foundation::Json& json, const char* key) {
   if (!json.is_object()) throw foundation::Exception("SourceAppModel JSON is not a map");
   auto it = json.find(key);
   if (it == json.end() || !it->is_string())
-    throw foundation::Exception(std::string("SourceAppModel: \"") + key + "\" is missing or not a text");
+    throw foundation::Exception(std::string("SourceAppModel: \"") + key +
+                                "\" is missing or not a text");
   return it->get<std::string>();
 }
 

@@ -16,8 +16,8 @@ TEST(SourceAppModel, JsonFormsKeepTheIconOnlyInTheIconForm) {
   EXPECT_FALSE(
       SourceAppModel::fromJsonWithIcon(Json{{"bundle_id", "a"}, {"name", "b"}, {"icon", nullptr}})
           .icon);
-  for (const Json& bad : {Json{{"name", "b"}}, Json{{"bundle_id", 5}, {"name", "b"}},
-                          Json::array(), Json{{"bundle_id", "a"}, {"name", "b"}, {"icon", "%%"}}})
+  for (const Json& bad : {Json{{"name", "b"}}, Json{{"bundle_id", 5}, {"name", "b"}}, Json::array(),
+                          Json{{"bundle_id", "a"}, {"name", "b"}, {"icon", "%%"}}})
     EXPECT_ANY_THROW(SourceAppModel::fromJsonWithIcon(bad)) << bad.dump();
 }
 
