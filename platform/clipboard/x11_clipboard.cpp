@@ -6,13 +6,14 @@ X11ClipboardAccess::X11ClipboardAccess(std::shared_ptr<X11ClipboardReader> reade
     : reader_(std::move(reader)) {}
 
 QCoro::Task<ClipboardSnapshot> X11ClipboardAccess::snapshot() {
-  const std::uint64_t generation = reader_->generation();
-  if (cached_ && cachedGeneration_ == generation) co_return *cached_;
   auto read = reader_->read();
   ClipboardSnapshot got = co_await std::move(read);
-  // A change during the read makes the next call read again.
-  cached_ = got;
-  cachedGeneration_ = generation;
+  co_return got;
+}
+
+QCoro::Task<std::optional<ClipboardSnapshot>> X11ClipboardAccess::readSnapshot() {
+  auto read = snapshot();
+  ClipboardSnapshot got = co_await std::move(read);
   co_return got;
 }
 
@@ -38,19 +39,16 @@ QCoro::Task<std::optional<std::string>> X11ClipboardAccess::readText() {
 }
 
 QCoro::Task<void> X11ClipboardAccess::writeFilePaths(std::vector<std::string> paths) {
-  cached_.reset();
   auto write = writer_.writeFilePaths(std::move(paths));
   co_await std::move(write);
 }
 
 QCoro::Task<void> X11ClipboardAccess::writeImage(foundation::Bytes png) {
-  cached_.reset();
   auto write = writer_.writeImage(std::move(png));
   co_await std::move(write);
 }
 
 QCoro::Task<void> X11ClipboardAccess::writeText(std::string text) {
-  cached_.reset();
   auto write = writer_.writeText(std::move(text));
   co_await std::move(write);
 }

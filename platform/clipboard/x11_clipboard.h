@@ -14,8 +14,8 @@
 namespace platform {
 
 // ClipboardAccess whose reads go through the reader's own X connection;
-// writes stay with Qt. The four reads of one check share one snapshot as
-// long as the owner has not changed, so the owner is asked once per change.
+// writes stay with Qt. readSnapshot asks the owner once for what capture
+// takes; each read by kind is a read of its own.
 class X11ClipboardAccess : public ClipboardAccess {
  public:
   explicit X11ClipboardAccess(std::shared_ptr<X11ClipboardReader> reader);
@@ -24,6 +24,7 @@ class X11ClipboardAccess : public ClipboardAccess {
   QCoro::Task<std::optional<foundation::Bytes>> readImage() override;
   QCoro::Task<std::optional<std::string>> readHtml() override;
   QCoro::Task<std::optional<std::string>> readText() override;
+  QCoro::Task<std::optional<ClipboardSnapshot>> readSnapshot() override;
   QCoro::Task<void> writeFilePaths(std::vector<std::string> paths) override;
   QCoro::Task<void> writeImage(foundation::Bytes png) override;
   QCoro::Task<void> writeText(std::string text) override;
@@ -33,8 +34,6 @@ class X11ClipboardAccess : public ClipboardAccess {
 
   std::shared_ptr<X11ClipboardReader> reader_;
   QtClipboardAccess writer_;
-  std::optional<ClipboardSnapshot> cached_;
-  std::uint64_t cachedGeneration_ = 0;
 };
 
 // ClipboardWatcher over the reader's XFixes notifications.

@@ -230,7 +230,6 @@ X11ClipboardReader::X11ClipboardReader() : x_(std::make_unique<Connection>()) {
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) throw foundation::Exception("Cannot create the clipboard reader's wake-up");
   x_->onChange = [this]() {
-    ++generation_;
     QMetaObject::invokeMethod(
         this, [this]() { Q_EMIT changed(); }, Qt::QueuedConnection);
   };
@@ -267,7 +266,9 @@ QCoro::Task<ClipboardSnapshot> X11ClipboardReader::read() {
     });
   }
   wake();
-  ClipboardSnapshot snapshot = co_await AwaitPending{pending};
+  // Named: g++ 12 destroys a temporary awaiter twice.
+  AwaitPending awaiter{pending};
+  ClipboardSnapshot snapshot = co_await awaiter;
   co_return snapshot;
 }
 

@@ -38,9 +38,6 @@ class X11ClipboardReader : public QObject {
   // The current content; completes on the calling (UI) thread's event loop.
   QCoro::Task<ClipboardSnapshot> read();
 
-  // Counts owner changes seen so far; a snapshot is current while it holds.
-  std::uint64_t generation() const { return generation_.load(); }
-
  Q_SIGNALS:
   // Queued to the UI thread for every change of the CLIPBOARD owner.
   void changed();
@@ -56,7 +53,6 @@ class X11ClipboardReader : public QObject {
   std::mutex mutex_;
   std::deque<Reply> requests_;
   bool stopping_ = false;
-  std::atomic<std::uint64_t> generation_{0};
   int wakeFd_ = -1;
   std::thread thread_;
 };
