@@ -100,6 +100,13 @@ struct X11ClipboardReader::Connection {
   // Owner changes are told at once, whatever else the thread waits for.
   // Returns the event when it is not one of those.
   Owned<xcb_generic_event_t> screen(Owned<xcb_generic_event_t> e) {
+    // Errors of this connection come here, not to the process's Xlib handler.
+    if (e && e->response_type == 0) {
+      const auto* error = reinterpret_cast<const xcb_generic_error_t*>(e.get());
+      kLog.warning("X error " + std::to_string(int(error->error_code)) + " on request " +
+                   std::to_string(int(error->major_code)) + " while reading the clipboard");
+      return {nullptr, &std::free};
+    }
     if (e && (e->response_type & 0x7f) == xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
       auto* n = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(e.get());
       ownerTime = n->selection_timestamp;

@@ -128,8 +128,11 @@ class IconReader {
     // Up to 16 MB: more than any icon worth sending.
     auto cookie =
         xcb_get_property(c_, 0, xcb_window_t(window), atom_, XCB_ATOM_CARDINAL, 0, 4u << 20);
+    // A window that is gone answers an error, taken here so it does not queue up.
+    xcb_generic_error_t* error = nullptr;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c_, cookie, nullptr), &std::free);
+        xcb_get_property_reply(c_, cookie, &error), &std::free);
+    std::free(error);
     if (!reply || reply->format != 32) return std::nullopt;
     return largestNetWmIcon(static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())),
                             std::size_t(xcb_get_property_value_length(reply.get())) / 4);

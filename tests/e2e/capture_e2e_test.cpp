@@ -228,8 +228,12 @@ TEST_F(CaptureE2e, AnImagePastedBackIsNotCapturedAgain) {
   ASSERT_EQ(*records[0].imageBytes, Bytes(png.begin(), png.end()));
 
   foundation::runUntilDone(manager->setClipboardContent(records[0]));
-  // Our own write is read back through the X server like any other owner's.
-  ASSERT_TRUE(e2e::waitUntil([&]() { return manager->lastHash() == records[0].contentHash; }));
+  // Our own write is read back through the X server like any other owner's,
+  // and gives the item's own bytes.
+  const auto back = foundation::runUntilDone(manager->getClipboardContent());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->type, ClipboardContentType::image);
+  EXPECT_EQ(back->contentHash, records[0].contentHash);
   ASSERT_TRUE(copy("after the paste-back"));
   ASSERT_TRUE(waitForRecords(2));
   EXPECT_EQ(records.size(), 2u);
