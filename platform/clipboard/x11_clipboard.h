@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMetaObject>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
