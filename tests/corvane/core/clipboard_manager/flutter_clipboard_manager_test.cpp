@@ -435,3 +435,33 @@ TEST_F(FlutterClipboardManagerTest, DisposeStopsWatchingAndEndsTheStream) {
   EXPECT_TRUE(done);
   manager.reset();
 }
+
+TEST_F(FlutterClipboardManagerTest, AnAccessWithSnapshotsIsReadOncePerCheckByTheSameRule) {
+  access->offersSnapshot = true;
+  start();
+  access->files = {"", "/tmp/real.txt"};
+  access->text = "also text";
+  watcher->change();
+  settle();
+  access->clear();
+  access->image = foundation::Bytes{7, 8};
+  access->text = "caption";
+  watcher->change();
+  settle();
+  access->clear();
+  access->files = {""};
+  access->text = "example.com/path";
+  watcher->change();
+  settle();
+  access->clear();
+  watcher->change();
+  settle();
+
+  ASSERT_EQ(published.size(), 3u);
+  EXPECT_EQ(published[0].type, ClipboardContentType::file);
+  EXPECT_EQ(published[0].filePath, "/tmp/real.txt");
+  EXPECT_EQ(published[1].type, ClipboardContentType::image);
+  EXPECT_EQ(published[2].type, ClipboardContentType::url) << "an empty path falls through";
+  EXPECT_EQ(access->snapshotReads, 5) << "seeding and four checks, one read each";
+  EXPECT_EQ(access->reads, 0) << "no read by kind";
+}
