@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane {
+
+// Labels are cut into words at " ", ".", "/", "_", "\" and "-" (dropped) and
+// before an upper-case A-Z unless the whole text is upper case.
+// "Retention Days" → "Retention days"; "Search..." → "Search".
+QString sentenceCase(const QString& text);
+// "all types" → "All Types".
+QString titleCase(const QString& text);
+
+}  // namespace corvane
