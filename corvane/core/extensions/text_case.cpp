@@ -48,4 +48,13 @@ QString titleCase(const QString& text) {
   return parts.join(' ');
 }
 
+std::string trimWhiteSpace(const std::string& text) {
+  const QString q = QString::fromStdString(text);
+  const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+  int b = 0, e = q.size();
+  while (b < e && blank(q[b])) ++b;
+  while (e > b && blank(q[e - 1])) --e;
+  return q.mid(b, e - b).toStdString();
+}
+
 }  // namespace corvane

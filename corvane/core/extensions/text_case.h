@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace corvane {
 
@@ -10,5 +11,7 @@ namespace corvane {
 QString sentenceCase(const QString& text);
 // "all types" → "All Types".
 QString titleCase(const QString& text);
+// Unicode white space (and the byte-order mark) cut off both ends.
+std::string trimWhiteSpace(const std::string& text);
 
 }  // namespace corvane
