@@ -1,6 +1,7 @@
 #include "corvane/core/di/injection.h"
 
 #include "corvane/core/di/register_data.h"
+#include "corvane/core/di/register_history.h"
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_telemetry.h"
@@ -42,6 +43,14 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerBaseClipboardManager(locator);              // 46
   registerClipboardRepository(locator);               // 48
   registerLocalSettingsRepository(locator);           // 53
+
+  // ---- History state holders (rows 11, 15, 50). Rows 51, 54 and 55
+  // (registerSearchCubit, registerRetentionCleanupService, registerClipboardCubit)
+  // join once AuthRepository (row 38) and SettingsRepository (row 49) are built.
+  registerSidebarCubit(locator);          // 11
+  registerSyntaxHighlighter(locator);     // 15
+  registerClipboardDetailCubit(locator);  // 50
+  // ---- end of the history state holders
   co_return;
 }
 
