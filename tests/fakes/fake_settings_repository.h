@@ -31,6 +31,10 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
   }
   // A settings event that carries nothing.
   void putNothing(const std::string& userId) { controller(userId).add(std::nullopt); }
+  // A failure on the user's stream.
+  void fail(const std::string& userId, const std::string& error) {
+    controller(userId).addError(std::make_exception_ptr(std::runtime_error(error)));
+  }
 
   QCoro::Task<corvane::UserSettings> load(std::string userId) override {
     auto it = rows.find(userId);
