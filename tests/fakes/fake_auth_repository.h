@@ -33,7 +33,11 @@ class FakeAuthRepository : public corvane::AuthRepository {
   void addError(std::exception_ptr e) { users_.addError(e); }
 
   foundation::Stream<corvane::User> authStateChanges() override { return users_.stream(); }
-  QCoro::Task<corvane::User> getCurrentUser() override { co_return current; }
+  QCoro::Task<corvane::User> getCurrentUser() override {
+    // A copy: QCoro 0.8 moves from an lvalue named in co_return.
+    corvane::User user = current;
+    co_return user;
+  }
   QCoro::Task<corvane::User> signInWithGitHub() override {
     ++signInCalls;
     if (duringSignIn) {

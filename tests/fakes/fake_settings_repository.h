@@ -16,7 +16,8 @@ namespace test_fakes {
 // Settings kept in memory per user; `watchLocal` replays like the real one.
 class FakeSettingsRepository : public corvane::SettingsRepository {
  public:
-  explicit FakeSettingsRepository(std::shared_ptr<foundation::Clock> clock) : clock_(std::move(clock)) {}
+  explicit FakeSettingsRepository(std::shared_ptr<foundation::Clock> clock)
+      : clock_(std::move(clock)) {}
 
   std::map<std::string, corvane::UserSettings> rows;
   std::vector<corvane::UserSettings> updates;
@@ -38,7 +39,11 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
 
   QCoro::Task<corvane::UserSettings> load(std::string userId) override {
     auto it = rows.find(userId);
-    if (it != rows.end()) co_return it->second;
+    if (it != rows.end()) {
+      // A copy: QCoro 0.8 moves from an lvalue named in co_return.
+      corvane::UserSettings row = it->second;
+      co_return row;
+    }
     auto fresh = corvane::UserSettings::initial(userId, *clock_);
     put(fresh);
     co_return fresh;
@@ -52,7 +57,8 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
   QCoro::Task<std::optional<corvane::UserSettings>> refresh(std::string userId) override {
     auto it = rows.find(userId);
     if (it == rows.end()) co_return std::nullopt;
-    co_return it->second;
+    std::optional<corvane::UserSettings> row = it->second;
+    co_return row;
   }
   foundation::Stream<std::optional<corvane::UserSettings>> watchLocal(std::string userId) override {
     return controller(userId).stream();

@@ -59,7 +59,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     if (cap <= 0) co_return;
     if (holder(item) && holder(item)->id != item.id) co_return;
     if (!find(item.id) || find(item.id)->deletedAt) {
-      auto live = liveList(1 << 30);
+      const auto live = liveList(1 << 30);
       if (static_cast<int>(live->size()) >= cap) {
         auto victim = std::find_if(live->rbegin(), live->rend(),
                                    [](const corvane::ClipboardItem& i) { return !i.isPinned; });
@@ -94,7 +94,8 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
       foundation::DateTime cutoff) override {
     expiryQueries.push_back(cutoff);
     std::vector<corvane::ClipboardItem> out;
-    for (const auto& i : *liveList(1 << 30))
+    const auto live = liveList(1 << 30);
+    for (const auto& i : *live)
       if (!i.isPinned && !i.isSnippet && i.createdAt.isBefore(cutoff)) out.push_back(i);
     co_return out;
   }
@@ -104,9 +105,8 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     std::vector<corvane::ClipboardItem> live;
     for (const auto& r : rows)
       if (!r.deletedAt) live.push_back(r);
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-      return a.createdAt.isAfter(b.createdAt);
-    });
+    std::stable_sort(live.begin(), live.end(),
+                     [](const auto& a, const auto& b) { return a.createdAt.isAfter(b.createdAt); });
     if (static_cast<int>(live.size()) > cap) live.resize(cap);
     return std::make_shared<const std::vector<corvane::ClipboardItem>>(std::move(live));
   }
@@ -174,9 +174,7 @@ class FakeClipboardManager : public corvane::BaseClipboardManager {
     written.push_back(std::move(data));
     co_return;
   }
-  foundation::Stream<corvane::ClipboardData> watchClipboard() override {
-    return changes_.stream();
-  }
+  foundation::Stream<corvane::ClipboardData> watchClipboard() override { return changes_.stream(); }
   QCoro::Task<void> dispose() override {
     ++disposals;
     co_return;
@@ -189,7 +187,10 @@ class FakeClipboardManager : public corvane::BaseClipboardManager {
 class FakeDeviceIdProvider : public corvane::DeviceIdProvider {
  public:
   std::string id = "device-1";
-  QCoro::Task<std::string> getInstallationId() override { co_return id; }
+  QCoro::Task<std::string> getInstallationId() override {
+    std::string copy = id;  // QCoro 0.8 would move from the member
+    co_return copy;
+  }
 };
 
 class FakeCleanupService : public corvane::RetentionCleanupService {
