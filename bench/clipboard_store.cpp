@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
@@ -26,18 +27,8 @@ using foundation::DateTime;
 
 constexpr int kItems = 10'000;
 
-double uiCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-std::string text(int n) {
-  std::string s = "item " + std::to_string(n) + ": ";
-  while (s.size() < 1000) s += "lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
-  s.resize(1000);
-  return s;
-}
+double uiCpuMs() { return bench::threadCpuMs(); }
+std::string text(int n) { return bench::itemText(n); }
 
 ClipboardItem makeItem(int n, DateTime createdAt) {
   ClipboardItem item;
@@ -198,11 +189,4 @@ BENCHMARK(watchAllEntriesRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  foundation::setStderrLogging(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/search_index.h"
 
 #include <QString>
+#include <cstring>
 #include <string_view>
 
 namespace corvane {
@@ -72,25 +73,23 @@ void SearchIndex::setItems(ClipboardItemList items) {
 void SearchIndex::refresh() {
   if (!stale_) return;
   stale_ = false;
-  std::unordered_map<std::string, Entry> next;
-  next.reserve(items_->size());
+  ++generation_;
   texts_.clear();
   texts_.reserve(items_->size());
+  // Entries are updated in place (no node is made for an item already
+  // known), then the ones of items that left the list are dropped.
   for (const auto& item : *items_) {
-    auto [slot, added] = next.try_emplace(item.id);
+    auto [slot, added] = byId_.try_emplace(item.id);
     Entry& entry = slot->second;
-    if (added) {
-      auto old = byId_.find(item.id);
-      if (old != byId_.end() && old->second.contentHash == item.contentHash &&
-          old->second.updatedAt == item.updatedAt) {
-        entry = std::move(old->second);
-      } else {
-        entry = Entry{item.contentHash, item.updatedAt, searchableText(item)};
-      }
+    if (added || entry.contentHash != item.contentHash || entry.updatedAt != item.updatedAt) {
+      entry.contentHash = item.contentHash;
+      entry.updatedAt = item.updatedAt;
+      entry.text = searchableText(item);
     }
+    entry.generation = generation_;
     texts_.push_back(&entry.text);
   }
-  byId_ = std::move(next);
+  std::erase_if(byId_, [this](const auto& e) { return e.second.generation != generation_; });
 }
 
 ItemSlice SearchIndex::match(const std::string& needle, ClipboardItemType type) {
@@ -99,7 +98,10 @@ ItemSlice SearchIndex::match(const std::string& needle, ClipboardItemType type) 
   const bool anyType = type == ClipboardItemType::unknown;
   for (std::size_t i = 0; i < items_->size(); ++i) {
     if (!anyType && (*items_)[i].type != type) continue;
-    if (needle.empty() || std::string_view(*texts_[i]).find(needle) != std::string_view::npos)
+    const std::string& text = *texts_[i];
+    // memmem's two-way search: a needle whose first letter is common in the
+    // texts costs no more than a rare one.
+    if (needle.empty() || memmem(text.data(), text.size(), needle.data(), needle.size()))
       chosen.push_back(static_cast<std::uint32_t>(i));
   }
   return ItemSlice(items_, std::move(chosen));

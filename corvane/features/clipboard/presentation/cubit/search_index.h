@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,11 +32,13 @@ class SearchIndex {
     std::string contentHash;
     foundation::DateTime updatedAt;
     std::string text;
+    std::uint64_t generation = 0;  // the last refresh that saw the item
   };
   void refresh();
 
   ClipboardItemList items_ = std::make_shared<const std::vector<ClipboardItem>>();
   bool stale_ = false;
+  std::uint64_t generation_ = 0;
   std::unordered_map<std::string, Entry> byId_;
   std::vector<const std::string*> texts_;  // by position in items_
 };
