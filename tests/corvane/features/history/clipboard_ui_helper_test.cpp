@@ -90,3 +90,28 @@ TEST(ClipboardItemCodeExtension, OneAnswerPerHashAndOnlyForTextAndLinks) {
   EXPECT_FALSE(ClipboardUiHelper::typeBadgeLabel(item("x", ClipboardItemType::unknown, "h-u")));
   ClipboardItemCodeExtension::setHighlighter(nullptr);
 }
+
+TEST(ClipboardUiHelper, ImageFilesInitialsAndSharedImageCopies) {
+  ClipboardItem file = item("a", ClipboardItemType::file, "h-f");
+  EXPECT_FALSE(ClipboardUiHelper::isImageFile(file));
+  file.filePath = "/home/me/photo.PNG";
+  EXPECT_TRUE(ClipboardUiHelper::isImageFile(file));
+  file.filePath = "/home/me/notes.txt";
+  EXPECT_FALSE(ClipboardUiHelper::isImageFile(file));
+
+  ClipboardItem copied = item("a", ClipboardItemType::text, "h-a");
+  EXPECT_EQ(ClipboardUiHelper::sourceAppInitial(copied), "?");
+  copied.metadata = foundation::Json{{"source_app", {{"bundle_id", "org.x"}, {"name", "écrit"}}}};
+  EXPECT_EQ(ClipboardUiHelper::sourceAppInitial(copied), QString::fromUtf8("É"));
+  copied.metadata["source_app"]["name"] = "";
+  EXPECT_EQ(ClipboardUiHelper::sourceAppInitial(copied), "?");
+
+  ClipboardItem image = item("", ClipboardItemType::image, "h-img");
+  image.id = "img-1";
+  EXPECT_EQ(ClipboardUiHelper::imagePreviewBytes(image), nullptr);
+  image.imageBytes = foundation::Bytes{1, 2, 3};
+  auto first = ClipboardUiHelper::imagePreviewBytes(image);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, (foundation::Bytes{1, 2, 3}));
+  EXPECT_EQ(ClipboardUiHelper::imagePreviewBytes(image), first) << "one copy per item";
+}

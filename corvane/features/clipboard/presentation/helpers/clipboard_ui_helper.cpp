@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "corvane/core/extensions/file_helper.h"
 #include "corvane/core/utils/lru_cache.h"
 #include "corvane/l10n/app_localizations.h"
 #include "foundation/di/service_locator.h"
@@ -15,6 +16,12 @@ namespace {
 
 LruCache<bool>& codeDetectionCache() {
   static LruCache<bool> cache(ClipboardItemCodeExtension::kCacheSize);
+  return cache;
+}
+
+LruCache<std::shared_ptr<const foundation::Bytes>>& imagePreviewCache() {
+  static LruCache<std::shared_ptr<const foundation::Bytes>> cache(
+      ClipboardUiHelper::kImageCacheSize);
   return cache;
 }
 
@@ -61,6 +68,25 @@ std::optional<QString> ClipboardUiHelper::typeBadgeLabel(const ClipboardItem& it
   if (item.type == ClipboardItemType::text && ClipboardItemCodeExtension::isCode(item))
     return QString("Snippet");
   return QString::fromStdString(label(item.type));
+}
+
+bool ClipboardUiHelper::isImageFile(const ClipboardItem& item) {
+  return item.filePath && !item.filePath->empty() && FileHelper::isImage(*item.filePath);
+}
+
+QString ClipboardUiHelper::sourceAppInitial(const ClipboardItem& item) {
+  const auto app = item.sourceApp();
+  if (!app || app->name.empty()) return "?";
+  return QString::fromStdString(app->name).left(1).toUpper();
+}
+
+std::shared_ptr<const foundation::Bytes> ClipboardUiHelper::imagePreviewBytes(
+    const ClipboardItem& item) {
+  if (!item.imageBytes || item.imageBytes->empty()) return nullptr;
+  const std::string key = "clipboard_image_" + item.id;
+  auto& cache = imagePreviewCache();
+  if (auto cached = cache.get(key)) return *cached;
+  return cache.put(key, std::make_shared<const foundation::Bytes>(*item.imageBytes));
 }
 
 QString I18nTextResolver::resolve(const I18nText& text) {

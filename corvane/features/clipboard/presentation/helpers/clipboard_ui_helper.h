@@ -21,6 +21,15 @@ struct ClipboardUiHelper {
   static std::optional<QString> resolveLabel(const RetentionWarning& warning);
   // "Snippet" for code, "Link" for url, the type's name otherwise; nothing for unknown.
   static std::optional<QString> typeBadgeLabel(const ClipboardItem& item);
+  // A file item whose path names an image format.
+  static bool isImageFile(const ClipboardItem& item);
+  // The letter of the avatar shown without an icon: the application name's
+  // first character in upper case, "?" without an application or a name.
+  static QString sourceAppInitial(const ClipboardItem& item);
+  // One shared copy of an image item's bytes per item id (the newest 200),
+  // so that redraws reuse it; nothing for an item without bytes.
+  static std::shared_ptr<const foundation::Bytes> imagePreviewBytes(const ClipboardItem& item);
+  static constexpr std::size_t kImageCacheSize = 200;
 };
 
 struct I18nTextResolver {
