@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "corvane/core/clipboard_manager/clipboard_data_hash_ext.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
@@ -33,18 +34,8 @@ using foundation::DateTime;
 
 constexpr int kItems = 10'000;
 
-double uiCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-std::string text(int n) {
-  std::string s = "item " + std::to_string(n) + ": ";
-  while (s.size() < 1000) s += "lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
-  s.resize(1000);
-  return s;
-}
+double uiCpuMs() { return bench::threadCpuMs(); }
+std::string text(int n) { return bench::itemText(n); }
 
 ClipboardItem makeItem(int n, DateTime createdAt) {
   ClipboardItem item;
@@ -260,11 +251,4 @@ BENCHMARK(largeTextCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  foundation::setStderrLogging(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

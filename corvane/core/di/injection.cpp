@@ -2,6 +2,7 @@
 
 #include "corvane/core/di/register_backend.h"
 #include "corvane/core/di/register_data.h"
+#include "corvane/core/di/register_history.h"
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_settings_auth.h"
@@ -30,8 +31,10 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerSupabaseClient(locator);                    // before the eager table client
   registerEncryptedPreferences(locator);              // before SecureStorageService
   registerUpdateFramework(locator);                   // before AppUpdateService
+  registerSidebarCubit(locator);                      // resolves nothing
   registerFeedbackCubit(locator);                     // resolves nothing
   registerOnboardingCubit(locator);                   // resolves nothing
+  registerSyntaxHighlighter(locator);                 // resolves nothing
   registerPasteToAppService(locator);                 // resolves nothing
   registerObservabilityService(locator);              // resolves nothing
   registerAnalyticsService(locator);                  // after AnalyticsClient
@@ -61,8 +64,12 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerBaseClipboardManager(locator);              // after SourceAppProvider
   registerClipboardRepository(locator);               // after ClipboardRemoteDataSource, icons
   registerSettingsRepository(locator);                // after both settings data sources, icons
+  registerClipboardDetailCubit(locator);              // after the clipboard manager, stores
+  registerSearchCubit(locator);                       // after SettingsRepository, AuthRepository
   registerSettingsCubit(locator);                     // after SettingsRepository, AuthRepository
   registerLocalSettingsRepository(locator);           // after SettingsRepository
+  registerRetentionCleanupService(locator);           // after the store, SettingsRepository
+  registerClipboardCubit(locator);                    // after RetentionCleanupService
 
   // --- Window, global hotkeys and sharing ---------------------------------
   // All lazy, so appended: each is built at its first resolution.

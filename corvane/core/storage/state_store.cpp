@@ -204,7 +204,15 @@ void StateStore::settle(std::uint64_t transaction, bool written) {
       }
     }
   }
+  // What the change replaced may be a large snapshot: it is freed on the
+  // worker, not on the UI thread.
+  auto replaced = std::make_shared<Changes>(std::move(it->replaced));
   pending_.erase(it);
+  if (replaced->empty()) return;
+  auto job = std::make_shared<StateStoreWorker::Job>();
+  job->owner = id_;
+  job->run = [replaced] { replaced->clear(); };
+  StateStoreWorker::instance().submit(std::move(job));
 }
 
 std::shared_ptr<StateStore::WriteCompletion> StateStore::submitFrame(FrameWrite frame) {

@@ -100,8 +100,9 @@ TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
 TEST(LocalClipboardStore, OneLiveRowPerContentHash) {
   StoreFixture f;
   f.put(entity("A", 1, "same"));
-  runUntilDone(f.store.upsert(entity("B", 2, "same")));
+  EXPECT_FALSE(runUntilDone(f.store.upsert(entity("B", 2, "same"))));
   EXPECT_EQ(f.live(), std::vector<std::string>{"A"}) << "an edit onto live content is not stored";
+  EXPECT_TRUE(runUntilDone(f.store.upsert(entity("A", 1, "same").copyWith({.isPinned = true}))));
 
   // A capture of content live in sight under another id writes nothing.
   const auto before = runUntilDone(f.store.getAll());

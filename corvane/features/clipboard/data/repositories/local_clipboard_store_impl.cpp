@@ -143,12 +143,13 @@ QCoro::Task<std::optional<ClipboardItemModel>> LocalClipboardStoreImpl::liveWith
   co_return row;
 }
 
-QCoro::Task<void> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem item) {
+QCoro::Task<bool> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem item) {
   auto lookup = liveWithHash(item);
   auto existing = co_await std::move(lookup);
-  if (existing && existing->id != item.id) co_return;
+  if (existing && existing->id != item.id) co_return false;
   auto put = dataSource_->put(ClipboardItemModel::fromEntity(item));
   co_await std::move(put);
+  co_return true;
 }
 
 QCoro::Task<void> LocalClipboardStoreImpl::reuseIfHidden(ClipboardItemModel existing,
@@ -213,12 +214,13 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
   co_await std::move(storing);
 }
 
-QCoro::Task<void> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
+QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
   auto entering = writes_.enter();
   co_await entering;
   SerialGate::Leave leave(writes_);
   auto storing = guarded(storeUnlessDuplicate(std::move(item)), kUpsertFailed, kUpsertLog);
-  co_await std::move(storing);
+  const bool written = co_await std::move(storing);
+  co_return written;
 }
 
 QCoro::Task<void> LocalClipboardStoreImpl::deleteUnlocked(std::string id) {
