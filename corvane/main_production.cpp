@@ -1,10 +1,14 @@
 #include "corvane/main_production.h"
 
-#include "foundation/log/log.h"
+#include "corvane/app/startup/startup.h"
+#include "corvane/app/view/app.h"
+#include "foundation/async/detach.h"
 
 namespace corvane {
 
-void main() { foundation::Log("Corvane").info("Application library started"); }
+void main() {
+  foundation::detach(bootstrap([]() -> QWidget* { return new App(); }), "Start-up", "Startup");
+}
 
 }  // namespace corvane
 

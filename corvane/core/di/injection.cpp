@@ -5,6 +5,7 @@
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_settings_auth.h"
+#include "corvane/core/di/register_shell.h"
 #include "corvane/core/di/register_telemetry.h"
 #include "corvane/core/di/register_window.h"
 #include "platform/paths/standard_paths.h"
@@ -67,6 +68,10 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerShareService(locator, paths);   // 24
   registerWindowController(locator);      // 47
   // --- end of window, global hotkeys and sharing --------------------------
+
+  // --- Application shell ---------------------------------------------------
+  registerTrayManagerService(locator);  // 23
+  // --- end of application shell ---------------------------------------------
   co_return;
 }
 

@@ -1,0 +1,32 @@
+#include "corvane/app/view/tarvolt_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+
+#include "corvane/app/routes/app_pages.h"
+#include "corvane/app/routes/tabs_router.h"
+#include "corvane/app/view/app_side_effects_listener.h"
+
+namespace corvane {
+
+TarvoltPage::TarvoltPage(TabsRouter* tabs, QWidget* parent) : QWidget(parent) {
+  setObjectName("TarvoltPage");
+  setProperty("themeRole", "page");
+  auto* row = new QWidget();
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(0);
+  rowLayout->addWidget(buildHomeSidebar());
+  auto* divider = new QFrame(row);
+  divider->setProperty("themeRole", "divider");
+  divider->setFixedWidth(1);
+  rowLayout->addWidget(divider);
+  if (tabs) rowLayout->addWidget(tabs->view(), 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new AppSideEffectsListener(row));
+}
+
+}  // namespace corvane
