@@ -12,9 +12,7 @@ FrameworkErrorHandler& handlerSlot() {
 }
 }  // namespace
 
-void setFrameworkErrorHandler(FrameworkErrorHandler handler) {
-  handlerSlot() = std::move(handler);
-}
+void setFrameworkErrorHandler(FrameworkErrorHandler handler) { handlerSlot() = std::move(handler); }
 
 void reportFrameworkError(std::exception_ptr error, const std::string& what,
                           const std::string& loggerName) {

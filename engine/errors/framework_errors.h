@@ -10,7 +10,8 @@ namespace engine {
 
 // Errors the UI raises while it builds views or runs frame callbacks. Until
 // the application installs a handler they go the uncaught-error way.
-using FrameworkErrorHandler = std::function<void(std::exception_ptr, const foundation::StackTrace&)>;
+using FrameworkErrorHandler =
+    std::function<void(std::exception_ptr, const foundation::StackTrace&)>;
 void setFrameworkErrorHandler(FrameworkErrorHandler handler);
 void reportFrameworkError(std::exception_ptr error, const std::string& what,
                           const std::string& loggerName);

@@ -47,12 +47,9 @@ void registerAppPages(AppRouter& router) {
   // their own registrations (registerClipboardPages, registerSettingsPages),
   // which replace these.
   const std::pair<const char*, const char*> placeholders[] = {
-      {route_names::kLogin, "Sign in"},
-      {route_names::kClipboard, "Clipboard"},
-      {route_names::kSnippets, "Snippets"},
-      {route_names::kAccount, "Account"},
-      {route_names::kSettings, "Settings"},
-      {route_names::kIgnoredApps, "Ignored applications"},
+      {route_names::kLogin, "Sign in"},      {route_names::kClipboard, "Clipboard"},
+      {route_names::kSnippets, "Snippets"},  {route_names::kAccount, "Account"},
+      {route_names::kSettings, "Settings"},  {route_names::kIgnoredApps, "Ignored applications"},
       {route_names::kClipboardEdit, "Edit"},
   };
   for (const auto& [name, title] : placeholders) {

@@ -47,8 +47,9 @@ QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
     auto opened = StateStore::open(folder);
     co_return co_await std::move(opened);
   } catch (const StateStoreLocked&) {
-    log().error("The state store is in use by another instance of Tarvolt; its files are left alone",
-                std::current_exception());
+    log().error(
+        "The state store is in use by another instance of Tarvolt; its files are left alone",
+        std::current_exception());
     throw;
   } catch (...) {
     log().error(
@@ -59,7 +60,8 @@ QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
   }
   try {
     const fs::path dir(folder);
-    if (removeIfPresent(dir / "hydrated_box.hive")) log().info("Deleted corrupted hydrated_box.hive file");
+    if (removeIfPresent(dir / "hydrated_box.hive"))
+      log().info("Deleted corrupted hydrated_box.hive file");
     if (removeIfPresent(dir / "hydrated_box.lock")) log().info("Deleted hydrated_box.lock file");
   } catch (...) {
     log().error("Failed to delete the corrupted state store files: " +

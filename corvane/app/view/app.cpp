@@ -101,8 +101,7 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
       },
       [hotkeys = hotkeys_](QWidget*, const SettingsState& state) {
         if (const auto map = shortcutsOf(state))
-          foundation::detach(hotkeys->loadShortcutsFromMap(*map), "Loading the shortcuts",
-                             "App");
+          foundation::detach(hotkeys->loadShortcutsFromMap(*map), "Loading the shortcuts", "App");
       },
       content);
   auto* layout = new QVBoxLayout(this);

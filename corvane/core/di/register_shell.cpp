@@ -49,9 +49,9 @@ TrayApplication trayApplication(foundation::ServiceLocator& locator) {
 
 void registerTrayManagerService(foundation::ServiceLocator& locator) {
   locator.registerLazySingleton<TrayManagerService>([&locator]() {
-    return std::make_shared<TrayManagerServiceImpl>(
-        locator.get<WindowController>(), std::make_shared<platform::QtTrayFacility>(),
-        TrayHistory{}, trayApplication(locator));
+    return std::make_shared<TrayManagerServiceImpl>(locator.get<WindowController>(),
+                                                    std::make_shared<platform::QtTrayFacility>(),
+                                                    TrayHistory{}, trayApplication(locator));
   });
 }
 

@@ -83,8 +83,8 @@ QString TrayManagerServiceImpl::itemPreview(const ClipboardItem& item) {
       text = QString::fromUtf8("📷 Image");
       break;
     case ClipboardItemType::file:
-      text = QString::fromUtf8("📁 File: ") +
-             QString::fromStdString(item.filePath.value_or("Unknown"));
+      text =
+          QString::fromUtf8("📁 File: ") + QString::fromStdString(item.filePath.value_or("Unknown"));
       break;
     case ClipboardItemType::url:
       text = QString::fromUtf8("🔗 ") + QString::fromStdString(item.content);
@@ -111,8 +111,8 @@ TrayMenu TrayManagerServiceImpl::buildMenu(const std::vector<ClipboardItem>& ite
   if (target) toolTip = "Paste to " + windowController_->lastFrontmostApp()->name;
   for (std::size_t i = 0; i < items.size() && i < kHistoryEntries; ++i) {
     if (i > 0) history.push_back(TrayMenuItem::separator());
-    TrayMenuItem item = entry("clipboard_item_" + std::to_string(i),
-                              itemPreview(items[i]).toStdString());
+    TrayMenuItem item =
+        entry("clipboard_item_" + std::to_string(i), itemPreview(items[i]).toStdString());
     item.toolTip = toolTip;
     item.onClick = [self = this, alive = std::weak_ptr<int>(alive_), copy = items[i]] {
       if (alive.expired()) return;
@@ -187,11 +187,11 @@ void TrayManagerServiceImpl::rebuild(const char* failure) {
 void TrayManagerServiceImpl::startWatchingClipboard() {
   try {
     if (history_.watch) {
-      clipboardSubscription_ = history_.watch(
-          [this] { rebuild("Error updating tray menu from clipboard stream"); },
-          [this](std::exception_ptr e) {
-            log_.error("Error watching clipboard for tray updates", e);
-          });
+      clipboardSubscription_ =
+          history_.watch([this] { rebuild("Error updating tray menu from clipboard stream"); },
+                         [this](std::exception_ptr e) {
+                           log_.error("Error watching clipboard for tray updates", e);
+                         });
     }
     if (application_.watchSettings) {
       settingsSubscription_ = application_.watchSettings(

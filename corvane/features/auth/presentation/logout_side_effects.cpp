@@ -8,9 +8,9 @@
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
+#include "corvane/l10n/localizations_of.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
-#include "corvane/l10n/localizations_of.h"
 
 namespace corvane {
 

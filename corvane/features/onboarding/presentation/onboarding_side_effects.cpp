@@ -16,9 +16,9 @@ namespace {
 
 void showTip(QWidget* context) {
   const QString shortcut = "`" + OnboardingSideEffects::toggleWindowShortcut() + "`";
-  ToastOverlay::show(context, Toast{"Quick access",
-                                    localizationsOf(context).toggleWindowQuickAccess(shortcut),
-                                    ToastKind::success, std::chrono::seconds(10)});
+  ToastOverlay::show(
+      context, Toast{"Quick access", localizationsOf(context).toggleWindowQuickAccess(shortcut),
+                     ToastKind::success, std::chrono::seconds(10)});
   foundation::getIt().get<OnboardingCubit>()->markToggleWindowShortcutTipSeen();
 }
 
