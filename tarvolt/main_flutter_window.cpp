@@ -1,5 +1,6 @@
 #include "tarvolt/main_flutter_window.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "tarvolt/fullscreen_overlay_plugin.h"
@@ -58,6 +59,12 @@ void MainFlutterWindow::awake(engine::Engine& engine, std::optional<std::string>
 
   engine_ = &engine;
   engine.setRootViewHost([this](QWidget* view) { setRootView(view); });
+}
+
+void MainFlutterWindow::showEvent(QShowEvent* event) {
+  // Still before the window manager has made us the active window.
+  if (!event->spontaneous()) os_->rememberFrontmostWindow();
+  QWidget::showEvent(event);
 }
 
 void MainFlutterWindow::setRootView(QWidget* view) {
