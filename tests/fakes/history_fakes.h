@@ -227,7 +227,7 @@ class FakePasteToAppService : public corvane::PasteToAppService {
   }
 };
 
-class RecordingAnalytics : public corvane::AnalyticsService {
+class HistoryRecordingAnalytics : public corvane::AnalyticsService {
  public:
   std::vector<std::pair<std::string, foundation::Json>> events;
   QCoro::Task<void> track(std::string name, std::optional<foundation::Json> parameters) override {
@@ -240,7 +240,7 @@ class RecordingAnalytics : public corvane::AnalyticsService {
   }
 };
 
-class RecordingObservability : public corvane::ObservabilityService {
+class HistoryRecordingObservability : public corvane::ObservabilityService {
  public:
   std::vector<foundation::Json> hints;  // of captured exceptions
   std::vector<std::string> breadcrumbs;

@@ -20,6 +20,7 @@
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/features/accessibility/presentation/accessibility_cubit.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/feedback/feedback_cubit.h"
 #include "corvane/features/onboarding/presentation/onboarding_cubit.h"
 #include "corvane/features/settings/presentation/settings_cubit.h"
@@ -61,6 +62,7 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
   tray_ = locator.get<TrayManagerService>();
   hotkeys_ = locator.get<HotkeyManagerService>();
   windowController_ = locator.get<WindowController>();
+  detail_ = locator.get<ClipboardDetailCubit>();
   windowManager_ = locator.get<platform::WindowManager>();
 
   auto settings = locator.get<SettingsCubit>();
@@ -140,9 +142,7 @@ AppView::~AppView() {
     foundation::detach(store->close(), "Closing the state store", "App");
 }
 
-void AppView::onWindowBlur() {
-  // The history's detail holder deselects its item here once it is registered.
-}
+void AppView::onWindowBlur() { detail_->clearSelection(); }
 
 void AppView::onWindowClose() {
   foundation::detach(windowController_->hide(), "Hiding the window", "App");

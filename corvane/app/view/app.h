@@ -11,6 +11,7 @@
 
 namespace corvane {
 
+class ClipboardDetailCubit;
 class HotkeyManagerService;
 class ThemeController;
 class TrayManagerService;
@@ -35,6 +36,7 @@ class AppView : public QWidget, public platform::WindowListener {
   std::shared_ptr<TrayManagerService> tray_;
   std::shared_ptr<HotkeyManagerService> hotkeys_;
   std::shared_ptr<WindowController> windowController_;
+  std::shared_ptr<ClipboardDetailCubit> detail_;
   std::shared_ptr<platform::WindowManager> windowManager_;
   ThemeController* theme_ = nullptr;
   std::optional<foundation::Subscription> deepLinkSubscription_;

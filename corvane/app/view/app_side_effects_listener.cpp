@@ -9,6 +9,7 @@
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "corvane/features/auth/presentation/auth_side_effects.h"
 #include "corvane/features/auth/presentation/logout_side_effects.h"
+#include "corvane/features/clipboard/presentation/side_effects/source_app_privacy_control_side_effects.h"
 #include "corvane/features/feedback/feedback_side_effects.h"
 #include "corvane/features/onboarding/presentation/onboarding_side_effects.h"
 #include "foundation/async/detach.h"
@@ -36,11 +37,9 @@ SideEffectList authSideEffects() {
 }  // namespace
 
 std::vector<SideEffectList> AppSideEffectsListener::appLists() {
-  // The history's details panel brings the source-application privacy list.
-  const SideEffectList sourceAppPrivacyControlSideEffects;
   return {AccessibilitySideEffects::listeners(), authSideEffects(),
           FeedbackSideEffects::listeners(),      LogoutSideEffects::listeners(),
-          OnboardingSideEffects::listeners(),    sourceAppPrivacyControlSideEffects};
+          OnboardingSideEffects::listeners(),    SourceAppPrivacyControlSideEffects::listeners()};
 }
 
 AppSideEffectsListener::AppSideEffectsListener(QWidget* child, QWidget* parent)

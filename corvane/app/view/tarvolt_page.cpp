@@ -7,11 +7,22 @@
 #include "corvane/app/routes/app_pages.h"
 #include "corvane/app/routes/tabs_router.h"
 #include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
+#include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
+#include "corvane/features/sidebar/presentation/sidebar_cubit.h"
+#include "foundation/di/service_locator.h"
 
 namespace corvane {
 
 TarvoltPage::TarvoltPage(TabsRouter* tabs, QWidget* parent) : QWidget(parent) {
   setObjectName("TarvoltPage");
+  // The history's state holders, in their order (the locator keeps them).
+  auto& locator = foundation::getIt();
+  locator.get<ClipboardCubit>();
+  locator.get<ClipboardDetailCubit>();
+  locator.get<SearchCubit>();
+  locator.get<SidebarCubit>();
   setProperty("themeRole", "page");
   auto* row = new QWidget();
   auto* rowLayout = new QHBoxLayout(row);

@@ -81,7 +81,7 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   // --- end of window, global hotkeys and sharing --------------------------
 
   // --- Application shell ---------------------------------------------------
-  registerTrayManagerService(locator);  // 23
+  registerTrayManagerService(locator);  // after WindowController and the history
   // --- end of application shell ---------------------------------------------
   co_return;
 }
