@@ -100,6 +100,21 @@ std::string queryText(const QString& file, const char* sql) {
   return out;
 }
 
+// Saves one window (after the program has painted it) as <build>/screenshots/<name>.png.
+bool windowShot(const QString& id, const QString& name) {
+  QDir().mkpath(TARVOLT_BINARY_DIR "/screenshots");
+  QProcess grab, toPnm, toPng;
+  grab.setStandardOutputProcess(&toPnm);
+  toPnm.setStandardOutputProcess(&toPng);
+  toPnm.setStandardErrorFile(QProcess::nullDevice());
+  toPng.setStandardOutputFile(TARVOLT_BINARY_DIR "/screenshots/" + name + ".png");
+  grab.start("xwd", {"-silent", "-id", id});
+  toPnm.start("xwdtopnm", QStringList{});
+  toPng.start("pnmtopng", QStringList{});
+  return grab.waitForFinished(e2e::kWaitMs) && toPnm.waitForFinished(e2e::kWaitMs) &&
+         toPng.waitForFinished(e2e::kWaitMs) && toPng.exitCode() == 0;
+}
+
 class RealProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,7 +153,8 @@ class RealProgram : public ::testing::Test {
     const bool before = mainWindowShown();
     QProcess::execute("xdotool", {"key", chord});
     if (toggles) {
-      EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; })) << chord.toStdString();
+      EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
+          << chord.toStdString();
     } else {
       // A chord nobody grabbed reaches the focused window; ours must stay as it was.
       e2e::waitUntil([&] { return mainWindowShown() != before; }, 1500);
@@ -172,11 +188,11 @@ TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsI
   QStringList steps;
   auto it = QRegularExpression(R"(Start-up step: ([^\n]+))").globalMatch(log());
   while (it.hasNext()) steps << it.next().captured(1).trimmed();
-  EXPECT_EQ(steps, (QStringList{"binding", "framework error handler", "state-holder observer",
-                                "encrypted preferences", "analytics and backend",
-                                "old state store cleanup", "state store", "dependencies",
-                                "observability", "deep links", "default hotkeys", "window",
-                                "root view"}));
+  EXPECT_EQ(steps,
+            (QStringList{"binding", "framework error handler", "state-holder observer",
+                         "encrypted preferences", "analytics and backend",
+                         "old state store cleanup", "state store", "dependencies", "observability",
+                         "deep links", "default hotkeys", "window", "root view"}));
   EXPECT_TRUE(log().contains("Crash reporting is off"));
   EXPECT_TRUE(log().contains("The backend is off"));
 
@@ -212,6 +228,15 @@ TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsI
   pressAndExpect("super+alt+k", true);
   pressAndExpect("super+shift+l", false);
   pressAndExpect("super+alt+k", true);
+  // Shown, without the first launch's tip: the home page in the dark theme.
+  ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
+  EXPECT_TRUE(windowShot(mainWindow()->id, "home-dark"));
+  quitFromTray();
+
+  queryText(settingsDb, "UPDATE user_settings_entries SET theme = 'light'");
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
+  EXPECT_TRUE(windowShot(mainWindow()->id, "home-light"));
   quitFromTray();
 }
 

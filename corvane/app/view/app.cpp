@@ -96,16 +96,27 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
   if (!router.current()) foundation::detach(router.navigatePath("/"), "Opening the home page");
 
   // Outermost: new shortcuts in the settings reload the hotkeys after the frame.
+  // The state restored at launch already holds the record's shortcuts, and a
+  // load that finds the same record emits nothing; so the first map this view
+  // sees is loaded too, or the stored chords would wait for the next change.
+  auto loaded = std::make_shared<bool>(false);
+  const auto load = [hotkeys = hotkeys_, loaded](const SettingsState& state) {
+    if (const auto map = shortcutsOf(state)) {
+      *loaded = true;
+      foundation::detach(hotkeys->loadShortcutsFromMap(*map), "Loading the shortcuts", "App");
+    }
+  };
   auto* shortcuts = new SafeBlocListener<SettingsCubit>(
       settings,
-      [](const SettingsState& previous, const SettingsState& next) {
-        return shortcutsOf(previous) != shortcutsOf(next);
+      [loaded](const SettingsState& previous, const SettingsState& next) {
+        return shortcutsOf(previous) != shortcutsOf(next) || (!*loaded && shortcutsOf(next));
       },
-      [hotkeys = hotkeys_](QWidget*, const SettingsState& state) {
-        if (const auto map = shortcutsOf(state))
-          foundation::detach(hotkeys->loadShortcutsFromMap(*map), "Loading the shortcuts", "App");
-      },
-      content);
+      [load](QWidget*, const SettingsState& state) { load(state); }, content);
+  if (shortcutsOf(settings->state())) {
+    engine::Frame::instance().addPostFrameCallback([load, loaded, settings] {
+      if (!*loaded) load(settings->state());
+    });
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(shortcuts);
