@@ -5,6 +5,7 @@
 
 #include "corvane/app/routes/app_router.h"
 #include "corvane/app/view/tarvolt_page.h"
+#include "corvane/core/theme/theme_roles.h"
 
 namespace corvane {
 
@@ -17,12 +18,12 @@ SidebarBuilder& sidebarSlot() {
 
 QWidget* placeholderPage(const char* title) {
   auto* page = new QWidget();
-  page->setProperty("themeRole", "page");
+  setThemeRole(page, "page");
   page->setObjectName(QString("placeholder:") + title);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(24, 20, 24, 20);
   auto* heading = new QLabel(QString::fromUtf8(title), page);
-  heading->setProperty("textRole", "titleLarge");
+  setTextRole(heading, TextRole::titleLarge);
   layout->addWidget(heading);
   layout->addStretch(1);
   return page;
@@ -34,7 +35,7 @@ QWidget* buildHomeSidebar() {
   if (sidebarSlot()) return sidebarSlot()();
   auto* panel = new QWidget();
   panel->setObjectName("sidebarPlaceholder");
-  panel->setProperty("themeRole", "surface");
+  setThemeRole(panel, "surface");
   panel->setFixedWidth(200);
   return panel;
 }

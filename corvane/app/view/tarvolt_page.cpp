@@ -7,6 +7,7 @@
 #include "corvane/app/routes/app_pages.h"
 #include "corvane/app/routes/tabs_router.h"
 #include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/core/theme/theme_roles.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
@@ -23,14 +24,14 @@ TarvoltPage::TarvoltPage(TabsRouter* tabs, QWidget* parent) : QWidget(parent) {
   locator.get<ClipboardDetailCubit>();
   locator.get<SearchCubit>();
   locator.get<SidebarCubit>();
-  setProperty("themeRole", "page");
+  setThemeRole(this, "page");
   auto* row = new QWidget();
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(0);
   rowLayout->addWidget(buildHomeSidebar());
   auto* divider = new QFrame(row);
-  divider->setProperty("themeRole", "divider");
+  setThemeRole(divider, "divider");
   divider->setFixedWidth(1);
   rowLayout->addWidget(divider);
   if (tabs) rowLayout->addWidget(tabs->view(), 1);
