@@ -11,10 +11,14 @@
 #include "corvane/app/startup/hydrated_storage_setup.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/storage/crc32.h"
+#include "engine/errors/framework_errors.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/bloc/cubit.h"
+#include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "platform/paths/fake_paths.h"
+#include "sdk/crash_reporter/crash_reporter.h"
+#include "sdk/transport/recording_http_transport.h"
 #include "tests/corvane/core/storage/state_store_test_support.h"
 #include "tests/fakes/recording_observability_service.h"
 #include "tests/support/temp_dir.h"
@@ -122,6 +126,53 @@ TEST(AppBlocObserver, AnErrorIsLoggedOnceAndReportedWithOnlyTheHoldersName) {
   ASSERT_EQ(service->captures.size(), 1u);
   EXPECT_EQ(service->captures[0].error, "boom");
   EXPECT_EQ(service->captures[0].hint, (foundation::Json{{"bloc", "ClipboardCubit"}}));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(Startup, AFailedStepIsLoggedByNameAndItsReportCarriesTheStep) {
+  foundation::CapturingLogSink log;
+  auto transport = std::make_shared<sdk::RecordingHttpTransport>();
+  sdk::CrashReporterOptions options;
+  options.dsn = "https://0123456789abcdef0123456789abcdef@o1.ingest.example.com/42";
+  StartupEnvironment env;
+  env.preferences = []() -> std::shared_ptr<platform::Preferences> {
+    throw foundation::StateError("the preferences file is unreadable");
+  };
+  bool built = false;
+  foundation::runUntilDone(sdk::CrashReporter::init(
+      options,
+      [&]() {
+        return runStartup(
+            [&]() -> QWidget* {
+              built = true;
+              return nullptr;
+            },
+            env);
+      },
+      transport));
+  sdk::CrashReporter::resetForTesting();
+  // What the steps before it installed for the process.
+  engine::setFrameworkErrorHandler({});
+  foundation::setBlocObserver(nullptr);
+
+  EXPECT_FALSE(built) << "the root view never runs after a failed step";
+  EXPECT_TRUE(
+      log.contains("Start-up step \"encrypted preferences\" failed: Bad state: the preferences "
+                   "file is unreadable"))
+      << [&] {
+           std::string all;
+           for (const auto& r : log.records()) all += r.message + "\n";
+           return all;
+         }();
+  ASSERT_FALSE(transport->requests().empty());
+  const QByteArray body = transport->requests().back().body;
+  EXPECT_TRUE(body.contains("\"startup\"")) << body.toStdString();
+  EXPECT_TRUE(body.contains("encrypted preferences"));
 }
 
 }  // namespace
