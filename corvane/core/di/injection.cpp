@@ -6,6 +6,7 @@
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_settings_auth.h"
+#include "corvane/core/di/register_shell.h"
 #include "corvane/core/di/register_telemetry.h"
 #include "corvane/core/di/register_window.h"
 #include "platform/paths/standard_paths.h"
@@ -78,6 +79,10 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerShareService(locator, paths);   // resolves nothing
   registerWindowController(locator);      // after WindowManager and SourceAppProvider
   // --- end of window, global hotkeys and sharing --------------------------
+
+  // --- Application shell ---------------------------------------------------
+  registerTrayManagerService(locator);  // after WindowController and the history
+  // --- end of application shell ---------------------------------------------
   co_return;
 }
 
