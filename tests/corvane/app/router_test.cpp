@@ -250,9 +250,6 @@ TEST_F(RouterTest, TabsStayAliveAndSlideOver300Milliseconds) {
   view->hide();
 }
 
-}  // namespace
-}  // namespace corvane
-
 TEST_F(RouterTest, ReplacingTheStackLeavesOnlyTheHomePageOnItsFirstTab) {
   signedIn = true;
   ASSERT_TRUE(runUntilDone(router->navigatePath("/account")));
@@ -266,3 +263,6 @@ TEST_F(RouterTest, ReplacingTheStackLeavesOnlyTheHomePageOnItsFirstTab) {
   EXPECT_FALSE(isMounted(oldHome));
   EXPECT_EQ(built[route_names::kTarvolt], 2);
 }
+
+}  // namespace
+}  // namespace corvane

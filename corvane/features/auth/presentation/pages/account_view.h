@@ -18,6 +18,7 @@ class AuthCubit;
 
 // A bordered row: icon, label, then the value (copyable when asked).
 class AccountInfoItem : public QFrame {
+  Q_OBJECT
  public:
   AccountInfoItem(const QString& label, const QString& value, char16_t icon, bool copyable,
                   std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
@@ -26,6 +27,7 @@ class AccountInfoItem : public QFrame {
 
 // The signed-in user's e-mail and the sign-out button.
 class AccountView : public QWidget {
+  Q_OBJECT
  public:
   explicit AccountView(std::shared_ptr<AuthCubit> cubit = nullptr,
                        std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),

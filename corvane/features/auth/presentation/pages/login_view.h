@@ -14,6 +14,7 @@ class StackRouter;
 
 // "Sign in with GitHub", or its disabled progress form while a sign-in runs.
 class GitHubSignInButton : public QPushButton {
+  Q_OBJECT
  public:
   explicit GitHubSignInButton(std::shared_ptr<AuthCubit> cubit, QWidget* parent = nullptr);
   ~GitHubSignInButton() override;
@@ -28,6 +29,7 @@ class GitHubSignInButton : public QPushButton {
 // The sign-in screen: the card with the button, a close button, and the
 // toasts of the outcome; leaves itself (back on the root router) once signed in.
 class LoginView : public QWidget {
+  Q_OBJECT
  public:
   static constexpr foundation::Duration kToastTime = std::chrono::seconds(5);
 

@@ -21,6 +21,7 @@ struct SettingsState;
 
 // One ignored application with its "Resume Tracking" button.
 class IgnoredAppsTile : public QFrame {
+  Q_OBJECT
  public:
   IgnoredAppsTile(SourceApp app, std::shared_ptr<SettingsCubit> cubit, QWidget* parent = nullptr);
   QPushButton* resumeButton() const { return resume_; }
@@ -32,6 +33,7 @@ class IgnoredAppsTile : public QFrame {
 // The applications whose copies are not captured, each of which can be
 // resumed.
 class IgnoredAppsPage : public QWidget {
+  Q_OBJECT
  public:
   explicit IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit = nullptr,
                            QWidget* parent = nullptr);
@@ -52,6 +54,7 @@ class IgnoredAppsPage : public QWidget {
 
 // Pause Tracking / Resume Tracking: ends a private session, or offers one.
 class IncognitoModeToggleButton : public QPushButton {
+  Q_OBJECT
  public:
   explicit IncognitoModeToggleButton(std::shared_ptr<SettingsCubit> cubit = nullptr,
                                      QWidget* parent = nullptr);

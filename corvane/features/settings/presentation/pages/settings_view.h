@@ -23,6 +23,7 @@ class StackRouter;
 // change written back through SettingsCubit. Brings the named section into
 // view after its first frame and whenever it is given another section.
 class SettingsView : public QWidget {
+  Q_OBJECT
  public:
   static constexpr foundation::Duration kScrollDuration = std::chrono::milliseconds(300);
 

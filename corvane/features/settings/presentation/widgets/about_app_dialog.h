@@ -31,6 +31,7 @@ PackageInfoLoader buildPackageInfo();
 // The product's name, tagline, version (copyable), web site and privacy page,
 // and the copyright line. Links open only http(s) addresses.
 class AboutAppDialog : public QDialog {
+  Q_OBJECT
  public:
   explicit AboutAppDialog(QWidget* parent = nullptr, PackageInfoLoader loader = buildPackageInfo(),
                           std::shared_ptr<platform::UrlOpener> opener = nullptr,

@@ -29,6 +29,7 @@ std::optional<platform::PhysicalKey> hotkeyKeyOf(const QKeyEvent& event);
 // keyboard. While it records, the global hot keys are paused so the chord
 // reaches the row.
 class SettingsShortcutItem : public QFrame {
+  Q_OBJECT
  public:
   static constexpr foundation::Duration kStopDelay = std::chrono::milliseconds(300);
 
@@ -73,6 +74,7 @@ class SettingsShortcutItem : public QFrame {
 
 // The two shortcut rows of the usage section, for the given record.
 class KeyboardShortcutsSection : public QWidget {
+  Q_OBJECT
  public:
   explicit KeyboardShortcutsSection(UserSettings settings,
                                     std::shared_ptr<foundation::Clock> clock =

@@ -17,6 +17,7 @@ namespace corvane {
 
 // Icon glyph and title of a section.
 class SettingsSectionHeader : public QWidget {
+  Q_OBJECT
  public:
   SettingsSectionHeader(char16_t icon, const QString& title, QWidget* parent = nullptr);
 };
@@ -24,6 +25,7 @@ class SettingsSectionHeader : public QWidget {
 // A section that folds: a header row with a chevron, then its rows 12 px
 // apart while expanded. A tap on the header toggles it.
 class SettingsSectionGroupAccordion : public QFrame {
+  Q_OBJECT
  public:
   SettingsSectionGroupAccordion(char16_t icon, const QString& title,
                                 const std::vector<QWidget*>& children, bool initiallyExpanded,
@@ -45,6 +47,7 @@ class SettingsSectionGroupAccordion : public QFrame {
 
 // Title above a smaller subtitle, with a control on the right.
 class SettingsRow : public QFrame {
+  Q_OBJECT
  public:
   SettingsRow(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
@@ -56,6 +59,7 @@ class SettingsRow : public QFrame {
 };
 
 class SettingsSwitchItem : public SettingsRow {
+  Q_OBJECT
  public:
   SettingsSwitchItem(const QString& title, const QString& subtitle, bool value,
                      std::function<void(bool)> onChanged, QWidget* parent = nullptr);
@@ -67,6 +71,7 @@ class SettingsSwitchItem : public SettingsRow {
 
 // The choices are given as labels; the handler gets the chosen index.
 class SettingsDropdownItem : public SettingsRow {
+  Q_OBJECT
  public:
   SettingsDropdownItem(const QString& title, const QString& subtitle, const QStringList& labels,
                        int currentIndex, std::function<void(int)> onChanged,
@@ -99,6 +104,7 @@ class SettingsDropdownItem : public SettingsRow {
 
 // A whole tappable row with an optional badge and a chevron.
 class SettingsNavigationItem : public SettingsRow {
+  Q_OBJECT
  public:
   SettingsNavigationItem(const QString& title, const QString& subtitle,
                          std::optional<QString> badge, std::function<void()> onTap,
@@ -116,6 +122,7 @@ class SettingsNavigationItem : public SettingsRow {
 
 // "Light", "Dark", "System" as one segmented choice.
 class SettingsThemeSelector : public QWidget {
+  Q_OBJECT
  public:
   SettingsThemeSelector(const QString& theme, std::function<void(const QString&)> onChanged,
                         QWidget* parent = nullptr);
