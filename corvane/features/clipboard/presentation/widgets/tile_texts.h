@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvane/core/extensions/text_case.h"
+
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -30,9 +32,5 @@ QColor typeColor(ClipboardItemType type);
 // One line of the item's content for the row: white space runs shown as one space, read from
 // a bounded prefix so a very large text costs no more than a short one.
 QString previewLine(const ClipboardItem& item);
-
-// Sentence case of a label: words split at space . / _ \ - and before capitals (unless the whole
-// text is upper case), joined by single spaces, only the first letter upper case.
-QString sentenceCase(const QString& text);
 
 }  // namespace corvane

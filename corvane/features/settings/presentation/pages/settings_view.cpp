@@ -10,6 +10,7 @@
 
 #include "corvane/app/routes/stack_router.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/features/clipboard/domain/retention/history_choices.h"
 #include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/features/settings/presentation/widgets/about_app_dialog.h"
 #include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
@@ -19,11 +20,6 @@
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
-
-#if __has_include("corvane/features/clipboard/domain/retention/history_choices.h")
-#include "corvane/features/clipboard/domain/retention/history_choices.h"
-#define CORVANE_HAS_HISTORY_CHOICES 1
-#endif
 
 namespace corvane {
 
@@ -76,8 +72,7 @@ SettingsView::SettingsView(std::string section, StackRouter* router,
   column->addWidget(scroll_, 1);
   shown_ = cubit_->state().settings;
   rebuild();
-  subscription_ =
-      cubit_->stream().listen([this](const SettingsState& state) { onState(state); });
+  subscription_ = cubit_->stream().listen([this](const SettingsState& state) { onState(state); });
   const std::string first = section_;
   QPointer<SettingsView> self(this);
   engine::Frame::instance().addPostFrameCallback([self, first] {
@@ -147,12 +142,12 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 4, 24, 24);
   column->setSpacing(16);
-  auto add = [&](const char* name, char16_t icon, const char* title,
-                 std::vector<QWidget*> rows, bool expanded) {
+  auto add = [&](const char* name, char16_t icon, const char* title, std::vector<QWidget*> rows,
+                 bool expanded) {
     auto it = expanded_.find(name);
-    auto* view = new SettingsSectionGroupAccordion(icon, QString::fromLatin1(title), rows,
-                                                   it == expanded_.end() ? expanded : it->second,
-                                                   page);
+    auto* view =
+        new SettingsSectionGroupAccordion(icon, QString::fromLatin1(title), rows,
+                                          it == expanded_.end() ? expanded : it->second, page);
     view->setObjectName(QString::fromLatin1(name));
     sections_[name] = view;
     column->addWidget(view);
@@ -171,12 +166,10 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
   const std::size_t ignored = s.excludedApps.size();
   StackRouter* router = router_;
   add("privacy", si::kPrivacy, "Privacy",
-      {new SettingsSwitchItem(QStringLiteral("Incognito mode"),
-                              QStringLiteral("Disables history recording for copied items"),
-                              s.incognitoMode,
-                              [cubit](bool on) {
-                                run(cubit->updateIncognitoMode(on), "Saving incognito mode");
-                              }),
+      {new SettingsSwitchItem(
+           QStringLiteral("Incognito mode"),
+           QStringLiteral("Disables history recording for copied items"), s.incognitoMode,
+           [cubit](bool on) { run(cubit->updateIncognitoMode(on), "Saving incognito mode"); }),
        new SettingsNavigationItem(
            QStringLiteral("Ignored apps"), QStringLiteral("Apps ignored during clipboard tracking"),
            ignored == 0 ? QStringLiteral("None") : texts.appsCount(int(ignored)),
@@ -192,7 +185,6 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
       true);
 
   std::vector<QWidget*> historyRows;
-#ifdef CORVANE_HAS_HISTORY_CHOICES
   historyRows.push_back(SettingsDropdownItem::of<MaxHistorySize>(
       QStringLiteral("Maximum history size"),
       QStringLiteral("Sets how much history Tarvolt can safely retain."),
@@ -209,7 +201,6 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
       [cubit](const RetentionDuration& v) {
         run(cubit->updateRetentionDays(storedDays(v)), "Saving the retention");
       }));
-#endif
   add("history", si::kHistory, "History", historyRows, false);
 
   QString theme = QString::fromStdString(s.theme).toLower();
@@ -218,30 +209,26 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
                                  [cubit](const QString& t) {
                                    run(cubit->updateTheme(t.toStdString()), "Saving the theme");
                                  }),
-       new SettingsSwitchItem(QStringLiteral("Preview links"),
-                              QStringLiteral("Shows a preview of links in the clipboard"),
-                              s.previewLinks,
-                              [cubit](bool on) {
-                                run(cubit->updatePreviewLinks(on), "Saving preview links");
-                              }),
-       new SettingsSwitchItem(QStringLiteral("Preview images"),
-                              QStringLiteral("Shows a preview of images in the clipboard"),
-                              s.previewImages,
-                              [cubit](bool on) {
-                                run(cubit->updatePreviewImages(on), "Saving preview images");
-                              })},
+       new SettingsSwitchItem(
+           QStringLiteral("Preview links"),
+           QStringLiteral("Shows a preview of links in the clipboard"), s.previewLinks,
+           [cubit](bool on) { run(cubit->updatePreviewLinks(on), "Saving preview links"); }),
+       new SettingsSwitchItem(
+           QStringLiteral("Preview images"),
+           QStringLiteral("Shows a preview of images in the clipboard"), s.previewImages,
+           [cubit](bool on) { run(cubit->updatePreviewImages(on), "Saving preview images"); })},
       false);
 
   std::vector<QWidget*> syncRows{new SettingsSwitchItem(
-      QStringLiteral("Auto sync"), QStringLiteral("Syncs the clipboard with the server automatically"),
-      s.autoSync, [cubit](bool on) { run(cubit->updateAutoSync(on), "Saving auto sync"); })};
+      QStringLiteral("Auto sync"),
+      QStringLiteral("Syncs the clipboard with the server automatically"), s.autoSync,
+      [cubit](bool on) { run(cubit->updateAutoSync(on), "Saving auto sync"); })};
   if (s.autoSync) {
     static const int kIntervals[] = {1, 5, 10, 15, 30, 60};
     syncRows.push_back(SettingsDropdownItem::of<int>(
         QStringLiteral("Auto sync interval"),
         QStringLiteral("Sets how often the clipboard is synced with the server"),
-        s.syncIntervalMinutes, kIntervals,
-        [&texts](const int& m) { return texts.minutesCount(m); },
+        s.syncIntervalMinutes, kIntervals, [&texts](const int& m) { return texts.minutesCount(m); },
         [cubit](const int& m) { run(cubit->updateSyncInterval(m), "Saving the sync interval"); }));
   }
   add("sync", si::kSync, "Sync", syncRows, false);
@@ -275,11 +262,12 @@ void SettingsView::scrollToSection(const std::string& name) {
     self->body_->adjustSize();
     QScrollBar* bar = self->scroll_->verticalScrollBar();
     const int from = bar->value();
-    const int to = std::clamp(view->mapTo(self->body_, QPoint(0, 0)).y(), bar->minimum(),
-                              bar->maximum());
+    const int to =
+        std::clamp(view->mapTo(self->body_, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
     if (from == to) return;
     self->scrollAnimation_.start([self, from, to](double t) {
-      if (self) self->scroll_->verticalScrollBar()->setValue(from + int(std::lround((to - from) * t)));
+      if (self)
+        self->scroll_->verticalScrollBar()->setValue(from + int(std::lround((to - from) * t)));
     });
   });
   engine::Frame::instance().scheduleFrame();

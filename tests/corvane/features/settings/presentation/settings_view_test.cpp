@@ -47,10 +47,14 @@ TEST_F(SettingsViewTest, EveryControlReachesTheHolderAndTheStoredRecord) {
     const char* title;
     std::function<bool(const UserSettings&)> changed;
   } switches[] = {
-      {"Show source app", [&](const UserSettings& s) { return s.showSourceApp != before.showSourceApp; }},
-      {"Incognito mode", [&](const UserSettings& s) { return s.incognitoMode != before.incognitoMode; }},
-      {"Preview links", [&](const UserSettings& s) { return s.previewLinks != before.previewLinks; }},
-      {"Preview images", [&](const UserSettings& s) { return s.previewImages != before.previewImages; }},
+      {"Show source app",
+       [&](const UserSettings& s) { return s.showSourceApp != before.showSourceApp; }},
+      {"Incognito mode",
+       [&](const UserSettings& s) { return s.incognitoMode != before.incognitoMode; }},
+      {"Preview links",
+       [&](const UserSettings& s) { return s.previewLinks != before.previewLinks; }},
+      {"Preview images",
+       [&](const UserSettings& s) { return s.previewImages != before.previewImages; }},
       {"Auto sync", [&](const UserSettings& s) { return s.autoSync != before.autoSync; }},
   };
   for (const Case& c : switches) {
@@ -74,12 +78,10 @@ TEST_F(SettingsViewTest, EveryControlReachesTheHolderAndTheStoredRecord) {
   EXPECT_EQ(stored().theme, "light");
   EXPECT_EQ(view->findChild<SettingsThemeSelector*>()->selected(), "light");
 
-#if __has_include("corvane/features/clipboard/domain/retention/history_choices.h")
   choose(named<QComboBox>(view.get(), "Retention days"), "Unlimited");
   EXPECT_EQ(stored().retentionDays, 36500);
   choose(named<QComboBox>(view.get(), "Maximum history size"), "2000 items");
   EXPECT_EQ(stored().maxHistoryItems, 2000);
-#endif
 
   // Auto sync off removes the interval row at once.
   flip(view.get(), "Auto sync");
@@ -87,8 +89,14 @@ TEST_F(SettingsViewTest, EveryControlReachesTheHolderAndTheStoredRecord) {
 }
 
 TEST_F(SettingsViewTest, StoredValuesSelectTheirChoices) {
-  changeStored({.theme = std::string("Dark"), .excludedApps = std::vector<SourceApp>{}});
+  changeStored({.theme = std::string("Dark"),
+                .excludedApps = std::vector<SourceApp>{},
+                .maxHistoryItems = 100,
+                .retentionDays = 14});
   auto view = open();
+  EXPECT_EQ(named<QComboBox>(view.get(), "Maximum history size")->currentIndex(), 0)
+      << "a count none of the sizes has shows the smallest";
+  EXPECT_EQ(named<QComboBox>(view.get(), "Retention days")->currentText(), "1 day");
   EXPECT_EQ(view->findChild<SettingsThemeSelector*>()->selected(), "dark");
   auto* ignored = view->findChildren<SettingsNavigationItem*>().front();
   ASSERT_NE(ignored->badge(), nullptr);
