@@ -80,7 +80,8 @@ void AccountView::rebuild() {
     signOut_->setIcon(glyphIcon(si::kLogout, palette().color(QPalette::ButtonText)));
     setThemeRole(signOut_, "textButton");
     signOut_->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 18px; }"));
+        QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 10px; "
+                       "padding: 8px 14px; }"));
     auto cubit = cubit_;
     connect(signOut_, &QPushButton::clicked, signOut_, [cubit] {
       foundation::detach(cubit->requestLogout(), "Requesting sign-out", "AccountView");

@@ -80,7 +80,8 @@ void GitHubSignInButton::refresh(bool loading) {
   loading_ = loading;
   setEnabled(!loading);
   setText(loading ? QStringLiteral("Signing in") : QStringLiteral("Sign in with GitHub"));
-  setIcon(glyphIcon(loading ? settings_icons::kSync : settings_icons::kCode, Qt::white));
+  setIcon(glyphIcon(loading ? settings_icons::kSync : settings_icons::kCode,
+                    palette().color(QPalette::ButtonText)));
 }
 
 LoginView::LoginView(StackRouter* router, std::shared_ptr<AuthCubit> cubit,
@@ -91,8 +92,12 @@ LoginView::LoginView(StackRouter* router, std::shared_ptr<AuthCubit> cubit,
   auto* scroll = new QScrollArea();
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+  // The glow behind shows through; the card and button keep their own look.
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setAutoFillBackground(false);
+  scroll->setAttribute(Qt::WA_TranslucentBackground);
   auto* centre = new QWidget();
+  centre->setAutoFillBackground(false);
   auto* centreColumn = new QVBoxLayout(centre);
   centreColumn->addStretch();
   centreColumn->addWidget(loginCard(button_, centre), 0, Qt::AlignHCenter);

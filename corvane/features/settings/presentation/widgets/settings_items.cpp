@@ -118,9 +118,30 @@ void SettingsRow::addTrailing(QWidget* widget) {
   static_cast<QHBoxLayout*>(layout())->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+SettingsSwitch::SettingsSwitch(QWidget* parent) : QCheckBox(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(sizeHint());
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPalette& p = palette();
+  const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const qreal radius = track.height() / 2;
+  QColor off = p.color(QPalette::Mid);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(isChecked() ? p.color(QPalette::Highlight) : off);
+  painter.drawRoundedRect(track, radius, radius);
+  const qreal knob = track.height() - 6;
+  const qreal x = isChecked() ? track.right() - 3 - knob : track.left() + 3;
+  painter.setBrush(isChecked() ? p.color(QPalette::HighlightedText) : p.color(QPalette::Base));
+  painter.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
+}
+
 SettingsSwitchItem::SettingsSwitchItem(const QString& title, const QString& subtitle, bool value,
                                        std::function<void(bool)> onChanged, QWidget* parent)
-    : SettingsRow(title, subtitle, parent), switch_(new QCheckBox(this)) {
+    : SettingsRow(title, subtitle, parent), switch_(new SettingsSwitch(this)) {
   switch_->setChecked(value);
   switch_->setAccessibleName(title);
   QObject::connect(switch_, &QCheckBox::toggled, switch_,
@@ -188,7 +209,7 @@ SettingsThemeSelector::SettingsThemeSelector(const QString& theme,
   for (const auto& s : kSegments) {
     const QString value = QString::fromLatin1(s.label).toLower();
     auto* button = new QPushButton(QString::fromLatin1(s.label), this);
-    button->setIcon({});
+    button->setIcon(glyphIcon(s.icon, palette().color(QPalette::ButtonText)));
     button->setCheckable(true);
     button->setProperty("value", value);
     button->setChecked(value == theme);

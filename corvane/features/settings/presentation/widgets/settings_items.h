@@ -7,8 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include <QCheckBox>
+
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QVBoxLayout;
@@ -56,6 +57,18 @@ class SettingsRow : public QFrame {
 
  private:
   QWidget* texts_ = nullptr;
+};
+
+// An on/off switch: a track with a knob, the primary colour when on.
+class SettingsSwitch : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit SettingsSwitch(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {40, 22}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class SettingsSwitchItem : public SettingsRow {
