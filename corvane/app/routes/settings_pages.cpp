@@ -23,9 +23,8 @@ void registerSettingsPages(AppRouter& router) {
   router.setPage(rn::kSettings, [clock](const RouteContext& ctx) -> QWidget* {
     return new SettingsView(settingsSectionOf(ctx.route), &ctx.router, nullptr, clock);
   });
-  router.setPage(rn::kIgnoredApps, [](const RouteContext&) -> QWidget* {
-    return new IgnoredAppsPage();
-  });
+  router.setPage(rn::kIgnoredApps,
+                 [](const RouteContext&) -> QWidget* { return new IgnoredAppsPage(); });
   router.setPage(rn::kLogin, [clock](const RouteContext& ctx) -> QWidget* {
     return new LoginView(&ctx.router, nullptr, clock);
   });

@@ -33,7 +33,8 @@ void run(QCoro::Task<void>&& task, const char* what) {
 LogoutSideEffects::LogoutSideEffects(std::shared_ptr<AuthCubit> cubit, RootRouter router,
                                      std::shared_ptr<foundation::Clock> clock)
     : cubit_(cubit ? std::move(cubit) : foundation::getIt().get<AuthCubit>()),
-      router_(router ? std::move(router) : RootRouter([]() -> StackRouter& { return appRouter(); })),
+      router_(router ? std::move(router)
+                     : RootRouter([]() -> StackRouter& { return appRouter(); })),
       clock_(std::move(clock)) {}
 
 bool LogoutSideEffects::confirmationWhen(const AuthState& previous, const AuthState& current) {

@@ -23,8 +23,9 @@ AccountInfoItem::AccountInfoItem(const QString& label, const QString& value, cha
                                  QWidget* parent)
     : QFrame(parent) {
   setObjectName(QStringLiteral("accountInfoItem"));
-  setStyleSheet(QStringLiteral("#accountInfoItem { border: 1px solid palette(mid); "
-                               "border-radius: 10px; }"));
+  setStyleSheet(
+      QStringLiteral("#accountInfoItem { border: 1px solid palette(mid); "
+                     "border-radius: 10px; }"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(12);
@@ -35,7 +36,8 @@ AccountInfoItem::AccountInfoItem(const QString& label, const QString& value, cha
   auto* valueView = new QLabel(value);
   valueView->setObjectName(QStringLiteral("accountValue"));
   setTextRole(valueView, TextRole::bodyMedium);
-  row->addWidget(new CopyableContent(label, value, copyable, valueView, this, {}, std::move(clock)));
+  row->addWidget(
+      new CopyableContent(label, value, copyable, valueView, this, {}, std::move(clock)));
 }
 
 AccountView::AccountView(std::shared_ptr<AuthCubit> cubit, std::shared_ptr<foundation::Clock> clock,

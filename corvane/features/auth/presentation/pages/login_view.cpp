@@ -151,7 +151,8 @@ void LoginView::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().color(QPalette::Window));
   QColor glow = palette().color(QPalette::Highlight);
   glow.setAlphaF(0.22);
-  QRadialGradient gradient(QPointF(width() * 0.15, height() * 0.1), std::max(width(), height()) * 0.7);
+  QRadialGradient gradient(QPointF(width() * 0.15, height() * 0.1),
+                           std::max(width(), height()) * 0.7);
   gradient.setColorAt(0, glow);
   glow.setAlphaF(0);
   gradient.setColorAt(1, glow);

@@ -47,9 +47,8 @@ IgnoredAppsTile::IgnoredAppsTile(SourceApp app, std::shared_ptr<SettingsCubit> c
   row->addWidget(name, 1);
   setThemeRole(resume_, "textButton");
   row->addWidget(resume_);
-  connect(resume_, &QPushButton::clicked, this, [cubit, app] {
-    run(cubit->toggleAppExclusion(app), "Resuming an application");
-  });
+  connect(resume_, &QPushButton::clicked, this,
+          [cubit, app] { run(cubit->toggleAppExclusion(app), "Resuming an application"); });
 }
 
 IgnoredAppsPage::IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit, QWidget* parent)

@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "corvane/core/platform/source_app/source_app.h"
 #include "corvane/core/errors/value_wrapper.h"
+#include "corvane/core/platform/source_app/source_app.h"
 #include "corvane/features/settings/domain/entities/user_settings.h"
 #include "foundation/stream/subscription.h"
 

@@ -68,8 +68,9 @@ QCoro::Task<void> load(QPointer<AboutAppDialog> dialog, PackageInfoLoader loader
   if (dialog) done(std::move(info));
 }
 
-QCoro::Task<void> openLink(QPointer<AboutAppDialog> dialog, std::shared_ptr<platform::UrlOpener> opener,
-                       QString address, std::shared_ptr<foundation::Clock> clock) {
+QCoro::Task<void> openLink(QPointer<AboutAppDialog> dialog,
+                           std::shared_ptr<platform::UrlOpener> opener, QString address,
+                           std::shared_ptr<foundation::Clock> clock) {
   const QUrl url(address, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   bool opened = false;
@@ -141,8 +142,8 @@ AboutAppDialog::AboutAppDialog(QWidget* parent, PackageInfoLoader loader,
   bold.setBold(true);
   title->setFont(bold);
   column->addWidget(title, 0, Qt::AlignHCenter);
-  auto* tagline = new QLabel(QStringLiteral("Tarvolt - Your clipboard, finally under control."),
-                             content);
+  auto* tagline =
+      new QLabel(QStringLiteral("Tarvolt - Your clipboard, finally under control."), content);
   setTextRole(tagline, TextRole::bodyMedium);
   tagline->setWordWrap(true);
   tagline->setAlignment(Qt::AlignCenter);
@@ -158,16 +159,18 @@ AboutAppDialog::AboutAppDialog(QWidget* parent, PackageInfoLoader loader,
   column->addLayout(versionSlot_);
 
   QPointer<AboutAppDialog> self(this);
-  column->addWidget(new LinkButton(settings_icons::kComputer, QStringLiteral("Website"),
-                                   [self] {
-                                     if (self) self->launchUrl(self->websiteUrl());
-                                   },
-                                   content));
-  column->addWidget(new LinkButton(settings_icons::kShield, QStringLiteral("Privacy Policy"),
-                                   [self] {
-                                     if (self) self->launchUrl(self->privacyUrl());
-                                   },
-                                   content));
+  column->addWidget(new LinkButton(
+      settings_icons::kComputer, QStringLiteral("Website"),
+      [self] {
+        if (self) self->launchUrl(self->websiteUrl());
+      },
+      content));
+  column->addWidget(new LinkButton(
+      settings_icons::kShield, QStringLiteral("Privacy Policy"),
+      [self] {
+        if (self) self->launchUrl(self->privacyUrl());
+      },
+      content));
   const int year = clock_->now().toLocal().year();
   auto* copyright = new QLabel(localizationsOf(this).copyright(year), content);
   copyright->setObjectName(QStringLiteral("copyright"));

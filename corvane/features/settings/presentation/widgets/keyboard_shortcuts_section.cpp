@@ -48,8 +48,10 @@ std::optional<PhysicalKey> fromX11KeyCode(quint32 code) {
 }
 
 std::optional<PhysicalKey> fromQtKey(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return platform::keys::letter(char('a' + key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return platform::keys::digit(char('0' + key - Qt::Key_0));
+  if (key >= Qt::Key_A && key <= Qt::Key_Z)
+    return platform::keys::letter(char('a' + key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return platform::keys::digit(char('0' + key - Qt::Key_0));
   if (key == Qt::Key_Space) return platform::keys::kSpace;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) return platform::keys::kEnter;
   if (key == Qt::Key_Escape) return platform::keys::kEscape;
@@ -278,8 +280,8 @@ KeyboardShortcutsSection::KeyboardShortcutsSection(UserSettings settings,
         [this, action](HotKey h) { updateHotkey(action, std::move(h)); },
         [this, action] { resetToDefault(action); }, clock, this);
   };
-  window_ = makeRow(ShortcutAction::toggleWindow, "Toggle window (Shortcut)",
-                    "Show or hide Tarvolt");
+  window_ =
+      makeRow(ShortcutAction::toggleWindow, "Toggle window (Shortcut)", "Show or hide Tarvolt");
   incognito_ = makeRow(ShortcutAction::toggleIncognito, "Toggle Incognito Mode (Shortcut)",
                        "Enable or disable incognito mode");
   column->addWidget(window_);
@@ -302,9 +304,9 @@ std::optional<HotKey> KeyboardShortcutsSection::defaultHotkey(ShortcutAction act
 }
 
 void KeyboardShortcutsSection::updateHotkey(ShortcutAction action, std::optional<HotKey> hotKey) {
-  foundation::detach(applyHotkey(QPointer<QWidget>(this), settings_.shortcuts, action,
-                                 std::move(hotKey)),
-                     "Updating a hotkey", "KeyboardShortcutsSection");
+  foundation::detach(
+      applyHotkey(QPointer<QWidget>(this), settings_.shortcuts, action, std::move(hotKey)),
+      "Updating a hotkey", "KeyboardShortcutsSection");
 }
 
 void KeyboardShortcutsSection::resetToDefault(ShortcutAction action) {

@@ -76,10 +76,9 @@ class SettingsShortcutItem : public QFrame {
 class KeyboardShortcutsSection : public QWidget {
   Q_OBJECT
  public:
-  explicit KeyboardShortcutsSection(UserSettings settings,
-                                    std::shared_ptr<foundation::Clock> clock =
-                                        foundation::systemClock(),
-                                    QWidget* parent = nullptr);
+  explicit KeyboardShortcutsSection(
+      UserSettings settings, std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
+      QWidget* parent = nullptr);
   SettingsShortcutItem* row(ShortcutAction action) const;
 
   // Control+Shift+V for the window, Control+Shift+I for the private session.

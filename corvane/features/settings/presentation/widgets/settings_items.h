@@ -94,8 +94,7 @@ class SettingsDropdownItem : public SettingsRow {
   // Over a list of choices of any type.
   template <typename T, typename Container>
   static SettingsDropdownItem* of(const QString& title, const QString& subtitle, const T& value,
-                                  const Container& choices,
-                                  std::function<QString(const T&)> label,
+                                  const Container& choices, std::function<QString(const T&)> label,
                                   std::function<void(const T&)> onChanged) {
     QStringList labels;
     int current = -1;

@@ -130,8 +130,8 @@ TEST_F(AboutDialogTest, ShowsTheProgressThenTheCopyableVersionLineAndTheCopyrigh
   EXPECT_TRUE(showsText(&dialog, "About Tarvolt"));
   EXPECT_TRUE(showsText(&dialog, "Tarvolt - Your clipboard, finally under control."));
   const int year = clock->now().toLocal().year();
-  EXPECT_TRUE(showsText(&dialog, QString::fromUtf8("\u00A9 %1 Tarvolt. All rights reserved.")
-                                     .arg(year)));
+  EXPECT_TRUE(
+      showsText(&dialog, QString::fromUtf8("\u00A9 %1 Tarvolt. All rights reserved.").arg(year)));
 
   CopyableContent* copy = copyableIn(&dialog);
   ASSERT_NE(copy, nullptr);

@@ -76,7 +76,8 @@ TEST_F(SettingsScreenshots, IgnoredAppsListAndEmpty) {
 
 TEST_F(SettingsScreenshots, AboutDialog) {
   shoot(
-      "about-dialog", [&] { return new AboutAppDialog(nullptr, buildPackageInfo(), opener, clock); },
+      "about-dialog",
+      [&] { return new AboutAppDialog(nullptr, buildPackageInfo(), opener, clock); },
       QSize(440, 560));
 }
 
