@@ -227,7 +227,8 @@ class FakePasteToAppService : public corvane::PasteToAppService {
   }
 };
 
-class RecordingAnalytics : public corvane::AnalyticsService {
+// Not RecordingAnalytics: that name is the shared fake of recording_analytics.h (one program).
+class HistoryRecordingAnalytics : public corvane::AnalyticsService {
  public:
   std::vector<std::pair<std::string, foundation::Json>> events;
   QCoro::Task<void> track(std::string name, std::optional<foundation::Json> parameters) override {

@@ -39,8 +39,8 @@ struct HistoryFixture {
       std::make_shared<corvane::RetentionTracker>(secure, clock);
   std::shared_ptr<test_fakes::FakeDeviceIdProvider> deviceId =
       std::make_shared<test_fakes::FakeDeviceIdProvider>();
-  std::shared_ptr<test_fakes::RecordingAnalytics> analytics =
-      std::make_shared<test_fakes::RecordingAnalytics>();
+  std::shared_ptr<test_fakes::HistoryRecordingAnalytics> analytics =
+      std::make_shared<test_fakes::HistoryRecordingAnalytics>();
   std::shared_ptr<test_fakes::RecordingObservability> observability =
       std::make_shared<test_fakes::RecordingObservability>();
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
