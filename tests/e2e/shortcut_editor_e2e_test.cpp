@@ -88,14 +88,6 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   window.activateWindow();
   ASSERT_TRUE(e2e::waitUntil([&]() { return window.isActiveWindow(); }));
 
-  ASSERT_TRUE(key("ctrl+shift+v"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 2 && window.isVisible(); }));
-  // A window shown again is not focused by the window manager on its own.
-  QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window.winId())});
-  ASSERT_TRUE(e2e::waitUntil([&]() { return window.isActiveWindow(); }));
-
   // Recording: the global chords are let go, so the keys reach the row.
   corvane::SettingsShortcutItem* row = rowOf(ShortcutAction::toggleWindow);
   row->editButton()->click();
@@ -103,14 +95,13 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(key("F5"));  // outside the key map: ignored
   ASSERT_TRUE(key("ctrl+shift+v"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return !row->isRecording(); }));
-  EXPECT_EQ(targets->toggles, 2) << "the chord reached the recorder, not the action";
+  EXPECT_EQ(targets->toggles, 0) << "the chord reached the recorder, not the action";
   ASSERT_TRUE(e2e::waitUntil([&]() {
     return !hotkeys->isPaused() &&
            repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Shift + V";
   }));
 
-  row = rowOf(ShortcutAction::toggleWindow);
-  QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window.winId())});
+  ASSERT_TRUE(e2e::waitUntil([&]() { return (row = rowOf(ShortcutAction::toggleWindow)); }));
   row->editButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row->hasFocus(); }));
   ASSERT_TRUE(key("ctrl+alt+j"));
@@ -123,19 +114,21 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   e2e::screenshot("shortcut_editor_recorded");
 
   ASSERT_TRUE(key("ctrl+alt+j"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
   ASSERT_TRUE(key("ctrl+shift+v"));
-  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700))
+  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 1; }, 700))
       << "the old chord no longer toggles";
   ASSERT_TRUE(key("ctrl+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 1; }))
       << "the other chord was grabbed again";
 
   // Reset to Default on both rows.
-  window.show();
+  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 2 && window.isVisible(); }));
   rowOf(ShortcutAction::toggleWindow)->resetButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() {
     return repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Shift + V" &&
+           rowOf(ShortcutAction::toggleWindow) &&
            rowOf(ShortcutAction::toggleWindow)->fieldText() == "Ctrl + Shift + V";
   }));
   rowOf(ShortcutAction::toggleIncognito)->resetButton()->click();
@@ -145,9 +138,9 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
            stored.at("toggle_incognito") == "Ctrl + Shift + I";
   }));
   ASSERT_TRUE(key("ctrl+shift+v"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 4 && !window.isVisible(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
   ASSERT_TRUE(key("ctrl+alt+j"));
-  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 4; }, 700));
+  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700));
   ASSERT_TRUE(key("ctrl+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 2; }));
 
