@@ -95,9 +95,13 @@ LoginView::LoginView(StackRouter* router, std::shared_ptr<AuthCubit> cubit,
   // The glow behind shows through; the card and button keep their own look.
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setAutoFillBackground(false);
-  scroll->setAttribute(Qt::WA_TranslucentBackground);
+  scroll->setObjectName(QStringLiteral("loginScroll"));
+  scroll->setStyleSheet(
+      QStringLiteral("#loginScroll, #loginScroll > QWidget, #loginCentre "
+                     "{ background: transparent; }"));
   auto* centre = new QWidget();
   centre->setAutoFillBackground(false);
+  centre->setObjectName(QStringLiteral("loginCentre"));
   auto* centreColumn = new QVBoxLayout(centre);
   centreColumn->addStretch();
   centreColumn->addWidget(loginCard(button_, centre), 0, Qt::AlignHCenter);
