@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/app/routes/app_router.h"
+#include "corvane/app/routes/settings_pages.h"
 #include "corvane/app/routes/tabs_router.h"
 #include "corvane/core/widgets/copyable_content.h"
 #include "corvane/core/widgets/snack_bars.h"
@@ -15,6 +16,8 @@
 #include "corvane/features/auth/presentation/logout_side_effects.h"
 #include "corvane/features/auth/presentation/pages/account_view.h"
 #include "corvane/features/auth/presentation/pages/login_view.h"
+#include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
+#include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
 
@@ -263,6 +266,34 @@ TEST_F(SignOutTest, AFailedSignOutShowsTheErrorAndTheButtonAsksAgain) {
   settle();
   EXPECT_EQ(auth->signOutCalls, 2);
   EXPECT_EQ(router->currentPath(), "/clipboard");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuthPagesTest, TheRegisteredSettingsPagesOpenTheIgnoredAppsOnlyForASignedInUser) {
+  registerSettingsPages(*router);
+  ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/settings?section=privacy")));
+  settle();
+  auto rowIn = [this]() -> SettingsNavigationItem* {
+    for (auto* row : window.findChildren<SettingsNavigationItem*>())
+      if (row->isVisible() && row->badge()) return row;
+    return nullptr;
+  };
+  ASSERT_NE(rowIn(), nullptr);
+  rowIn()->tap();
+  settle();
+  EXPECT_EQ(router->currentPath(), "/login") << "the guard sends a signed-out user to log in";
+
+  auth->signInResult = person("ada@example.com");
+  login()->signInButton()->click();
+  settle();
+  ASSERT_EQ(router->currentPath(), "/settings");
+  rowIn()->tap();
+  settle();
+  EXPECT_EQ(router->currentPath(), "/settings/ignored-apps");
+  EXPECT_FALSE(window.findChildren<IgnoredAppsPage*>().isEmpty());
 }
 
 }  // namespace
