@@ -42,3 +42,9 @@ foreach(setting TARVOLT_BACKEND_URL TARVOLT_BACKEND_PUBLISHABLE_KEY TARVOLT_BACK
     message(FATAL_ERROR "${setting} must not hold quotes or backslashes")
   endif()
 endforeach()
+
+# The product's web site, linked from the about dialog (with its "/privacy" page).
+set(TARVOLT_WEBSITE_URL "https://tarvolt.app" CACHE STRING "Product web site (http or https)")
+if(TARVOLT_WEBSITE_URL MATCHES "[\"\\\\]")
+  message(FATAL_ERROR "TARVOLT_WEBSITE_URL must not hold quotes or backslashes")
+endif()

@@ -50,6 +50,7 @@ class AppLocalizations {
   virtual QString minutesCount(int count) const = 0;
   virtual QString daysCount(int count) const = 0;
   virtual QString couldNotOpenLink(const QString& url) const = 0;
+  virtual QString copyright(int year) const = 0;
   virtual QString cancel() const = 0;
   virtual QString close() const = 0;
 

@@ -92,6 +92,11 @@ QString AppLocalizationsEn::couldNotOpenLink(const QString& url) const {
   return QStringLiteral("Could not open link ") + url;
 }
 
+QString AppLocalizationsEn::copyright(int year) const {
+  return QStringLiteral("\u00A9 ") + QString::number(year) +
+         QStringLiteral(" Tarvolt. All rights reserved.");
+}
+
 QString AppLocalizationsEn::cancel() const { return QStringLiteral("Cancel"); }
 
 QString AppLocalizationsEn::close() const { return QStringLiteral("Close"); }

@@ -28,6 +28,7 @@ class AppLocalizationsEn : public AppLocalizations {
   QString minutesCount(int count) const override;
   QString daysCount(int count) const override;
   QString couldNotOpenLink(const QString& url) const override;
+  QString copyright(int year) const override;
   QString cancel() const override;
   QString close() const override;
 };

@@ -54,7 +54,9 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
     put(settings);
     co_return;
   }
+  int refreshes = 0;
   QCoro::Task<std::optional<corvane::UserSettings>> refresh(std::string userId) override {
+    ++refreshes;
     auto it = rows.find(userId);
     if (it == rows.end()) co_return std::nullopt;
     std::optional<corvane::UserSettings> row = it->second;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/app/routes/app_router.h"
+#include "corvane/app/routes/settings_pages.h"
 #include "corvane/app/view/tarvolt_page.h"
 #include "corvane/core/theme/theme_roles.h"
 
@@ -56,6 +57,7 @@ void registerAppPages(AppRouter& router) {
   for (const auto& [name, title] : placeholders) {
     router.setPage(name, [title = title](const RouteContext&) { return placeholderPage(title); });
   }
+  registerSettingsPages(router);
 }
 
 }  // namespace corvane

@@ -121,6 +121,25 @@ QCoro::Task<bool> StackRouter::push(PageRouteInfo route) {
   co_return true;
 }
 
+QCoro::Task<bool> StackRouter::replaceAll(PageRouteInfo route) {
+  route = withDefaultChildren(*routes_, std::move(route));
+  auto guards = runGuards(routes_, route, &root());
+  const bool allowed = co_await std::move(guards);
+  if (!allowed) co_return false;
+  pushEntry(std::move(route));
+  std::vector<RouteEntry> old;
+  for (std::size_t i = 0; i + 1 < entries_.size(); ++i) old.push_back(std::move(entries_[i]));
+  entries_.erase(entries_.begin(), entries_.end() - 1);
+  for (RouteEntry& e : old) {
+    if (!e.page) continue;
+    markUnmounted(e.page);
+    view_->removeWidget(e.page);
+    e.page->hide();
+    e.page->deleteLater();
+  }
+  co_return true;
+}
+
 QCoro::Task<bool> StackRouter::navigate(PageRouteInfo route) {
   if (!findConfig(*routes_, route.name)) {
     if (!parent_) throw RouterError("No route named \"" + route.name + "\"");

@@ -50,6 +50,9 @@ class StackRouter : public QObject {
   QCoro::Task<bool> navigate(PageRouteInfo route);
   // An absolute path such as "/settings?section=privacy" (root only).
   QCoro::Task<bool> navigatePath(std::string path);
+  // Replaces the whole stack with the route (its guards run first; false when
+  // one refuses). The old pages are taken out and deleted later.
+  QCoro::Task<bool> replaceAll(PageRouteInfo route);
   // Removes the top page; the last one stays.
   bool pop();
   // Pops the innermost router that can pop.

@@ -38,7 +38,7 @@ SideEffectList authSideEffects() {
 
 std::vector<SideEffectList> AppSideEffectsListener::appLists() {
   return {AccessibilitySideEffects::listeners(), authSideEffects(),
-          FeedbackSideEffects::listeners(),      LogoutSideEffects::listeners(),
+          FeedbackSideEffects::listeners(),      LogoutSideEffects().listeners(),
           OnboardingSideEffects::listeners(),    SourceAppPrivacyControlSideEffects::listeners()};
 }
 

@@ -250,5 +250,19 @@ TEST_F(RouterTest, TabsStayAliveAndSlideOver300Milliseconds) {
   view->hide();
 }
 
+TEST_F(RouterTest, ReplacingTheStackLeavesOnlyTheHomePageOnItsFirstTab) {
+  signedIn = true;
+  ASSERT_TRUE(runUntilDone(router->navigatePath("/account")));
+  ASSERT_TRUE(runUntilDone(router->push(LoginRoute())));
+  ASSERT_EQ(router->entries().size(), 2u);
+  QPointer<QWidget> oldHome = router->entries().front().page;
+  ASSERT_TRUE(runUntilDone(router->replaceAll(TarvoltRoute())));
+  EXPECT_EQ(router->entries().size(), 1u);
+  EXPECT_EQ(router->currentPath(), "/clipboard");
+  EXPECT_EQ(tabs().activeIndex(), 0);
+  EXPECT_FALSE(isMounted(oldHome));
+  EXPECT_EQ(built[route_names::kTarvolt], 2);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -55,6 +55,7 @@ TEST(AppLocalizationsEn, ParameterisedTexts) {
             "Tarvolt will no longer save clipboard items copied from Café.");
   EXPECT_EQ(l10n.resumeTrackingAppConfirmation(app), "Resume clipboard tracking for Café?");
   EXPECT_EQ(l10n.couldNotOpenLink("https://x.io"), "Could not open link https://x.io");
+  EXPECT_EQ(l10n.copyright(2026), QString::fromUtf8("\u00A9 2026 Tarvolt. All rights reserved."));
   EXPECT_EQ(l10n.cancel(), "Cancel");
   EXPECT_EQ(l10n.close(), "Close");
 }

@@ -25,6 +25,11 @@ class HotkeyManagerService {
   // Action key → hot-key text, as the settings record holds them.
   virtual QCoro::Task<void> loadShortcutsFromMap(std::map<std::string, std::string> shortcuts) = 0;
   virtual QCoro::Task<void> dispose() = 0;
+  // Releases every grab while keeping the bindings (the shortcut recorder
+  // needs the chords itself); registrations meanwhile are kept and grabbed
+  // at the resume that matches the first pause.
+  virtual QCoro::Task<void> pause() = 0;
+  virtual QCoro::Task<void> resume() = 0;
 };
 
 }  // namespace corvane

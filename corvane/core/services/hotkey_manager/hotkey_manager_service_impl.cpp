@@ -66,11 +66,10 @@ QCoro::Task<void> HotkeyManagerServiceImpl::registerHotkey(ShortcutAction action
   try {
     auto previous = unregisterHotkey(action);
     co_await std::move(previous);
-    auto registering = facility_->registerHotKey(hotKey, [this, action](const HotKey&) {
-      foundation::detach(handleHotkeyPress(action), "Handling a hotkey press",
-                         "HotkeyManagerService");
-    });
-    co_await std::move(registering);
+    if (pauses_ == 0) {
+      auto registering = grab(action, hotKey);
+      co_await std::move(registering);
+    }
     registered_.emplace_back(action, hotKey);
     kLog.info("Registered hotkey for " + key(action) + ": " + HotkeyUtils::describe(hotKey));
   } catch (...) {
@@ -79,14 +78,56 @@ QCoro::Task<void> HotkeyManagerServiceImpl::registerHotkey(ShortcutAction action
   }
 }
 
+QCoro::Task<void> HotkeyManagerServiceImpl::grab(ShortcutAction action, const HotKey& hotKey) {
+  auto registering = facility_->registerHotKey(hotKey, [this, action](const HotKey&) {
+    foundation::detach(handleHotkeyPress(action), "Handling a hotkey press",
+                       "HotkeyManagerService");
+  });
+  co_await std::move(registering);
+}
+
+QCoro::Task<void> HotkeyManagerServiceImpl::pause() {
+  if (pauses_++ > 0) co_return;
+  try {
+    auto cleared = facility_->unregisterAll();
+    co_await std::move(cleared);
+    kLog.info("Paused hotkeys");
+  } catch (...) {
+    logFailure("Error pausing hotkeys");
+  }
+}
+
+QCoro::Task<void> HotkeyManagerServiceImpl::resume() {
+  if (pauses_ == 0 || --pauses_ > 0) co_return;
+  // A binding the desktop now refuses is dropped, as a refused registration is.
+  const auto bindings = registered_;
+  for (const auto& [action, hotKey] : bindings) {
+    // Replaced or dropped by a registration that ran meanwhile (and grabbed its own).
+    const bool current = std::any_of(registered_.begin(), registered_.end(), [&](const auto& e) {
+      return e.first == action && e.second.identifier == hotKey.identifier;
+    });
+    if (!current) continue;
+    try {
+      auto grabbing = grab(action, hotKey);
+      co_await std::move(grabbing);
+    } catch (...) {
+      logFailure("Error restoring hotkey for " + key(action));
+      std::erase_if(registered_, [&](const auto& entry) { return entry.first == action; });
+    }
+  }
+  kLog.info("Resumed hotkeys");
+}
+
 QCoro::Task<void> HotkeyManagerServiceImpl::unregisterHotkey(ShortcutAction action) {
   auto it = std::find_if(registered_.begin(), registered_.end(),
                          [&](const auto& entry) { return entry.first == action; });
   if (it == registered_.end()) co_return;
   const HotKey hotKey = it->second;
   try {
-    auto unregistering = facility_->unregister(hotKey);
-    co_await std::move(unregistering);
+    if (pauses_ == 0) {
+      auto unregistering = facility_->unregister(hotKey);
+      co_await std::move(unregistering);
+    }
     std::erase_if(registered_, [&](const auto& entry) { return entry.first == action; });
     kLog.info("Unregistered hotkey for " + key(action));
   } catch (...) {

@@ -24,6 +24,9 @@ class HotkeyManagerServiceImpl : public HotkeyManagerService {
   QCoro::Task<void> unregisterAll() override;
   QCoro::Task<void> loadShortcutsFromMap(std::map<std::string, std::string> shortcuts) override;
   QCoro::Task<void> dispose() override;
+  QCoro::Task<void> pause() override;
+  QCoro::Task<void> resume() override;
+  bool isPaused() const { return pauses_ > 0; }
 
   bool isInitialized() const { return initialized_; }
   // Action → hot key, in insertion order.
@@ -37,11 +40,13 @@ class HotkeyManagerServiceImpl : public HotkeyManagerService {
   QCoro::Task<void> handleToggleIncognito();
   QCoro::Task<void> handleClearClipboard();
   QCoro::Task<void> handleSearchClipboard();
+  QCoro::Task<void> grab(ShortcutAction action, const platform::HotKey& hotKey);
   QCoro::Task<void> loadEntries(const std::map<std::string, std::string>& shortcuts);
 
   std::shared_ptr<platform::HotKeyFacility> facility_;
   std::shared_ptr<HotkeyPressTargets> targets_;
   bool initialized_ = false;
+  int pauses_ = 0;  // nested pauses; grabs come back at the last resume
   std::vector<std::pair<ShortcutAction, platform::HotKey>> registered_;
 };
 

@@ -1,81 +1,138 @@
 #include "corvane/features/auth/presentation/logout_side_effects.h"
 
-#include <QMessageBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "corvane/app/routes/app_router.h"
-#include "corvane/core/widgets/mounted.h"
+#include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
+#include "corvane/core/widgets/snack_bars.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
-#include "corvane/l10n/localizations_of.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
+#include "foundation/di/service_locator.h"
 
 namespace corvane {
 
 namespace {
 
-bool alive(const QPointer<QWidget>& view) { return view && isMounted(view); }
-
-QCoro::Task<void> answer(QPointer<QWidget> view, bool signOut) {
-  auto cubit = foundation::getIt().get<AuthCubit>();
-  if (signOut) {
-    auto waited = foundation::systemClock()->delay(std::chrono::milliseconds(500));
-    co_await std::move(waited);
-    if (!alive(view)) co_return;
-    auto signingOut = cubit->signOut();
-    co_await std::move(signingOut);
-  } else if (alive(view)) {
-    auto cancelling = cubit->cancelLogout();
-    co_await std::move(cancelling);
-  }
+QPointer<QDialog>& lastDialog() {
+  static QPointer<QDialog> dialog;
+  return dialog;
 }
 
-void confirm(QWidget* context) {
-  QPointer<QWidget> view(context);
-  auto* dialog = new QMessageBox(context->window());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle("Confirm logout");
-  dialog->setText("Are you sure you want to sign out?");
-  dialog->addButton(localizationsOf(context).cancel(), QMessageBox::RejectRole);
-  QPushButton* signOut = dialog->addButton("Sign out", QMessageBox::AcceptRole);
-  QObject::connect(dialog, &QMessageBox::finished, dialog, [view, dialog, signOut](int) {
-    const bool yes = dialog->clickedButton() == signOut;
-    foundation::detach(answer(view, yes), "LogoutSideEffects");
-  });
-  dialog->open();
+void run(QCoro::Task<void>&& task, const char* what) {
+  foundation::detach(std::move(task), what, "LogoutSideEffects");
 }
 
 }  // namespace
 
-SideEffectList LogoutSideEffects::listeners() {
-  SideEffectListener confirmation = [](QWidget* child) -> QWidget* {
-    return new SafeBlocListener<AuthCubit>(
-        [](const AuthState& previous, const AuthState& next) {
-          return previous.logoutRequest.value_or(false) != next.logoutRequest.value_or(false);
-        },
-        [](QWidget* context, const AuthState& state) {
-          if (state.logoutRequest.value_or(false)) confirm(context);
-        },
-        child);
+LogoutSideEffects::LogoutSideEffects(std::shared_ptr<AuthCubit> cubit, RootRouter router,
+                                     std::shared_ptr<foundation::Clock> clock)
+    : cubit_(cubit ? std::move(cubit) : foundation::getIt().get<AuthCubit>()),
+      router_(router ? std::move(router)
+                     : RootRouter([]() -> StackRouter& { return appRouter(); })),
+      clock_(std::move(clock)) {}
+
+bool LogoutSideEffects::confirmationWhen(const AuthState& previous, const AuthState& current) {
+  return previous.logoutRequest.value_or(false) != current.logoutRequest.value_or(false);
+}
+
+bool LogoutSideEffects::resultWhen(const AuthState& previous, const AuthState& current) {
+  return previous.logoutResult != current.logoutResult;
+}
+
+QDialog* LogoutSideEffects::openDialog() { return lastDialog(); }
+
+SideEffectList LogoutSideEffects::listeners() const {
+  const LogoutSideEffects self = *this;
+  return {
+      [self](QWidget* child) -> QWidget* {
+        return new SafeBlocListener<AuthCubit>(
+            self.cubit_, &LogoutSideEffects::confirmationWhen,
+            [self](QWidget* context, const AuthState& state) { self.confirm(context, state); },
+            child);
+      },
+      [self](QWidget* child) -> QWidget* {
+        return new SafeBlocListener<AuthCubit>(
+            self.cubit_, &LogoutSideEffects::resultWhen,
+            [self](QWidget* context, const AuthState& state) { self.onResult(context, state); },
+            child);
+      },
   };
-  SideEffectListener result = [](QWidget* child) -> QWidget* {
-    return new SafeBlocListener<AuthCubit>(
-        [](const AuthState& previous, const AuthState& next) {
-          return !(previous.logoutResult == next.logoutResult);
-        },
-        [](QWidget* context, const AuthState& state) {
-          if (!state.logoutResult.isSuccess()) return;
-          QPointer<QWidget> view(context);
-          engine::Frame::instance().addPostFrameCallback([view] {
-            if (!alive(view)) return;
-            foundation::detach(appRouter().navigatePath("/"), "LogoutSideEffects.home");
-          });
-        },
-        child);
-  };
-  return {confirmation, result};
+}
+
+void LogoutSideEffects::confirm(QWidget* context, const AuthState& state) const {
+  if (!state.logoutRequest.value_or(false)) return;
+  auto* dialog = new QDialog(context->window());
+  lastDialog() = dialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Confirm logout"));
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 20, 24, 16);
+  column->setSpacing(12);
+  auto* title = new QLabel(QStringLiteral("Confirm logout"), dialog);
+  setTextRole(title, TextRole::titleLarge);
+  column->addWidget(title);
+  auto* text = new QLabel(QStringLiteral("Are you sure you want to sign out?"), dialog);
+  setTextRole(text, TextRole::bodyMedium);
+  column->addWidget(text);
+  auto* actions = new QHBoxLayout();
+  actions->addStretch();
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  setThemeRole(cancel, "textButton");
+  auto* signOut = new QPushButton(QStringLiteral("Sign out"), dialog);
+  signOut->setObjectName(QStringLiteral("signOut"));
+  actions->addWidget(cancel);
+  actions->addWidget(signOut);
+  column->addLayout(actions);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(signOut, &QPushButton::clicked, dialog, &QDialog::accept);
+  QPointer<QWidget> view(context);
+  auto cubit = cubit_;
+  auto clock = clock_;
+  // Any dismissal but "Sign out" counts as "Cancel".
+  QObject::connect(dialog, &QDialog::finished, dialog, [view, cubit, clock](int result) {
+    if (result != QDialog::Accepted) {
+      if (view && isMounted(view)) run(cubit->cancelLogout(), "Cancelling sign-out");
+      return;
+    }
+    clock->singleShot(kSignOutDelay, [view, cubit] {
+      if (view && isMounted(view)) run(cubit->signOut(), "Signing out");
+    });
+  });
+  dialog->open();
+}
+
+void LogoutSideEffects::onResult(QWidget* context, const AuthState& state) const {
+  if (state.logoutResult.isError()) {
+    // Shown, and the request withdrawn so that the button asks again.
+    const auto& error = state.logoutResult.error();
+    SnackBars::show(context,
+                    SnackBar::text(QString::fromStdString(
+                        error ? error->message() : std::string("Failed to sign out"))),
+                    clock_);
+    if (state.logoutRequest.value_or(false)) run(cubit_->cancelLogout(), "Withdrawing sign-out");
+    return;
+  }
+  if (!state.logoutResult.isSuccess()) return;
+  QPointer<QWidget> view(context);
+  auto router = router_;
+  engine::Frame::instance().addPostFrameCallback([view, router] {
+    if (!view || !isMounted(view)) return;
+    StackRouter* root = &router();
+    foundation::detach(
+        [](StackRouter* r) -> QCoro::Task<void> {
+          auto replacing = r->replaceAll(TarvoltRoute());
+          co_await std::move(replacing);
+        }(root),
+        "Showing the home page after sign-out", "LogoutSideEffects");
+  });
+  engine::Frame::instance().scheduleFrame();
 }
 
 }  // namespace corvane

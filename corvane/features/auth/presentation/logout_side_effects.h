@@ -1,14 +1,46 @@
 #pragma once
 
+#include <QDialog>
+#include <functional>
+#include <memory>
+
 #include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/features/auth/presentation/auth_state.h"
+#include "foundation/async/clock.h"
 
 namespace corvane {
 
-// Sign-out's two listeners on AuthCubit: the confirmation dialog for a
-// request, and the return to the home page after a successful sign-out.
+class AuthCubit;
+class StackRouter;
+
+// The sign-out's two application-wide listeners on AuthCubit: the
+// confirmation dialog, then the stack replaced by the home page once signed
+// out. A failed sign-out shows its error and withdraws the request, so the
+// button asks again.
 class LogoutSideEffects {
  public:
-  static SideEffectList listeners();
+  static constexpr foundation::Duration kSignOutDelay = std::chrono::milliseconds(500);
+  using RootRouter = std::function<StackRouter&()>;
+
+  // Absent arguments: the locator's AuthCubit, the process-wide router.
+  explicit LogoutSideEffects(std::shared_ptr<AuthCubit> cubit = nullptr, RootRouter router = {},
+                             std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+
+  // The confirmation listener, then the result listener.
+  SideEffectList listeners() const;
+
+  static bool confirmationWhen(const AuthState& previous, const AuthState& current);
+  static bool resultWhen(const AuthState& previous, const AuthState& current);
+  // The confirmation dialog shown last (while it is open).
+  static QDialog* openDialog();
+
+ private:
+  void confirm(QWidget* context, const AuthState& state) const;
+  void onResult(QWidget* context, const AuthState& state) const;
+
+  std::shared_ptr<AuthCubit> cubit_;
+  RootRouter router_;
+  std::shared_ptr<foundation::Clock> clock_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvane/core/extensions/text_case.h"
+
 #include <QColor>
 #include <QString>
 #include <functional>

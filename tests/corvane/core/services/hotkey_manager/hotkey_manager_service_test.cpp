@@ -210,3 +210,23 @@ TEST(HotkeyManagerService, UnregisterFailuresKeepTheEntry) {
   runUntilDone(f.service.unregisterAll());
   EXPECT_TRUE(f.service.registered().empty());
 }
+
+TEST(HotkeyManagerService, PausedChordsDoNotFireAndResumeGrabsTheBindingsOfThen) {
+  Fixture f;
+  runUntilDone(f.service.registerDefaultHotkeys());
+  runUntilDone(f.service.pause());
+  EXPECT_TRUE(f.service.isPaused());
+  EXPECT_EQ(f.press(keys::letter('v'), kCtrlShift), 0);
+
+  // A binding changed while paused is kept and grabbed only at resume.
+  platform::HotKey chord{"new", keys::letter('k'), {HotKeyModifier::control}, {}};
+  runUntilDone(f.service.registerHotkey(ShortcutAction::toggleWindow, chord));
+  EXPECT_EQ(f.press(keys::letter('k'), {HotKeyModifier::control}), 0);
+  runUntilDone(f.service.resume());
+  EXPECT_FALSE(f.service.isPaused());
+  EXPECT_EQ(f.press(keys::letter('k'), {HotKeyModifier::control}), 1);
+  EXPECT_EQ(f.press(keys::letter('v'), kCtrlShift), 0);
+  EXPECT_EQ(f.press(keys::letter('i'), kCtrlShift), 1);
+  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Ctrl + Shift + I",
+                                                        "toggle_window=Ctrl + K"}));
+}

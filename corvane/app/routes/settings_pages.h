@@ -1,0 +1,12 @@
+#pragma once
+
+namespace corvane {
+
+class AppRouter;
+
+// The pages of the settings area, the login screen and the account screen:
+// SettingsRouterRoute (the nested router's view), SettingsRoute (at its
+// section), IgnoredAppsRoute, LoginRoute and AccountRoute.
+void registerSettingsPages(AppRouter& router);
+
+}  // namespace corvane

@@ -1,0 +1,182 @@
+#include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "corvane/core/platform/source_app/source_app_helper.h"
+#include "corvane/core/theme/theme_controller.h"
+#include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/material_icons.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "corvane/features/settings/presentation/widgets/settings_icons.h"
+#include "foundation/async/detach.h"
+#include "foundation/di/service_locator.h"
+
+namespace corvane {
+
+namespace {
+
+std::shared_ptr<SettingsCubit> orLocator(std::shared_ptr<SettingsCubit> cubit) {
+  return cubit ? std::move(cubit) : foundation::getIt().get<SettingsCubit>();
+}
+
+void run(QCoro::Task<void>&& task, const char* what) {
+  foundation::detach(std::move(task), what, "IgnoredApps");
+}
+
+}  // namespace
+
+IgnoredAppsTile::IgnoredAppsTile(SourceApp app, std::shared_ptr<SettingsCubit> cubit,
+                                 QWidget* parent)
+    : QFrame(parent), resume_(new QPushButton(QStringLiteral("Resume Tracking"), this)) {
+  setObjectName(QString::fromStdString("ignored_app_tile_" + app.bundleId));
+  setThemeRole(this, "card");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 10, 14, 10);
+  row->setSpacing(12);
+  row->addWidget(getIconWidget(app, currentTheme().colors.onTertiary, this));
+  auto* name = new QLabel(this);
+  setTextRole(name, TextRole::bodyLarge);
+  name->setMinimumWidth(40);
+  const QString text = QString::fromStdString(app.name);
+  name->setText(name->fontMetrics().elidedText(text, Qt::ElideRight, 360));
+  name->setToolTip(text);
+  row->addWidget(name, 1);
+  setThemeRole(resume_, "textButton");
+  row->addWidget(resume_);
+  connect(resume_, &QPushButton::clicked, this,
+          [cubit, app] { run(cubit->toggleAppExclusion(app), "Resuming an application"); });
+}
+
+IgnoredAppsPage::IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit, QWidget* parent)
+    : QWidget(parent), cubit_(orLocator(std::move(cubit))) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* title = new QLabel(QStringLiteral("Ignored apps"), this);
+  setTextRole(title, TextRole::titleLarge);
+  title->setContentsMargins(24, 16, 24, 12);
+  column->addWidget(title);
+  slot_ = new QVBoxLayout();
+  column->addLayout(slot_, 1);
+  shown_ = cubit_->state().settings;
+  rebuild();
+  subscription_ = cubit_->stream().listen([this](const SettingsState& state) {
+    if (state.settings == shown_) return;
+    shown_ = state.settings;
+    rebuild();
+  });
+}
+
+IgnoredAppsPage::~IgnoredAppsPage() { subscription_.cancel(); }
+
+IgnoredAppsTile* IgnoredAppsPage::tile(const std::string& bundleId) const {
+  return body_ ? body_->findChild<IgnoredAppsTile*>(
+                     QString::fromStdString("ignored_app_tile_" + bundleId))
+               : nullptr;
+}
+
+void IgnoredAppsPage::rebuild() {
+  if (body_) {
+    slot_->removeWidget(body_);
+    body_->hide();
+    body_->deleteLater();  // may hold the button being handled
+  }
+  body_ = new QWidget(this);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(24, 4, 24, 24);
+  if (const auto& value = shown_.value()) {
+    if (value->excludedApps.empty()) {
+      column->addStretch();
+      auto* icon = settingsIcon(settings_icons::kApps, 48, body_);
+      column->addWidget(icon, 0, Qt::AlignHCenter);
+      auto* text = new QLabel(QStringLiteral("No apps are currently ignored."), body_);
+      setTextRole(text, TextRole::headlineMedium);
+      column->addWidget(text, 0, Qt::AlignHCenter);
+      column->addStretch();
+    } else {
+      auto* scroll = new QScrollArea(body_);
+      scroll->setWidgetResizable(true);
+      scroll->setFrameShape(QFrame::NoFrame);
+      auto* list = new QWidget();
+      auto* rows = new QVBoxLayout(list);
+      rows->setContentsMargins(0, 0, 0, 0);
+      rows->setSpacing(8);
+      for (const SourceApp& app : value->excludedApps)
+        rows->addWidget(new IgnoredAppsTile(app, cubit_, list));
+      rows->addStretch();
+      scroll->setWidget(list);
+      column->addWidget(scroll);
+    }
+  }
+  slot_->addWidget(body_);
+}
+
+IncognitoModeToggleButton::IncognitoModeToggleButton(std::shared_ptr<SettingsCubit> cubit,
+                                                     QWidget* parent)
+    : QPushButton(parent), cubit_(orLocator(std::move(cubit))) {
+  refresh(cubit_->state().trackingPaused());
+  subscription_ = cubit_->stream().listen([this](const SettingsState& state) {
+    if (state.trackingPaused() != paused_) refresh(state.trackingPaused());
+  });
+  connect(this, &QPushButton::clicked, this, [this] { onPressed(); });
+}
+
+IncognitoModeToggleButton::~IncognitoModeToggleButton() { subscription_.cancel(); }
+
+void IncognitoModeToggleButton::refresh(bool paused) {
+  paused_ = paused;
+  setText(paused ? QStringLiteral("Resume tracking") : QStringLiteral("Pause tracking"));
+  setIcon(glyphIcon(paused ? settings_icons::kPlay : settings_icons::kPause,
+                    palette().color(QPalette::ButtonText)));
+}
+
+void IncognitoModeToggleButton::onPressed() {
+  if (paused_)
+    run(cubit_->updateIncognitoMode(false), "Ending the private session");
+  else
+    showPrivateSessionDialog();
+}
+
+void IncognitoModeToggleButton::showPrivateSessionDialog() {
+  auto* dialog = new QDialog(window());
+  dialog_ = dialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Start private session"));
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 20, 24, 16);
+  auto* title = new QLabel(QStringLiteral("Start private session"), dialog);
+  setTextRole(title, TextRole::titleLarge);
+  column->addWidget(title);
+  const struct {
+    const char* label;
+    PrivateSessionChoice choice;
+  } kChoices[] = {{"15 minutes", PrivateSessionChoice::fifteenMinutes},
+                  {"1 hour", PrivateSessionChoice::oneHour},
+                  {"Until disabled", PrivateSessionChoice::untilDisabled}};
+  auto cubit = cubit_;
+  for (const auto& c : kChoices) {
+    auto* rowButton = new QPushButton(QString::fromLatin1(c.label), dialog);
+    setThemeRole(rowButton, "textButton");
+    rowButton->setStyleSheet(QStringLiteral("text-align: left;"));
+    column->addWidget(rowButton);
+    const std::optional<int> minutes = privateSessionMinutes(c.choice);
+    connect(rowButton, &QPushButton::clicked, dialog, [dialog, cubit, minutes] {
+      dialog->accept();
+      run(cubit->startPrivateSession(minutes), "Starting a private session");
+    });
+  }
+  auto* actions = new QHBoxLayout();
+  actions->addStretch();
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  setThemeRole(cancel, "textButton");
+  connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  actions->addWidget(cancel);
+  column->addLayout(actions);
+  dialog->open();
+}
+
+}  // namespace corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+#include "corvane/core/errors/value_wrapper.h"
+#include "corvane/core/platform/source_app/source_app.h"
+#include "corvane/features/settings/domain/entities/user_settings.h"
+#include "foundation/stream/subscription.h"
+
+class QVBoxLayout;
+
+namespace corvane {
+
+class SettingsCubit;
+struct SettingsState;
+
+// One ignored application with its "Resume Tracking" button.
+class IgnoredAppsTile : public QFrame {
+  Q_OBJECT
+ public:
+  IgnoredAppsTile(SourceApp app, std::shared_ptr<SettingsCubit> cubit, QWidget* parent = nullptr);
+  QPushButton* resumeButton() const { return resume_; }
+
+ private:
+  QPushButton* resume_;
+};
+
+// The applications whose copies are not captured, each of which can be
+// resumed.
+class IgnoredAppsPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit = nullptr,
+                           QWidget* parent = nullptr);
+  ~IgnoredAppsPage() override;
+  // The tile of a bundle id ("ignored_app_tile_<bundle id>"), if shown.
+  IgnoredAppsTile* tile(const std::string& bundleId) const;
+  QWidget* body() const { return body_; }
+
+ private:
+  void rebuild();
+
+  std::shared_ptr<SettingsCubit> cubit_;
+  ValueWrapper<UserSettings> shown_;
+  QVBoxLayout* slot_ = nullptr;
+  QWidget* body_ = nullptr;
+  foundation::Subscription subscription_;
+};
+
+// Pause Tracking / Resume Tracking: ends a private session, or offers one.
+class IncognitoModeToggleButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit IncognitoModeToggleButton(std::shared_ptr<SettingsCubit> cubit = nullptr,
+                                     QWidget* parent = nullptr);
+  ~IncognitoModeToggleButton() override;
+  bool showsPaused() const { return paused_; }
+  // The private-session dialog while it is open.
+  QDialog* dialog() const { return dialog_; }
+
+ private:
+  void refresh(bool paused);
+  void onPressed();
+  void showPrivateSessionDialog();
+
+  std::shared_ptr<SettingsCubit> cubit_;
+  bool paused_ = false;
+  QPointer<QDialog> dialog_;
+  foundation::Subscription subscription_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QCheckBox>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+// Icon glyph and title of a section.
+class SettingsSectionHeader : public QWidget {
+  Q_OBJECT
+ public:
+  SettingsSectionHeader(char16_t icon, const QString& title, QWidget* parent = nullptr);
+};
+
+// A section that folds: a header row with a chevron, then its rows 12 px
+// apart while expanded. A tap on the header toggles it.
+class SettingsSectionGroupAccordion : public QFrame {
+  Q_OBJECT
+ public:
+  SettingsSectionGroupAccordion(char16_t icon, const QString& title,
+                                const std::vector<QWidget*>& children, bool initiallyExpanded,
+                                QWidget* parent = nullptr);
+  bool isExpanded() const { return expanded_; }
+  void setExpanded(bool expanded);
+  void toggle() { setExpanded(!expanded_); }
+  QWidget* headerRow() const { return header_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* header_ = nullptr;
+  QLabel* chevron_ = nullptr;
+  QWidget* body_ = nullptr;
+  bool expanded_ = true;
+};
+
+// Title above a smaller subtitle, with a control on the right.
+class SettingsRow : public QFrame {
+  Q_OBJECT
+ public:
+  SettingsRow(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+
+ protected:
+  void addTrailing(QWidget* widget);
+
+ private:
+  QWidget* texts_ = nullptr;
+};
+
+// An on/off switch: a track with a knob, the primary colour when on.
+class SettingsSwitch : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit SettingsSwitch(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {40, 22}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class SettingsSwitchItem : public SettingsRow {
+  Q_OBJECT
+ public:
+  SettingsSwitchItem(const QString& title, const QString& subtitle, bool value,
+                     std::function<void(bool)> onChanged, QWidget* parent = nullptr);
+  QCheckBox* toggle() const { return switch_; }
+
+ private:
+  QCheckBox* switch_;
+};
+
+// The choices are given as labels; the handler gets the chosen index.
+class SettingsDropdownItem : public SettingsRow {
+  Q_OBJECT
+ public:
+  SettingsDropdownItem(const QString& title, const QString& subtitle, const QStringList& labels,
+                       int currentIndex, std::function<void(int)> onChanged,
+                       QWidget* parent = nullptr);
+  QComboBox* dropdown() const { return combo_; }
+
+  // Over a list of choices of any type.
+  template <typename T, typename Container>
+  static SettingsDropdownItem* of(const QString& title, const QString& subtitle, const T& value,
+                                  const Container& choices, std::function<QString(const T&)> label,
+                                  std::function<void(const T&)> onChanged) {
+    QStringList labels;
+    int current = -1;
+    std::vector<T> list(std::begin(choices), std::end(choices));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      labels << label(list[i]);
+      if (list[i] == value) current = int(i);
+    }
+    return new SettingsDropdownItem(title, subtitle, labels, current,
+                                    [list, onChanged = std::move(onChanged)](int i) {
+                                      if (i >= 0 && std::size_t(i) < list.size())
+                                        onChanged(list[std::size_t(i)]);
+                                    });
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
+// A whole tappable row with an optional badge and a chevron.
+class SettingsNavigationItem : public SettingsRow {
+  Q_OBJECT
+ public:
+  SettingsNavigationItem(const QString& title, const QString& subtitle,
+                         std::optional<QString> badge, std::function<void()> onTap,
+                         QWidget* parent = nullptr);
+  QLabel* badge() const { return badge_; }
+  void tap();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QLabel* badge_ = nullptr;
+  std::function<void()> onTap_;
+};
+
+// "Light", "Dark", "System" as one segmented choice.
+class SettingsThemeSelector : public QWidget {
+  Q_OBJECT
+ public:
+  SettingsThemeSelector(const QString& theme, std::function<void(const QString&)> onChanged,
+                        QWidget* parent = nullptr);
+  // The selected segment's value, empty when none is selected.
+  QString selected() const;
+  void choose(const QString& value);
+
+ private:
+  QButtonGroup* group_;
+  std::function<void(const QString&)> onChanged_;
+};
+
+}  // namespace corvane

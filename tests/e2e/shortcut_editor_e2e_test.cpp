@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "corvane/core/services/hotkey_manager/hotkey_manager_service_impl.h"
+#include "corvane/core/services/hotkey_manager/hotkey_utils.h"
+#include "corvane/features/settings/presentation/pages/settings_view.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
+#include "foundation/async/event_loop.h"
+#include "foundation/bloc/hydrated_storage.h"
+#include "foundation/di/service_locator.h"
+#include "platform/hotkeys/x11_hot_key_facility.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_settings_repository.h"
+
+using foundation::runUntilDone;
+
+namespace {
+
+bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
+
+// The window toggles itself; private-session presses are counted.
+class WindowTargets : public corvane::HotkeyPressTargets {
+ public:
+  explicit WindowTargets(QWidget& window) : window_(window) {}
+  QCoro::Task<void> toggleWindow() override {
+    ++toggles;
+    window_.setVisible(!window_.isVisible());
+    co_return;
+  }
+  void onToggleWindowShortcutUsed() override {}
+  std::optional<bool> incognitoMode() override { return false; }
+  QCoro::Task<void> updateIncognitoMode(bool) override {
+    ++incognito;
+    co_return;
+  }
+  QCoro::Task<void> clearClipboard() override { co_return; }
+  int toggles = 0;
+  int incognito = 0;
+
+ private:
+  QWidget& window_;
+};
+
+std::string bound(const corvane::HotkeyManagerServiceImpl& service, corvane::ShortcutAction a) {
+  for (const auto& [action, hotKey] : service.registered())
+    if (action == a) return corvane::HotkeyUtils::hotkeyToString(hotKey);
+  return {};
+}
+
+}  // namespace
+
+TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefaults) {
+  using corvane::ShortcutAction;
+  foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
+  auto clock = foundation::systemClock();
+  auto repository = std::make_shared<test_fakes::FakeSettingsRepository>(clock);
+  auto cubit = std::make_shared<corvane::SettingsCubit>(
+      std::make_shared<test_fakes::FakeAuthRepository>(), repository, clock);
+  ASSERT_TRUE(e2e::waitUntil([&]() { return cubit->state().settings.value().has_value(); }));
+
+  QWidget window;
+  window.setWindowTitle("Shortcut editor");
+  window.resize(640, 600);
+  auto targets = std::make_shared<WindowTargets>(window);
+  auto hotkeys = std::make_shared<corvane::HotkeyManagerServiceImpl>(
+      std::make_shared<platform::X11HotKeyFacility>(), targets);
+  auto& locator = foundation::getIt();
+  locator.registerSingleton<corvane::SettingsCubit>(cubit);
+  locator.registerSingleton<corvane::HotkeyManagerService>(hotkeys);
+  runUntilDone(hotkeys->initialize());
+  runUntilDone(hotkeys->registerDefaultHotkeys());
+
+  auto* layout = new QVBoxLayout(&window);
+  // The settings screen rebuilds its rows from each saved record.
+  auto* view = new corvane::SettingsView("usage", nullptr, cubit, clock);
+  layout->addWidget(view);
+  const auto rowOf = [view](ShortcutAction action) -> corvane::SettingsShortcutItem* {
+    for (auto* s : view->findChildren<corvane::KeyboardShortcutsSection*>())
+      if (s->isVisible()) return s->row(action);
+    return nullptr;
+  };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(e2e::waitUntil([&]() { return window.isActiveWindow(); }));
+
+  // Recording: the global chords are let go, so the keys reach the row.
+  corvane::SettingsShortcutItem* row = rowOf(ShortcutAction::toggleWindow);
+  row->editButton()->click();
+  ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row->hasFocus(); }));
+  ASSERT_TRUE(key("F5"));  // outside the key map: ignored
+  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return !row->isRecording(); }));
+  EXPECT_EQ(targets->toggles, 0) << "the chord reached the recorder, not the action";
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    return !hotkeys->isPaused() &&
+           repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Shift + V";
+  }));
+
+  ASSERT_TRUE(e2e::waitUntil([&]() { return (row = rowOf(ShortcutAction::toggleWindow)); }));
+  row->editButton()->click();
+  ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row->hasFocus(); }));
+  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return !row->isRecording(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    return bound(*hotkeys, ShortcutAction::toggleWindow) == "Ctrl + Alt + J" &&
+           repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Alt + J";
+  })) << bound(*hotkeys, ShortcutAction::toggleWindow);
+  EXPECT_FALSE(hotkeys->isPaused());
+  e2e::screenshot("shortcut_editor_recorded");
+
+  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
+  ASSERT_TRUE(key("ctrl+shift+v"));
+  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 1; }, 700))
+      << "the old chord no longer toggles";
+  ASSERT_TRUE(key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 1; }))
+      << "the other chord was grabbed again";
+
+  // Reset to Default on both rows.
+  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 2 && window.isVisible(); }));
+  rowOf(ShortcutAction::toggleWindow)->resetButton()->click();
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    return repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Shift + V" &&
+           rowOf(ShortcutAction::toggleWindow) &&
+           rowOf(ShortcutAction::toggleWindow)->fieldText() == "Ctrl + Shift + V";
+  }));
+  rowOf(ShortcutAction::toggleIncognito)->resetButton()->click();
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    const auto& stored = repository->rows.at("anonymous").shortcuts;
+    return stored.count("toggle_incognito") && stored.at("toggle_window") == "Ctrl + Shift + V" &&
+           stored.at("toggle_incognito") == "Ctrl + Shift + I";
+  }));
+  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
+  ASSERT_TRUE(key("ctrl+alt+j"));
+  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700));
+  ASSERT_TRUE(key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 2; }));
+
+  runUntilDone(hotkeys->dispose());
+  cubit->close();
+  foundation::flushEvents();
+}
