@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "corvane/core/services/package_info/package_info.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,12 +18,6 @@ class QWidget;
 namespace corvane {
 
 class EncryptedPreferences;
-
-// The application's version and build number, when they can be read.
-struct PackageInfo {
-  std::string version;
-  std::string buildNumber;
-};
 
 // What start-up works on. Every member left empty takes the real one; tests
 // put in their own folders, preferences and outside services.

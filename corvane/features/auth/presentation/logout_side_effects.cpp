@@ -32,7 +32,7 @@ void run(QCoro::Task<void>&& task, const char* what) {
 
 LogoutSideEffects::LogoutSideEffects(std::shared_ptr<AuthCubit> cubit, RootRouter router,
                                      std::shared_ptr<foundation::Clock> clock)
-    : cubit_(cubit ? std::move(cubit) : foundation::getIt().get<AuthCubit>()),
+    : cubit_(std::move(cubit)),
       router_(router ? std::move(router)
                      : RootRouter([]() -> StackRouter& { return appRouter(); })),
       clock_(std::move(clock)) {}
@@ -48,19 +48,25 @@ bool LogoutSideEffects::resultWhen(const AuthState& previous, const AuthState& c
 QDialog* LogoutSideEffects::openDialog() { return lastDialog(); }
 
 SideEffectList LogoutSideEffects::listeners() const {
+  // The locator's AuthCubit is taken when a view is wrapped, not when the list is made.
   const LogoutSideEffects self = *this;
+  const auto resolved = [self]() {
+    LogoutSideEffects s = self;
+    if (!s.cubit_) s.cubit_ = foundation::getIt().get<AuthCubit>();
+    return s;
+  };
   return {
-      [self](QWidget* child) -> QWidget* {
+      [resolved](QWidget* child) -> QWidget* {
+        const LogoutSideEffects s = resolved();
         return new SafeBlocListener<AuthCubit>(
-            self.cubit_, &LogoutSideEffects::confirmationWhen,
-            [self](QWidget* context, const AuthState& state) { self.confirm(context, state); },
-            child);
+            s.cubit_, &LogoutSideEffects::confirmationWhen,
+            [s](QWidget* context, const AuthState& state) { s.confirm(context, state); }, child);
       },
-      [self](QWidget* child) -> QWidget* {
+      [resolved](QWidget* child) -> QWidget* {
+        const LogoutSideEffects s = resolved();
         return new SafeBlocListener<AuthCubit>(
-            self.cubit_, &LogoutSideEffects::resultWhen,
-            [self](QWidget* context, const AuthState& state) { self.onResult(context, state); },
-            child);
+            s.cubit_, &LogoutSideEffects::resultWhen,
+            [s](QWidget* context, const AuthState& state) { s.onResult(context, state); }, child);
       },
   };
 }

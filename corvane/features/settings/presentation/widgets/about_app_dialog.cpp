@@ -95,8 +95,7 @@ QCoro::Task<void> openLink(QPointer<AboutAppDialog> dialog,
 
 PackageInfoLoader buildPackageInfo() {
   return []() -> QCoro::Task<std::optional<PackageInfo>> {
-    co_return PackageInfo{QString::fromLatin1(build_settings::kAppVersion),
-                          QString::fromLatin1(build_settings::kBuildNumber)};
+    co_return PackageInfo{build_settings::kAppVersion, build_settings::kBuildNumber};
   };
 }
 
@@ -194,7 +193,8 @@ void AboutAppDialog::onLoaded(std::optional<PackageInfo> info) {
   info_ = std::move(info);
   spinner_->hide();
   if (!info_) return;
-  buildInfo_ = localizationsOf(this).versionInfo(info_->version, info_->buildNumber);
+  buildInfo_ = localizationsOf(this).versionInfo(QString::fromStdString(info_->version),
+                                                 QString::fromStdString(info_->buildNumber));
   auto* line = new QLabel(buildInfo_);
   line->setObjectName(QStringLiteral("versionLine"));
   setThemeRole(line, "chip");

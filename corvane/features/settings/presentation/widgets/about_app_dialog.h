@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "corvane/core/services/package_info/package_info.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -19,11 +20,6 @@ class UrlOpener;
 
 namespace corvane {
 
-// The running application's version and build number.
-struct PackageInfo {
-  QString version;
-  QString buildNumber;
-};
 using PackageInfoLoader = std::function<QCoro::Task<std::optional<PackageInfo>>()>;
 // From the build settings.
 PackageInfoLoader buildPackageInfo();

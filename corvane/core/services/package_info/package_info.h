@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+// The running application's version and build number.
+struct PackageInfo {
+  std::string version;
+  std::string buildNumber;
+};
+
+}  // namespace corvane
