@@ -3,6 +3,7 @@
 #include "corvane/core/di/register_backend.h"
 #include "corvane/core/di/register_data.h"
 #include "corvane/core/di/register_host.h"
+#include "corvane/core/di/register_link_preview.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_settings_auth.h"
 #include "corvane/core/di/register_telemetry.h"
@@ -67,6 +68,10 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerShareService(locator, paths);   // 24
   registerWindowController(locator);      // 47
   // --- end of window, global hotkeys and sharing --------------------------
+
+  // --- Link previews -------------------------------------------------------
+  registerLinkMetadataFetcher(locator);
+  // --- end of link previews -----------------------------------------------
   co_return;
 }
 
