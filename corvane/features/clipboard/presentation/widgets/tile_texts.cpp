@@ -75,26 +75,4 @@ QString previewLine(const ClipboardItem& item) {
   return QString::fromUtf8(content.data(), int(cut)).simplified();
 }
 
-QString sentenceCase(const QString& text) {
-  const bool allUpper = text == text.toUpper();
-  QStringList words;
-  QString word;
-  const auto flush = [&]() {
-    if (!word.isEmpty()) words << word.toLower();
-    word.clear();
-  };
-  for (const QChar c : text) {
-    if (c == ' ' || c == '.' || c == '/' || c == '_' || c == '\\' || c == '-') {
-      flush();
-      continue;
-    }
-    if (!allUpper && c >= 'A' && c <= 'Z') flush();
-    word += c;
-  }
-  flush();
-  QString out = words.join(QLatin1Char(' '));
-  if (!out.isEmpty()) out[0] = out[0].toUpper();
-  return out;
-}
-
 }  // namespace corvane

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "corvane/core/extensions/text_case.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
 #include "foundation/time/date_time.h"
 
@@ -20,6 +23,10 @@ struct TileTexts {
   // The time since the item was last used. Default: ClipboardItemHelper::timeAgo.
   std::function<QString(const ClipboardItem&, const foundation::DateTime& now)> timeText;
 
+  // The badge a hovered row shows beside the type badge (the retention warning); nothing by
+  // default.
+  std::function<std::optional<std::pair<QString, QColor>>(const ClipboardItem&)> hoverBadge;
+
   static TileTexts defaults();
 };
 
@@ -30,9 +37,5 @@ QColor typeColor(ClipboardItemType type);
 // One line of the item's content for the row: white space runs shown as one space, read from
 // a bounded prefix so a very large text costs no more than a short one.
 QString previewLine(const ClipboardItem& item);
-
-// Sentence case of a label: words split at space . / _ \ - and before capitals (unless the whole
-// text is upper case), joined by single spaces, only the first letter upper case.
-QString sentenceCase(const QString& text);
 
 }  // namespace corvane
