@@ -4,19 +4,27 @@
 // store's 100 ms debounce where a listener is involved.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
+#include "corvane/core/clipboard_manager/clipboard_data_hash_ext.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
 #include "corvane/features/clipboard/data/repositories/local_clipboard_outbox_impl.h"
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "foundation/async/event_loop.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/log/log.h"
 
 namespace {
@@ -26,18 +34,8 @@ using foundation::DateTime;
 
 constexpr int kItems = 10'000;
 
-double uiCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-std::string text(int n) {
-  std::string s = "item " + std::to_string(n) + ": ";
-  while (s.size() < 1000) s += "lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
-  s.resize(1000);
-  return s;
-}
+double uiCpuMs() { return bench::threadCpuMs(); }
+std::string text(int n) { return bench::itemText(n); }
 
 ClipboardItem makeItem(int n, DateTime createdAt) {
   ClipboardItem item;
@@ -196,13 +194,61 @@ void watchAllEntriesRerun(benchmark::State& state) {
 }
 BENCHMARK(watchAllEntriesRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+double residentMb() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A 20 MB text captured: hashed the way the capture does it (off the UI
+// thread from 1 MiB on), then stored at the cap. "max_stall_ms" is the longest
+// the UI thread went without running its 1 ms heartbeat; "kept_mb" is how much
+// more memory the process holds once the text is stored and let go.
+void largeTextCapture(benchmark::State& state) {
+  auto& h = History::get();
+  double maxStall = 0;
+  double kept = 0;
+  for (auto _ : state) {
+    const double before = residentMb();
+    {
+      auto item = h.newCapture();
+      item.type = ClipboardItemType::text;
+      item.imageBytes.reset();
+      item.content = std::string(20'000'000, 'a');
+      for (std::size_t i = 0; i < item.content.size(); i += 80) item.content[i] = '\n';
+
+      QElapsedTimer sinceBeat;
+      sinceBeat.start();
+      QTimer heartbeat;
+      heartbeat.setInterval(1);
+      QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        maxStall = std::max(maxStall, double(sinceBeat.nsecsElapsed()) / 1e6);
+        sinceBeat.restart();
+      });
+      heartbeat.start();
+      ClipboardData data;
+      data.type = ClipboardContentType::text;
+      data.content = item.content;
+      const ClipboardData* captured = &data;
+      item.contentHash = foundation::runUntilDone(
+          foundation::offUiThread([captured] { return computedContentHash(*captured); }));
+      data = {};
+      foundation::runUntilDone(h.store->upsertWithLimit(std::move(item), kItems));
+      maxStall = std::max(maxStall, double(sinceBeat.nsecsElapsed()) / 1e6);
+    }
+    // The store's worker lets its copy go once the write has run.
+    foundation::runUntilDone(h.store->getCount());
+    kept = std::max(kept, residentMb() - before);
+  }
+  state.counters["max_stall_ms"] = maxStall;
+  state.counters["kept_mb"] = kept;
+}
+BENCHMARK(largeTextCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  foundation::setStderrLogging(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 #include <optional>
 
 #include "corvane/main_production.h"
@@ -7,7 +8,10 @@
 #include "tarvolt/app_delegate.h"
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
+#include "tarvolt/quit_signals.h"
 #include "tarvolt/single_instance.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -18,9 +22,35 @@ std::optional<QString> launchLink(const QStringList& arguments) {
   return std::nullopt;
 }
 
+// The host is for X11 only; without a display say so plainly instead of
+// Qt's advice to reinstall.
+bool hasX11Display() {
+  const QByteArray name = qgetenv("DISPLAY");
+  if (name.isEmpty()) {
+    std::fputs("Tarvolt needs an X11 display: DISPLAY is not set.\n", stderr);
+    return false;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "Tarvolt needs an X11 display: cannot open DISPLAY=%s.\n",
+                 name.constData());
+    return false;
+  }
+  XCloseDisplay(display);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any other Xlib call: X connections are used from more than one thread.
+  XInitThreads();
+  if (!hasX11Display()) return 1;
+  // The window draws with the raster engine alone; loading GLX would bring in
+  // the whole software OpenGL stack for nothing.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarvolt");
   QApplication::setDesktopFileName("tarvolt");
@@ -32,6 +62,10 @@ int main(int argc, char** argv) {
   const std::optional<QString> link = launchLink(QApplication::arguments());
   tarvolt::SingleInstance instance;
   if (instance.claim(link) == tarvolt::SingleInstance::Role::secondary) return 0;
+  tarvolt::QuitSignals quitSignals([&log](int signal) {
+    log.info("Quitting on signal " + std::to_string(signal));
+    QCoreApplication::quit();
+  });
   if (link)
     log.info("Launched with the link " + tarvolt::SingleInstance::redacted(*link).toStdString());
 

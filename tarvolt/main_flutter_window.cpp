@@ -1,5 +1,6 @@
 #include "tarvolt/main_flutter_window.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "tarvolt/fullscreen_overlay_plugin.h"
@@ -52,6 +53,12 @@ void MainFlutterWindow::awake(engine::Engine& engine, std::optional<std::string>
   pasteToApp_ = std::make_unique<PasteToAppChannel>(os_, engine.hostMessenger(), clock_);
 
   globalClickMonitor_ = std::make_unique<OutsideClickMonitor>(os_, this);
+}
+
+void MainFlutterWindow::showEvent(QShowEvent* event) {
+  // Still before the window manager has made us the active window.
+  if (!event->spontaneous()) os_->rememberFrontmostWindow();
+  QWidget::showEvent(event);
 }
 
 void MainFlutterWindow::setRootView(QWidget* view) {

@@ -36,6 +36,10 @@ class MainFlutterWindow : public QWidget {
     return globalClickMonitor_ && globalClickMonitor_->isInstalled();
   }
 
+ protected:
+  // The window the user came from is the paste target.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void awake(engine::Engine& engine, std::optional<std::string> initialLink);
 

@@ -1,10 +1,13 @@
 #include "tarvolt/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,13 +18,50 @@ namespace tarvolt {
 namespace {
 const foundation::Log kLog("SingleInstance");
 constexpr int kConnectMs = 1000;
-constexpr qint64 kMaxMessage = 64 * 1024;
+
+// Ours alone: a real folder (no link) owned by us that no one else may
+// write to; created 0700 when missing. tighten: made 0700 if it is not.
+bool isPrivateFolder(const QString& folder, bool tighten) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    return false;
+  if (!tighten) return (st.st_mode & 022) == 0;
+  return (st.st_mode & 0777) == 0700 || chmod(path.constData(), 0700) == 0;
+}
+
+// Holds an exclusive flock on a file for its lifetime.
+class ClaimLock {
+ public:
+  explicit ClaimLock(const QString& path) {
+    fd_ =
+        open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ClaimLock() {
+    if (fd_ >= 0) close(fd_);  // releases the lock
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {}
+SingleInstance::SingleInstance(QString folder, QObject* parent,
+                               std::shared_ptr<foundation::Clock> clock)
+    : QObject(parent), folder_(std::move(folder)), clock_(std::move(clock)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  // The server takes its sockets along; they must not call back into us.
+  for (QLocalSocket* socket : peers_) socket->disconnect(this);
+  server_.reset();
+}
 
 QString SingleInstance::defaultFolder() {
   QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -37,21 +77,21 @@ bool SingleInstance::isAcceptedLink(const QString& link) {
 }
 
 QString SingleInstance::redacted(const QString& link) {
-  return QUrl(link)
-      .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-      .toString();
+  QString shown = QUrl(link)
+                      .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                      .toString();
+  if (shown.size() > kMaxLoggedLink) shown = shown.left(kMaxLoggedLink) + "...";
+  return shown;
 }
 
 bool SingleInstance::prepareFolder() {
-  const QByteArray path = QFile::encodeName(folder_);
-  QDir().mkpath(QFileInfo(folder_).path());
-  if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
-  // Someone else's folder, or a link planted in its place, must not hold our socket.
-  struct stat st {};
-  if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-    return false;
-  if ((st.st_mode & 0777) != 0700 && chmod(path.constData(), 0700) != 0) return false;
-  return true;
+  // Someone else's folder, or a link planted in its place, must not hold our
+  // socket. The parent (the runtime folder, or the fallback in the temporary
+  // folder) is checked too, and the fallback is made ours.
+  const QString parent = QFileInfo(folder_).path();
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const bool fallback = runtime.isEmpty() || QDir::cleanPath(runtime) != parent;
+  return isPrivateFolder(parent, fallback) && isPrivateFolder(folder_, true);
 }
 
 bool SingleInstance::forward(const std::optional<QString>& link) {
@@ -76,26 +116,48 @@ SingleInstance::Role SingleInstance::claim(const std::optional<QString>& link) {
                  "; running without the single-instance guard");
     return Role::primary;
   }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (forward(link)) return Role::secondary;
-    // Nobody answers: the socket file, if any, is left over from a crash.
-    QLocalServer::removeServer(socketPath());
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_->listen(socketPath())) {
-      connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-      return Role::primary;
-    }
-    // Another launch won the race; hand it the link instead.
-    server_.reset();
+  // Held only while deciding: a later launch waits until the winner listens.
+  ClaimLock lock(folder_ + "/instance.lock");
+  if (!lock.held()) kLog.warning("Cannot lock " + folder_.toStdString() + "/instance.lock");
+  return decide(link);
+}
+
+SingleInstance::Role SingleInstance::decide(const std::optional<QString>& link) {
+  if (forward(link)) return Role::secondary;
+  // Nobody answers, and under the lock no one else is starting to: the
+  // socket file, if any, is left over from a crash.
+  QLocalServer::removeServer(socketPath());
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (server_->listen(socketPath())) {
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    return Role::primary;
   }
+  server_.reset();
   kLog.warning("Cannot listen on " + socketPath().toStdString());
   return Role::primary;
 }
 
+void SingleInstance::dropPeer(QLocalSocket* socket) {
+  if (peers_.erase(socket) == 0) return;
+  socket->disconnect(this);
+  socket->abort();
+  socket->deleteLater();
+}
+
 void SingleInstance::onConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (int(peers_.size()) >= kMaxPeers) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    peers_.insert(socket);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket]() { dropPeer(socket); });
+    // A launch of ours writes its line and goes at once; one that lingers is not ours.
+    clock_->singleShot(kPeerLimit, [this, socket = QPointer<QLocalSocket>(socket)]() {
+      if (socket) dropPeer(socket);
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
       while (socket->canReadLine()) {
         const QString link = QString::fromUtf8(socket->readLine()).trimmed();
@@ -107,7 +169,7 @@ void SingleInstance::onConnection() {
         Q_EMIT linkReceived(link);
       }
       // A peer that never ends its line is not a launch of ours.
-      if (socket->bytesAvailable() > kMaxMessage) socket->abort();
+      if (socket->bytesAvailable() > kMaxLine) dropPeer(socket);
     });
   }
 }

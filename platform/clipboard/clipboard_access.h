@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "foundation/bytes/bytes.h"
+#include "platform/clipboard/clipboard_targets.h"
 
 namespace platform {
 
@@ -23,6 +24,9 @@ class ClipboardAccess {
   virtual QCoro::Task<std::optional<std::string>> readHtml() = 0;
   // UTF-8.
   virtual QCoro::Task<std::optional<std::string>> readText() = 0;
+  // One consistent read of the kind the capture rule takes, for accesses
+  // that ask the owner once per change; nothing: read kind by kind.
+  virtual QCoro::Task<std::optional<ClipboardSnapshot>> readSnapshot() { co_return std::nullopt; }
 
   virtual QCoro::Task<void> writeFilePaths(std::vector<std::string> paths) = 0;
   virtual QCoro::Task<void> writeImage(foundation::Bytes png) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <qcoro/qcorotask.h>
 
 namespace platform {
@@ -18,6 +20,19 @@ class ClipboardWatcher {
   virtual void removeListener(ClipboardListener* listener) = 0;
   virtual QCoro::Task<void> start() = 0;
   virtual QCoro::Task<void> stop() = 0;
+};
+
+// The listener list the watchers share.
+class ListeningClipboardWatcher : public ClipboardWatcher {
+ public:
+  void addListener(ClipboardListener* listener) override;
+  void removeListener(ClipboardListener* listener) override;
+
+ protected:
+  void notify();
+
+ private:
+  std::vector<ClipboardListener*> listeners_;
 };
 
 }  // namespace platform

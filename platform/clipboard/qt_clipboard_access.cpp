@@ -64,13 +64,12 @@ QCoro::Task<void> QtClipboardAccess::writeFilePaths(std::vector<std::string> pat
 QCoro::Task<void> QtClipboardAccess::writeImage(foundation::Bytes png) {
   auto* mime = new QMimeData;
   const QByteArray raw(reinterpret_cast<const char*>(png.data()), int(png.size()));
+  // "image/png" is served as the stored bytes themselves, so reading our own
+  // write back gives the item's hash; a decodable image also goes out in
+  // the other formats Qt converts to.
   QImage image;
-  // A decodable image is offered in every format Qt knows; other bytes as they are.
-  if (image.loadFromData(raw)) {
-    mime->setImageData(image);
-  } else {
-    mime->setData("image/png", raw);
-  }
+  if (image.loadFromData(raw)) mime->setImageData(image);
+  mime->setData("image/png", raw);
   QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   co_return;
 }

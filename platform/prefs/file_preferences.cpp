@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/log/log.h"
 
@@ -24,19 +28,60 @@ std::string FilePreferences::defaultPath() {
          "/preferences.json";
 }
 
+namespace {
+
+// The file's bytes; nothing when it does not exist. Any other failure (no
+// permission for now, too many open files, an I/O error) says nothing about
+// the content, so it is an error, never damage.
+std::optional<std::string> readIfPresent(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // no such file
+    throw PreferencesError("Cannot open the preferences in " + path + ": " + std::strerror(errno));
+  }
+  std::string content;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw PreferencesError("Cannot read the preferences in " + path + ": " + std::strerror(err));
+    }
+    if (n == 0) break;
+    content.append(buffer, std::size_t(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+// Moves a damaged file to the first free name of path.damaged,
+// path.damaged.2, ...; an earlier copy is never replaced.
+void moveAside(const std::string& path) {
+  for (int n = 1;; ++n) {
+    const std::string target = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      kLog.warning("Cannot read the preferences in " + path + "; moved to " + target +
+                   ", starting empty");
+      return;
+    }
+    if (errno != EEXIST)
+      throw PreferencesError("Cannot move the damaged preferences " + path +
+                             " aside: " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<FilePreferences> FilePreferences::open(std::string path) {
   Json entries = Json::object();
-  QFile file(QString::fromStdString(path));
-  if (file.exists()) {
-    Json loaded;
-    if (file.open(QIODevice::ReadOnly)) {
-      loaded = Json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
-    }
+  if (auto content = readIfPresent(path)) {
+    Json loaded = Json::parse(*content, nullptr, /*allow_exceptions=*/false);
     if (loaded.is_object()) {
       entries = std::move(loaded);
     } else {
-      kLog.warning("Cannot read the preferences in " + path + "; starting empty");
-      std::rename(path.c_str(), (path + ".damaged").c_str());
+      moveAside(path);
     }
   }
   return std::shared_ptr<FilePreferences>(new FilePreferences(std::move(path), std::move(entries)));

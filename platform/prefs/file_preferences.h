@@ -18,8 +18,10 @@ class FilePreferences : public Preferences {
 
   // ~/.config/Tarvolt/preferences.json
   static std::string defaultPath();
-  // Loads the file; a missing file is empty, an unreadable one is moved aside
-  // (to path + ".damaged") with a warning and starts empty.
+  // Loads the file; a missing file is empty, one whose content is not a JSON
+  // map is moved aside (to path + ".damaged", or ".damaged.2" and on when
+  // taken) with a warning and starts empty. Throws PreferencesError, touching
+  // nothing, when the file cannot be opened or read, or not be moved aside.
   static std::shared_ptr<FilePreferences> open(std::string path);
 
   std::optional<std::string> getString(const std::string& key) const override;

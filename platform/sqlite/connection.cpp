@@ -86,6 +86,38 @@ Connection::Connection(const std::string& path) {
     throw SqliteException(rc, "Cannot open " + path + ": " + message);
   }
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_update_hook(
+      db_,
+      [](void* self, int op, const char* database, const char* table, sqlite3_int64 rowid) {
+        onRowChange(self, op, database, table, rowid);
+      },
+      this);
+  // Emptying a table at once (the truncate optimisation) reports no row:
+  // ignoring the deletion's authorisation makes it go row by row.
+  sqlite3_set_authorizer(
+      db_,
+      [](void*, int action, const char*, const char*, const char*, const char*) {
+        return action == SQLITE_DELETE ? SQLITE_IGNORE : SQLITE_OK;
+      },
+      nullptr);
+}
+
+void Connection::onRowChange(void* self, int, const char*, const char* table, std::int64_t rowid) {
+  auto& c = *static_cast<Connection*>(self);
+  c.changes_.push_back({++c.changeSequence_, table, rowid});
+  if (c.changes_.size() > kChangeLogLength) {
+    c.forgottenUpTo_ = c.changes_.front().sequence;
+    c.changes_.pop_front();
+  }
+}
+
+std::optional<std::vector<std::int64_t>> Connection::rowsChangedSince(std::string_view table,
+                                                                      std::uint64_t since) const {
+  if (since < forgottenUpTo_) return std::nullopt;
+  std::vector<std::int64_t> rowids;
+  for (auto it = changes_.rbegin(); it != changes_.rend() && it->sequence > since; ++it)
+    if (it->table == table) rowids.push_back(it->rowid);
+  return rowids;
 }
 
 Connection::~Connection() {

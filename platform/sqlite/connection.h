@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +74,25 @@ class Connection {
   int userVersion();
   void setUserVersion(int version);
 
+  // Every row inserted, updated or deleted on this connection is counted
+  // with its table and rowid, so a cache of query results can re-read only
+  // what changed. Deleting all rows of a table goes row by row for this.
+  std::uint64_t changeSequence() const { return changeSequence_; }
+  // The rowids of the table changed after the sequence number; nothing when
+  // the log no longer reaches back that far (everything may have changed).
+  std::optional<std::vector<std::int64_t>> rowsChangedSince(std::string_view table,
+                                                            std::uint64_t since) const;
+
  private:
+  struct RowChange {
+    std::uint64_t sequence;
+    std::string table;
+    std::int64_t rowid;
+  };
+  static constexpr std::size_t kChangeLogLength = 4096;
+  static void onRowChange(void* self, int op, const char* database, const char* table,
+                          std::int64_t rowid);
+
   sqlite3_stmt* prepare(std::string_view sql);
   void bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
   [[noreturn]] void fail(int code, std::string_view sql) const;
@@ -81,6 +100,9 @@ class Connection {
   sqlite3* db_ = nullptr;
   // Prepared statements are reused by their SQL text.
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::deque<RowChange> changes_;
+  std::uint64_t changeSequence_ = 0;
+  std::uint64_t forgottenUpTo_ = 0;  // changes up to this one are no longer logged
 };
 
 }  // namespace platform::sqlite

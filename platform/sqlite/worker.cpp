@@ -114,10 +114,13 @@ struct Worker::Impl {
   void migrate(Connection& c) {
     const int from = c.userVersion();
     const int to = options.schemaVersion;
-    if (from == to) return;
+    if (from == to && !options.prepare) return;
     inTransaction(c, [&] {
-      if (options.migrate) options.migrate(c, from, to);
-      c.setUserVersion(to);
+      if (from != to) {
+        if (options.migrate) options.migrate(c, from, to);
+        c.setUserVersion(to);
+      }
+      if (options.prepare) options.prepare(c);
     });
   }
 

@@ -20,6 +20,9 @@ struct DatabaseOptions {
   // Brings a file from the stored version to schemaVersion; runs inside the
   // opening transaction, only when the two differ. Throwing fails the opening.
   std::function<void(Connection&, int from, int to)> migrate;
+  // Runs at every opening after the migration, inside the same transaction:
+  // what every file needs whatever its version (CREATE INDEX IF NOT EXISTS).
+  std::function<void(Connection&)> prepare;
 };
 
 namespace detail {

@@ -87,6 +87,7 @@ void DesktopEntries::refreshIfChanged() {
 
 std::optional<DesktopEntry> DesktopEntries::findByWmClass(const QString& wmClass) {
   if (wmClass.isEmpty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
   refreshIfChanged();
   for (const DesktopEntry& e : entries_)
     if (!e.startupWmClass.isEmpty() && e.startupWmClass.compare(wmClass, Qt::CaseInsensitive) == 0)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct DesktopEntry {
 };
 
 // The application entries of the XDG data folders, looked up by a window's
-// WM_CLASS class. Rescans when a folder changes.
+// WM_CLASS class. Rescans when a folder changes. Safe to use from several
+// threads.
 class DesktopEntries {
  public:
   // Folders holding "applications/", most important first; by default
@@ -30,6 +32,8 @@ class DesktopEntries {
   std::optional<DesktopEntry> findByWmClass(const QString& wmClass);
 
   static QStringList defaultDataDirs();
+  // The "applications" folders searched.
+  const QStringList& folders() const { return appDirs_; }
   // Reads one entry file; nothing for a hidden or non-application entry.
   static std::optional<DesktopEntry> parse(const QString& path, const QString& id);
 
@@ -37,6 +41,7 @@ class DesktopEntries {
   void refreshIfChanged();
 
   QStringList appDirs_;
+  std::mutex mutex_;
   std::vector<QDateTime> stamps_;
   std::vector<DesktopEntry> entries_;
   bool scanned_ = false;

@@ -24,6 +24,17 @@ void FakeOsServices::simulateMouseDown(QPoint position) {
   for (auto& [id, handler] : copy) handler(position);
 }
 
+void FakeOsServices::frontmostApplication(FrontmostReply reply) {
+  if (deferAnswers)
+    deferred_.push_back(std::move(reply));
+  else
+    reply(frontmost);
+}
+
+void FakeOsServices::answerDeferred() {
+  for (auto& reply : std::exchange(deferred_, {})) reply(frontmost);
+}
+
 bool FakeOsServices::requestAccessibilityTrust() {
   calls.push_back("requestTrust");
   return trusted;

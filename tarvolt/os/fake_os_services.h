@@ -20,7 +20,7 @@ class FakeOsServices : public OsServices {
   // Activations the desktop refuses before one takes effect.
   int refusedActivations = 0;
 
-  // Record: "activate:<window>", "pasteKeys", "requestTrust", "orderOut",
+  // Record: "activate:<window>", "pasteKeys", "requestTrust", "rememberFrontmost", "orderOut",
   // "makeKeyAndOrderFront", "joinsAllSpaces:<0|1>", "statusLevel:<0|1>",
   // "skipTaskbar:<0|1>".
   std::vector<std::string> calls;
@@ -29,7 +29,12 @@ class FakeOsServices : public OsServices {
   // Delivers a mouse-down at the position to every installed monitor.
   void simulateMouseDown(QPoint position);
 
-  FrontmostApplication frontmostApplication() override { return frontmost; }
+  // Answers at once unless deferAnswers; then answerDeferred() answers.
+  bool deferAnswers = false;
+  void answerDeferred();
+
+  void frontmostApplication(FrontmostReply reply) override;
+  void rememberFrontmostWindow() override { calls.push_back("rememberFrontmost"); }
   bool isAccessibilityTrusted() override { return trusted; }
   bool requestAccessibilityTrust() override;
   std::vector<RunningApplication> runningApplications(const std::string& bundleId) override;
@@ -48,6 +53,7 @@ class FakeOsServices : public OsServices {
   std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
   int nextId_ = 0;
   std::optional<unsigned long> active_;
+  std::vector<FrontmostReply> deferred_;
 };
 
 }  // namespace tarvolt

@@ -16,8 +16,10 @@ namespace tarvolt {
 struct FrontmostApplication {
   std::string bundleId;
   std::string name;
-  std::optional<QImage> icon;
+  std::optional<std::string> icon;  // standard Base64 of PNG
 };
+
+using FrontmostReply = std::function<void(FrontmostApplication)>;
 
 // One running instance of an application (on X11: one top-level window).
 struct RunningApplication {
@@ -39,20 +41,28 @@ class OsServices {
 
   virtual ~OsServices() = default;
 
-  virtual FrontmostApplication frontmostApplication() = 0;
+  // Answers on the UI thread, at once or a little later; the UI thread's own
+  // share stays small (nothing read from disk, no image converted on it). An
+  // icon may be missing from the first answers for an application.
+  virtual void frontmostApplication(FrontmostReply reply) = 0;
+
+  // Notes the window in front (when it is not one of ours) as the paste
+  // target: called as this process's window opens.
+  virtual void rememberFrontmostWindow() = 0;
 
   // Whether synthetic input may be posted; the request form may show the
   // desktop's own prompt and still answers the current state at once.
   virtual bool isAccessibilityTrusted() = 0;
   virtual bool requestAccessibilityTrust() = 0;
 
-  // Running instances whose id equals bundleId, in the desktop's order.
+  // Running instances whose id equals bundleId: the remembered window first
+  // when it is one of them, then the others from the newest.
   virtual std::vector<RunningApplication> runningApplications(const std::string& bundleId) = 0;
   virtual void activate(const RunningApplication& app) = 0;
   // Whether the instance is the one in front (the window manager may refuse
   // or delay an activation).
   virtual bool isActive(const RunningApplication& app) = 0;
-  // The paste chord of the desktop, as four key events.
+  // The paste chord of the desktop, as its key events.
   virtual void postPasteKeys() = 0;
 
   // Left and right button presses anywhere except over this process's own

@@ -1,11 +1,22 @@
 #include "tarvolt/os/x11_os_services.h"
 
+#include <unistd.h>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
+#include <QMimeData>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
+#include "tarvolt/os/window_icon.h"
 #include "tarvolt/os/x11_mouse_monitor.h"
 
 // X11 headers last: their macros (None, Bool, Status...) clash with Qt's names.
@@ -54,6 +65,84 @@ QString wmClassOf(Display* d, Window w) {
   return cls;
 }
 
+// An image file of a launcher entry's Icon=: an absolute path, or a name
+// looked up in the icon theme's folders (the current theme, then hicolor,
+// then pixmaps). Runs off the UI thread, so no QIcon.
+std::optional<QImage> entryImage(const QString& icon, const QString& theme) {
+  QStringList candidates;
+  if (icon.startsWith('/')) {
+    candidates << icon;
+  } else {
+    const QStringList sizes = {"512x512", "256x256", "128x128", "96x96",
+                               "64x64",   "48x48",   "scalable"};
+    for (const QString& data : DesktopEntries::defaultDataDirs()) {
+      for (const QString& t : {theme, QString("hicolor")}) {
+        if (t.isEmpty()) continue;
+        for (const QString& size : sizes)
+          for (const char* ext : {".png", ".svg"})
+            candidates << data + "/icons/" + t + "/" + size + "/apps/" + icon + ext;
+      }
+      for (const char* ext : {".png", ".svg", ".xpm"})
+        candidates << data + "/pixmaps/" + icon + ext;
+    }
+  }
+  for (const QString& path : candidates) {
+    if (!QFileInfo::exists(path)) continue;
+    QImageReader reader(path);
+    if (reader.format() == "svg" || reader.format() == "svgz") reader.setScaledSize({128, 128});
+    QImage image = reader.read();
+    if (!image.isNull()) return image;
+  }
+  return std::nullopt;
+}
+
+// Reads window icons on the cache's background thread, over an xcb
+// connection of its own (thread-safe, and apart from the UI thread's Xlib one).
+class IconReader {
+ public:
+  explicit IconReader(QString theme) : theme_(std::move(theme)) {}
+  ~IconReader() {
+    if (c_) xcb_disconnect(c_);
+  }
+
+  std::optional<std::string> iconOf(unsigned long window,
+                                    const std::optional<DesktopEntry>& entry) {
+    if (auto image = windowImage(window)) return pngBase64(*image);
+    if (entry && !entry->icon.isEmpty())
+      if (auto image = entryImage(entry->icon, theme_)) return pngBase64(*image);
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<QImage> windowImage(unsigned long window) {
+    if (!c_) {
+      c_ = xcb_connect(nullptr, nullptr);
+      const char* name = "_NET_WM_ICON";
+      std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+          xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name),
+                                nullptr),
+          &std::free);
+      if (reply) atom_ = reply->atom;
+    }
+    if (xcb_connection_has_error(c_) || !atom_) return std::nullopt;
+    // Up to 16 MB: more than any icon worth sending.
+    auto cookie =
+        xcb_get_property(c_, 0, xcb_window_t(window), atom_, XCB_ATOM_CARDINAL, 0, 4u << 20);
+    // A window that is gone answers an error, taken here so it does not queue up.
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c_, cookie, &error), &std::free);
+    std::free(error);
+    if (!reply || reply->format != 32) return std::nullopt;
+    return largestNetWmIcon(static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())),
+                            std::size_t(xcb_get_property_value_length(reply.get())) / 4);
+  }
+
+  QString theme_;
+  xcb_connection_t* c_ = nullptr;
+  xcb_atom_t atom_ = 0;
+};
+
 }  // namespace
 
 X11OsServices::X11OsServices(std::shared_ptr<DesktopEntries> entries)
@@ -61,6 +150,17 @@ X11OsServices::X11OsServices(std::shared_ptr<DesktopEntries> entries)
   display_ = XOpenDisplay(nullptr);
   if (!display_) throw foundation::Exception("Cannot open the X display");
   XSetErrorHandler(ignoreXError);
+  auto icons = std::make_shared<IconReader>(QIcon::themeName());
+  frontmost_ = std::make_unique<FrontmostAppCache>(FrontmostAppCache::Lookup{
+      [entries = entries_](const QString& wmClass) { return entries->findByWmClass(wmClass); },
+      [icons](unsigned long window, const std::optional<DesktopEntry>& entry) {
+        return icons->iconOf(window, entry);
+      }});
+  // A new or changed launcher entry may name a class differently.
+  for (const QString& folder : entries_->folders())
+    if (QFileInfo(folder).isDir()) launcherFolders_.addPath(folder);
+  QObject::connect(&launcherFolders_, &QFileSystemWatcher::directoryChanged,
+                   [this]() { frontmost_->clear(); });
 }
 
 X11OsServices::~X11OsServices() {
@@ -86,51 +186,29 @@ std::string X11OsServices::applicationIdOf(unsigned long window) {
   return cls.toStdString();
 }
 
-std::optional<QImage> X11OsServices::windowIcon(unsigned long window) {
-  // _NET_WM_ICON: width, height, then width*height ARGB pixels, repeated.
-  auto data = cardinalProperty(display_, window, atom("_NET_WM_ICON"), XA_CARDINAL);
-  size_t best = 0, bestArea = 0;
-  for (size_t i = 0; i + 2 <= data.size();) {
-    const unsigned long w = data[i], h = data[i + 1];
-    if (w == 0 || h == 0 || w > 4096 || h > 4096 || i + 2 + w * h > data.size()) break;
-    if (w * h > bestArea) {
-      bestArea = w * h;
-      best = i;
-    }
-    i += 2 + w * h;
-  }
-  if (bestArea == 0) return std::nullopt;
-  const int w = int(data[best]), h = int(data[best + 1]);
-  QImage image(w, h, QImage::Format_ARGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) line[x] = QRgb(data[best + 2 + size_t(y) * w + x] & 0xffffffffUL);
-  }
-  return image;
+unsigned long X11OsServices::activeWindow() {
+  auto active = cardinalProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"),
+                                 XA_WINDOW);
+  return active.empty() ? 0 : active[0];
 }
 
-FrontmostApplication X11OsServices::frontmostApplication() {
-  Window root = DefaultRootWindow(display_);
-  auto active = cardinalProperty(display_, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-  if (active.empty() || active[0] == 0) return {};
-  const Window w = active[0];
-  const QString cls = wmClassOf(display_, w);
-  if (cls.isEmpty()) return {};
-  FrontmostApplication app;
-  auto entry = entries_->findByWmClass(cls);
-  app.bundleId = entry ? entry->id.toStdString() : cls.toStdString();
-  app.name = entry && !entry->name.isEmpty() ? entry->name.toStdString() : cls.toStdString();
-  app.icon = windowIcon(w);
-  if (!app.icon && entry && !entry->icon.isEmpty()) {
-    QIcon icon = entry->icon.startsWith('/') ? QIcon(entry->icon) : QIcon::fromTheme(entry->icon);
-    QSize size(128, 128);
-    const auto sizes = icon.availableSizes();
-    for (const QSize& s : sizes)
-      if (s.width() * s.height() > size.width() * size.height()) size = s;
-    QImage image = icon.pixmap(size).toImage();
-    if (!image.isNull()) app.icon = image;
+// The UI thread's share: two small properties and a map look-up.
+void X11OsServices::frontmostApplication(FrontmostReply reply) {
+  const Window w = activeWindow();
+  if (w == 0) {
+    reply({});
+    return;
   }
-  return app;
+  frontmost_->resolve(w, wmClassOf(display_, w), std::move(reply));
+}
+
+void X11OsServices::rememberFrontmostWindow() {
+  const Window w = activeWindow();
+  if (w == 0) return;
+  // Our own window in front (shown again while open) keeps the target.
+  auto pid = cardinalProperty(display_, w, atom("_NET_WM_PID"), XA_CARDINAL);
+  if (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid())) return;
+  remembered_ = w;
 }
 
 bool X11OsServices::isAccessibilityTrusted() {
@@ -164,8 +242,13 @@ std::vector<RunningApplication> X11OsServices::runningApplications(const std::st
   std::vector<RunningApplication> out;
   // Windows without WM_CLASS have the empty id; they are no one's to paste into.
   if (bundleId.empty()) return out;
-  for (unsigned long w : clientWindows())
-    if (applicationIdOf(w) == bundleId) out.push_back({bundleId, w});
+  // _NET_CLIENT_LIST runs from the oldest window: newest first, and the
+  // window the user came from before all.
+  const auto windows = clientWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (applicationIdOf(*it) == bundleId) out.push_back({bundleId, *it});
+  std::stable_partition(out.begin(), out.end(),
+                        [this](const RunningApplication& a) { return a.window == remembered_; });
   return out;
 }
 
@@ -202,12 +285,32 @@ bool X11OsServices::isActive(const RunningApplication& app) {
   return !active.empty() && active[0] == app.window;
 }
 
+// The X11 form of the paste chord's four key events: Shift+Insert (Shift
+// down, Insert down, Insert up, Shift up). Control+V types a literal ^V in
+// terminals, and Control+Shift+V is our own toggle hotkey, so neither is
+// posted. Text fields paste CLIPBOARD on Shift+Insert, terminals PRIMARY:
+// both hold what was just written.
 void X11OsServices::postPasteKeys() {
-  const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
-  const KeyCode v = XKeysymToKeycode(display_, XK_v);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  // Only what we hold ourselves is copied: reading a foreign owner here
+  // could wait on it.
+  if (clipboard->ownsClipboard()) {
+    if (const QMimeData* source = clipboard->mimeData(QClipboard::Clipboard)) {
+      auto* copy = new QMimeData;
+      for (const QString& format : source->formats()) {
+        if (format == "application/x-qt-image")
+          copy->setImageData(source->imageData());
+        else
+          copy->setData(format, source->data(format));
+      }
+      clipboard->setMimeData(copy, QClipboard::Selection);
+    }
+  }
+  const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+  const KeyCode insert = XKeysymToKeycode(display_, XK_Insert);
   // A key the keyboard map lacks drops only its own events.
   const std::pair<KeyCode, bool> events[] = {
-      {control, true}, {v, true}, {v, false}, {control, false}};
+      {shift, true}, {insert, true}, {insert, false}, {shift, false}};
   for (auto [code, down] : events)
     if (code != 0) XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
   XFlush(display_);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <map>
 #include <memory>
 
 #include "tarvolt/os/desktop_entries.h"
+#include "tarvolt/os/frontmost_app_cache.h"
 #include "tarvolt/os/os_services.h"
 
 struct _XDisplay;
@@ -12,7 +14,8 @@ namespace tarvolt {
 
 // OsServices on an X11 desktop with an EWMH window manager: the active and
 // client windows stand for applications, XTest posts keys, XInput2 raw
-// events watch the mouse.
+// events watch the mouse. The frontmost application is cached per window
+// class; its launcher entry and icon are read on a background thread.
 class X11OsServices : public OsServices {
  public:
   // Opens its own connection to $DISPLAY; throws when there is none.
@@ -21,7 +24,8 @@ class X11OsServices : public OsServices {
   X11OsServices(const X11OsServices&) = delete;
   X11OsServices& operator=(const X11OsServices&) = delete;
 
-  FrontmostApplication frontmostApplication() override;
+  void frontmostApplication(FrontmostReply reply) override;
+  void rememberFrontmostWindow() override;
   bool isAccessibilityTrusted() override;
   bool requestAccessibilityTrust() override;
   std::vector<RunningApplication> runningApplications(const std::string& bundleId) override;
@@ -49,7 +53,7 @@ class X11OsServices : public OsServices {
   unsigned long atom(const char* name);
   bool windowManagerRunning();
   std::vector<unsigned long> clientWindows();
-  std::optional<QImage> windowIcon(unsigned long window);
+  unsigned long activeWindow();
   void changeState(unsigned long window, const char* state, bool on);
   void setDesktop(unsigned long window, bool allDesktops);
   bool isMapped(unsigned long window);
@@ -58,6 +62,9 @@ class X11OsServices : public OsServices {
   _XDisplay* display_ = nullptr;
   std::shared_ptr<DesktopEntries> entries_;
   std::map<unsigned long, WindowStates> states_;
+  std::unique_ptr<FrontmostAppCache> frontmost_;
+  QFileSystemWatcher launcherFolders_;
+  unsigned long remembered_ = 0;
   int xtest_ = -1;  // unknown until asked
   unsigned long timeWindow_ = 0;
 };

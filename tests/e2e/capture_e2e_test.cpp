@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
+#include <QTimer>
+#include <chrono>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_persistence.h"
 #include "engine/engine.h"
 #include "foundation/async/event_loop.h"
-#include "platform/clipboard/qt_clipboard_access.h"
-#include "platform/clipboard/qt_clipboard_watcher.h"
+#include "foundation/log/log.h"
+#include "platform/clipboard/x11_clipboard.h"
 #include "platform/paths/fake_paths.h"
 #include "tarvolt/frontmost_app_channel.h"
 #include "tarvolt/os/x11_os_services.h"
@@ -58,9 +63,11 @@ class CaptureE2e : public ::testing::Test {
     registerSourceAppCache(locator, paths);
     registerSourceAppProvider(locator);
     provider = std::make_shared<SlowProvider>(locator.get<SourceAppProvider>());
+    // The reading side as the application wires it on X11.
+    auto reader = std::make_shared<platform::X11ClipboardReader>();
     manager = std::make_shared<FlutterClipboardManager>(
-        provider, std::make_shared<platform::QtClipboardAccess>(),
-        std::make_shared<platform::QtClipboardWatcher>(),
+        provider, std::make_shared<platform::X11ClipboardAccess>(reader),
+        std::make_shared<platform::X11ClipboardWatcher>(reader),
         std::make_shared<foundation::StreamController<ClipboardData>>());
     manager->initialize();
     subscription =
@@ -105,7 +112,6 @@ TEST_F(CaptureE2e, ACopiedTextIsOneRecordWithItsSourceApplication) {
   ASSERT_TRUE(app);
   EXPECT_EQ(app->bundleId, e2e::kTargetId);
   EXPECT_EQ(app->name, e2e::kTargetName);
-  EXPECT_TRUE(d.metadata->at("source_app").contains("icon"));
 
   // The same text again gives nothing; the next different text shows that
   // the repeat was seen and dropped.
@@ -116,6 +122,8 @@ TEST_F(CaptureE2e, ACopiedTextIsOneRecordWithItsSourceApplication) {
   ASSERT_TRUE(waitForRecords(3));
   EXPECT_EQ(contents(), (std::vector<std::string>{"alpha", "beta", "alpha"}));
   EXPECT_EQ(records[1].type, ClipboardContentType::text);
+  // The icon, read in the background after the first capture, is on later ones.
+  EXPECT_TRUE(records[2].metadata->at("source_app").contains("icon"));
 }
 
 TEST_F(CaptureE2e, AUriListIsAFileRecordAndAPngAnImageRecord) {
@@ -145,4 +153,100 @@ TEST_F(CaptureE2e, ABurstOfCopiesDuringASlowSourceQueryEndsWithTheLastCopy) {
       [&]() { return !records.empty() && records.back().content == "burst 5"; }, 30000))
       << "captured: " << ::testing::PrintToString(contents());
   EXPECT_LE(records.size(), 5u);
+}
+
+namespace {
+
+// A client that takes the CLIPBOARD and never answers a request.
+class SilentOwner {
+ public:
+  SilentOwner() {
+    c_ = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto cookie = xcb_intern_atom(c_, 0, 9, "CLIPBOARD");
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c_, cookie, nullptr);
+    xcb_set_selection_owner(c_, window_, reply->atom, XCB_CURRENT_TIME);
+    free(reply);
+    xcb_flush(c_);
+  }
+  ~SilentOwner() { xcb_disconnect(c_); }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_;
+};
+
+QByteArray pngMadeElsewhere() {
+  // Uncompressed, so unlike what Qt's own encoder would make of it.
+  QImage image(6, 3, QImage::Format_ARGB32);
+  image.fill(QColor(250, 120, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG", 100);
+  return png;
+}
+
+}  // namespace
+
+TEST_F(CaptureE2e, AnOwnerThatNeverAnswersCostsOneChangeAndNeverTheUiThread) {
+  foundation::CapturingLogSink log;
+  // The UI thread's event loop, watched by a timer that must keep firing.
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  Clock::duration longestGap{};
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&]() {
+    const auto now = Clock::now();
+    longestGap = std::max(longestGap, now - last);
+    last = now;
+    ++ticks;
+  });
+  timer.start(20);
+
+  SilentOwner owner;
+  ASSERT_TRUE(e2e::waitUntil([&]() { return log.contains("did not answer"); }));
+  ASSERT_TRUE(copy("after the silent owner"));
+  ASSERT_TRUE(waitForRecords(1));
+  timer.stop();
+  EXPECT_EQ(contents(), std::vector<std::string>{"after the silent owner"});
+  EXPECT_EQ(log.matching("did not answer").size(), 1u) << "logged once";
+  EXPECT_GE(ticks, 30) << "at least the request limit of 1 s went by";
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count(), 300)
+      << "the UI thread never waited on the owner";
+}
+
+TEST_F(CaptureE2e, AnImagePastedBackIsNotCapturedAgain) {
+  const QByteArray png = pngMadeElsewhere();
+  ASSERT_TRUE(copy(png, "image/png"));
+  ASSERT_TRUE(waitForRecords(1));
+  ASSERT_EQ(records[0].type, ClipboardContentType::image);
+  ASSERT_EQ(*records[0].imageBytes, Bytes(png.begin(), png.end()));
+
+  foundation::runUntilDone(manager->setClipboardContent(records[0]));
+  // Our own write is read back through the X server like any other owner's,
+  // and gives the item's own bytes.
+  const auto back = foundation::runUntilDone(manager->getClipboardContent());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->type, ClipboardContentType::image);
+  EXPECT_EQ(back->contentHash, records[0].contentHash);
+  ASSERT_TRUE(copy("after the paste-back"));
+  ASSERT_TRUE(waitForRecords(2));
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].content, "after the paste-back") << "no second image record before it";
+}
+
+TEST_F(CaptureE2e, ALargeTransferArrivesWhole) {
+  // Far above one request: the owner sends it in INCR chunks.
+  QByteArray big(6 << 20, 'x');
+  for (int i = 0; i < big.size(); i += 1000) big[i] = char('a' + (i / 1000) % 26);
+  ASSERT_TRUE(copy(big));
+  ASSERT_TRUE(waitForRecords(1));
+  ASSERT_TRUE(records[0].content);
+  EXPECT_EQ(records[0].content->size(), std::size_t(big.size()));
+  EXPECT_TRUE(*records[0].content == big.toStdString());
 }

@@ -42,6 +42,7 @@ void TargetApp::readLines() {
   while (process_.canReadLine()) {
     const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
     if (line == "READY") ready_ = true;
+    if (line.startsWith("WINDOW:")) window_ = line.mid(7).toULong();
     if (line.startsWith("TEXT:")) text_ = line.mid(5);
   }
 }
@@ -51,7 +52,7 @@ bool TargetApp::start(const QStringList& arguments) {
   process_.start(E2E_TARGET_PATH, arguments);
   if (!process_.waitForStarted(kWaitMs)) return false;
   // Ready, and the window manager has made its window the active one.
-  return waitUntil([this]() { return ready_ && wmClassOf(activeWindow()) == "TarvoltE2eTarget"; });
+  return waitUntil([this]() { return ready_ && activeWindow() == window_; });
 }
 
 bool TargetApp::waitForText(const QString& expected) {

@@ -28,6 +28,7 @@ class TargetApp {
   bool start(const QStringList& arguments = {});
   // The last text its field reported.
   QString text() const { return text_; }
+  unsigned long window() const { return window_; }
   bool waitForText(const QString& expected);
 
  private:
@@ -35,6 +36,7 @@ class TargetApp {
 
   QProcess process_;
   bool ready_ = false;
+  unsigned long window_ = 0;
   QString text_;
 };
 

@@ -1,7 +1,7 @@
 // A small application with a known WM_CLASS ("tarvolt-e2e-target",
 // "TarvoltE2eTarget") and one text field. It prints "READY" once its window
-// is shown and "TEXT:<text>" whenever the field changes. Its window icon has a
-// small green and a large red image.
+// is shown (after "WINDOW:<id>") and "TEXT:<text>" whenever the field changes. Its window icon has
+// a small green and a large red image.
 #include <QApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   window.move(100, 500);
   window.show();
   field->setFocus();
-  std::printf("READY\n");
+  std::printf("WINDOW:%lu\nREADY\n", static_cast<unsigned long>(window.winId()));
   std::fflush(stdout);
   return QApplication::exec();
 }

@@ -59,3 +59,94 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   first.terminate();
   EXPECT_TRUE(first.waitForFinished(e2e::kWaitMs));
 }
+
+namespace {
+
+QProcessEnvironment logTo(const QString& path) {
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARVOLT_LOG_FILE", path);
+  // A normal quit runs the leak check of the sanitizer build; the session
+  // bus library keeps one buffer of its own to the end.
+  const QString suppressions = QFileInfo(path).path() + "/lsan.supp";
+  QFile file(suppressions);
+  if (file.open(QIODevice::WriteOnly)) file.write("leak:libdbus-1.so\n");
+  env.insert("LSAN_OPTIONS", "suppressions=" + suppressions);
+  return env;
+}
+
+}  // namespace
+
+TEST(SingleInstanceE2e, OfTwoLaunchesAtTheSameMomentExactlyOneStays) {
+  QTemporaryDir logs;
+  const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt/instance.sock";
+  for (int round = 0; round < 3; ++round) {
+    QProcess a, b;
+    a.setProcessEnvironment(logTo(logs.filePath("a.log")));
+    b.setProcessEnvironment(logTo(logs.filePath("b.log")));
+    a.start(TARVOLT_PATH, {"tarvolt://from-a"});
+    b.start(TARVOLT_PATH, {"tarvolt://from-b"});
+    ASSERT_TRUE(a.waitForStarted(e2e::kWaitMs) && b.waitForStarted(e2e::kWaitMs));
+    // One hands its link over and ends; the other keeps running.
+    ASSERT_TRUE(e2e::waitUntil([&]() {
+      return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning);
+    })) << "round "
+        << round;
+    QProcess& stayed = a.state() == QProcess::Running ? a : b;
+    QProcess& ended = &stayed == &a ? b : a;
+    EXPECT_EQ(ended.exitCode(), 0);
+    const QString stayedLog = readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"));
+    const QString otherLink = &stayed == &a ? "tarvolt://from-b" : "tarvolt://from-a";
+    EXPECT_TRUE(e2e::waitUntil([&]() {
+      return readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"))
+          .contains("Received the link " + otherLink);
+    })) << stayedLog.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(socket)) << "the winner's socket was not removed";
+    stayed.terminate();
+    ASSERT_TRUE(stayed.waitForFinished(e2e::kWaitMs));
+  }
+}
+
+TEST(SingleInstanceE2e, TermQuitsNormallyAndTheHiddenWindowLoadsNoOpenGl) {
+  QTemporaryDir logs;
+  const QString log = logs.filePath("host.log");
+  QProcess host;
+  host.setProcessEnvironment(logTo(log));
+  host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  host.start(TARVOLT_PATH, QStringList());
+  ASSERT_TRUE(host.waitForStarted(e2e::kWaitMs));
+  const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt/instance.sock";
+  ASSERT_TRUE(
+      e2e::waitUntil([&]() { return readAll(log).contains("Application library started"); }));
+  ASSERT_TRUE(QFileInfo::exists(socket));
+  const QString maps = readAll("/proc/" + QString::number(host.processId()) + "/maps");
+  ASSERT_FALSE(maps.isEmpty());
+  // Qt links the GL dispatch libraries; the driver behind them must not come.
+  for (const char* gl : {"_dri.so", "libgallium", "libLLVM", "libglapi", "xcb-glx-integration"})
+    EXPECT_FALSE(maps.contains(gl)) << gl << " is loaded";
+
+  host.terminate();  // SIGTERM
+  ASSERT_TRUE(host.waitForFinished(e2e::kWaitMs));
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
+  EXPECT_TRUE(readAll(log).contains("Quitting on signal 15"));
+  EXPECT_FALSE(QFileInfo::exists(socket)) << "the socket file goes with a normal quit";
+}
+
+TEST(SingleInstanceE2e, WithoutADisplayItSaysSoAndFails) {
+  for (const char* display : {"", ":4242"}) {
+    QProcess host;
+    auto env = QProcessEnvironment::systemEnvironment();
+    if (*display)
+      env.insert("DISPLAY", display);
+    else
+      env.remove("DISPLAY");
+    host.setProcessEnvironment(env);
+    host.start(TARVOLT_PATH, QStringList());
+    ASSERT_TRUE(host.waitForFinished(e2e::kWaitMs));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 1) << display;
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_TRUE(err.contains("Tarvolt needs an X11 display")) << err.toStdString();
+    EXPECT_FALSE(err.contains("reinstall")) << err.toStdString();
+  }
+}

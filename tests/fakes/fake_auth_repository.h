@@ -34,7 +34,8 @@ class FakeAuthRepository : public corvane::AuthRepository {
 
   foundation::Stream<corvane::User> authStateChanges() override { return users_.stream(); }
   QCoro::Task<corvane::User> getCurrentUser() override {
-    corvane::User user = current;  // co_return would move from the member
+    // A copy: QCoro 0.8 moves from an lvalue named in co_return.
+    corvane::User user = current;
     co_return user;
   }
   QCoro::Task<corvane::User> signInWithGitHub() override {

@@ -37,6 +37,13 @@ QCoro::Task<std::optional<std::string>> FakeClipboardAccess::readText() {
   co_return text;
 }
 
+QCoro::Task<std::optional<platform::ClipboardSnapshot>> FakeClipboardAccess::readSnapshot() {
+  if (!offersSnapshot) co_return std::nullopt;
+  ++snapshotReads;
+  failIfScripted(readError);
+  co_return platform::ClipboardSnapshot{files, image, text};
+}
+
 QCoro::Task<void> FakeClipboardAccess::writeFilePaths(std::vector<std::string> paths) {
   failIfScripted(writeError);
   clear();

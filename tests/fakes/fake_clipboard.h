@@ -21,6 +21,9 @@ class FakeClipboardAccess : public platform::ClipboardAccess {
   // When set, every write throws it.
   std::optional<std::string> writeError;
   int reads = 0;
+  // When set, reads come as one snapshot (files, image, text; no HTML).
+  bool offersSnapshot = false;
+  int snapshotReads = 0;
   std::vector<std::string> writes;  // "files:<p>", "image:<n bytes>", "text:<t>"
 
   void clear();
@@ -29,6 +32,7 @@ class FakeClipboardAccess : public platform::ClipboardAccess {
   QCoro::Task<std::optional<foundation::Bytes>> readImage() override;
   QCoro::Task<std::optional<std::string>> readHtml() override;
   QCoro::Task<std::optional<std::string>> readText() override;
+  QCoro::Task<std::optional<platform::ClipboardSnapshot>> readSnapshot() override;
   QCoro::Task<void> writeFilePaths(std::vector<std::string> paths) override;
   QCoro::Task<void> writeImage(foundation::Bytes png) override;
   QCoro::Task<void> writeText(std::string text) override;

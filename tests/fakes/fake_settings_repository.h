@@ -32,11 +32,16 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
   }
   // A settings event that carries nothing.
   void putNothing(const std::string& userId) { controller(userId).add(std::nullopt); }
+  // A failure on the user's stream.
+  void fail(const std::string& userId, const std::string& error) {
+    controller(userId).addError(std::make_exception_ptr(std::runtime_error(error)));
+  }
 
   QCoro::Task<corvane::UserSettings> load(std::string userId) override {
     auto it = rows.find(userId);
     if (it != rows.end()) {
-      corvane::UserSettings row = it->second;  // co_return would move from the map
+      // A copy: QCoro 0.8 moves from an lvalue named in co_return.
+      corvane::UserSettings row = it->second;
       co_return row;
     }
     auto fresh = corvane::UserSettings::initial(userId, *clock_);
@@ -52,7 +57,7 @@ class FakeSettingsRepository : public corvane::SettingsRepository {
   QCoro::Task<std::optional<corvane::UserSettings>> refresh(std::string userId) override {
     auto it = rows.find(userId);
     if (it == rows.end()) co_return std::nullopt;
-    corvane::UserSettings row = it->second;
+    std::optional<corvane::UserSettings> row = it->second;
     co_return row;
   }
   foundation::Stream<std::optional<corvane::UserSettings>> watchLocal(std::string userId) override {

@@ -5,6 +5,7 @@
 #include "tarvolt/accessibility_channel.h"
 #include "tarvolt/frontmost_app_channel.h"
 #include "tarvolt/os/fake_os_services.h"
+#include "tarvolt/os/window_icon.h"
 #include "tarvolt/paste_to_app_channel.h"
 #include "tests/tarvolt/channel_call.h"
 
@@ -30,7 +31,7 @@ TEST_F(HostChannelsTest, GetAnswersIdNameAndTheIconAsBase64Png) {
   FrontmostAppChannel channel(os, messenger.hostEnd());
   QImage icon(4, 3, QImage::Format_ARGB32);
   icon.fill(QColor(10, 200, 30));
-  os->frontmost = {"org.example.Editor", "Editor", icon};
+  os->frontmost = {"org.example.Editor", "Editor", pngBase64(icon)};
   auto outcome = call(library, "tarvolt/frontmost_app", "get", EncodableMap{{"ignored", 1}});
   ASSERT_TRUE(outcome.value && outcome.value->isMap());
   EXPECT_EQ(*outcome.value->find("bundle_id"), EncodableValue("org.example.Editor"));
@@ -46,7 +47,7 @@ TEST_F(HostChannelsTest, GetAnswersIdNameAndTheIconAsBase64Png) {
 TEST_F(HostChannelsTest, GetWithNothingInFrontAnswersEmptyTextsAndNoIcon) {
   FrontmostAppChannel channel(os, messenger.hostEnd());
   for (const FrontmostApplication& app :
-       {FrontmostApplication{}, FrontmostApplication{"id", "name", QImage()}}) {
+       {FrontmostApplication{}, FrontmostApplication{"id", "name", std::nullopt}}) {
     os->frontmost = app;
     auto outcome = call(library, "tarvolt/frontmost_app", "get");
     ASSERT_TRUE(outcome.value);
@@ -167,4 +168,26 @@ TEST_F(HostChannelsTest, ARefusedActivationIsAskedAgainBeforeTheKeysGoOut) {
     expected.push_back("pasteKeys");
     EXPECT_EQ(os->calls, expected) << "refused " << refused << " times";
   }
+}
+
+namespace {
+QCoro::Task<void> invokeInto(engine::MethodChannel& client, std::optional<EncodableValue>* out) {
+  auto call = client.invokeMethod("get");
+  *out = co_await std::move(call);
+}
+}  // namespace
+
+TEST_F(HostChannelsTest, GetAnswersWhenTheDesktopLayerDoes) {
+  FrontmostAppChannel channel(os, messenger.hostEnd());
+  os->deferAnswers = true;
+  os->frontmost = {"org.example.Late", "Late", std::nullopt};
+  std::optional<EncodableValue> got;
+  engine::MethodChannel client(FrontmostAppChannel::kName, library);
+  auto task = invokeInto(client, &got);
+  foundation::flushEvents();
+  EXPECT_FALSE(got) << "no answer before the desktop layer has one";
+  os->answerDeferred();
+  foundation::runUntilDone(std::move(task));
+  ASSERT_TRUE(got && got->isMap());
+  EXPECT_EQ(*got->find("bundle_id"), EncodableValue("org.example.Late"));
 }

@@ -60,3 +60,15 @@ TEST(OutsideClickMonitor, HidesAVisibleWindowOnlyForClicksOutsideIt) {
   os->simulateMouseDown({10, 10});
   EXPECT_EQ(os->calls.size(), 1u) << "a window that is gone is left alone";
 }
+
+TEST(MainFlutterWindow, ShowingItRemembersTheWindowTheUserCameFrom) {
+  auto os = std::make_shared<FakeOsServices>();
+  engine::Engine engine;
+  MainFlutterWindow window(engine, os);
+  EXPECT_TRUE(os->calls.empty());
+  window.show();
+  EXPECT_EQ(os->calls, std::vector<std::string>{"rememberFrontmost"});
+  window.hide();
+  window.show();
+  EXPECT_EQ(os->calls.size(), 2u) << "every opening notes it afresh";
+}

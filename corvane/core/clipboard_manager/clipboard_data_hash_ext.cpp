@@ -5,10 +5,12 @@
 namespace corvane {
 
 std::string computedContentHash(const ClipboardData& data) {
-  std::vector<ContentPart> parts{clipboardContentTypeName(data.type), ContentPart(data.content),
-                                 ContentPart(data.htmlContent)};
-  if (data.imageBytes) parts.emplace_back(*data.imageBytes);
-  if (data.filePath) parts.emplace_back(*data.filePath);
+  // Views: a capture of many megabytes is hashed without a copy.
+  std::vector<ContentPart> parts{clipboardContentTypeName(data.type),
+                                 ContentPart::viewOf(data.content),
+                                 ContentPart::viewOf(data.htmlContent)};
+  if (data.imageBytes) parts.push_back(ContentPart::viewOf(*data.imageBytes));
+  if (data.filePath) parts.push_back(ContentPart::viewOf(*data.filePath));
   return ContentHasher::hashOfParts(parts);
 }
 

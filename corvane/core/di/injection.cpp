@@ -2,6 +2,7 @@
 
 #include "corvane/core/di/register_backend.h"
 #include "corvane/core/di/register_data.h"
+#include "corvane/core/di/register_history.h"
 #include "corvane/core/di/register_host.h"
 #include "corvane/core/di/register_link_preview.h"
 #include "corvane/core/di/register_persistence.h"
@@ -17,56 +18,66 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   if (!paths) paths = std::make_shared<platform::StandardPaths>();
   const FolderProvider supportFolder = [paths] { return paths->applicationSupportFolder(); };
 
-  registerDeepLinkClient(locator);                    // 1
-  registerClipboardDatabase(locator, supportFolder);  // 2
-  registerSettingsDatabase(locator, supportFolder);   // 3
-  registerStringBytesSerializer(locator);             // 4
-  registerUint8ListToListIntSerializer(locator);      // 5
-  registerAnalyticsClient(locator);                   // 6
-  registerSupabaseClient(locator);                    // 7
-  registerEncryptedPreferences(locator);              // 8
-  registerUpdateFramework(locator);                   // 10
-  registerFeedbackCubit(locator);                     // 12
-  registerOnboardingCubit(locator);                   // 13
-  registerPasteToAppService(locator);                 // 16
-  registerObservabilityService(locator);              // 17
-  registerAnalyticsService(locator);                  // 18
-  registerAccessibilityDataSource(locator);           // 19
-  registerSecureStorageService(locator);              // 20
-  registerRetentionTracker(locator);                  // 21
-  registerFeedbackService(locator);                   // 22
-  registerAppUpdateService(locator);                  // 25
-  registerDeviceIdProvider(locator);                  // 26
-  registerClipboardLocalDataSources(locator);         // 27, 28
-  registerAccessibilityRepository(locator);           // 29
-  registerDeepLinkService(locator);                   // 30
-  registerSettingsLocalDataSource(locator);           // 31
-  registerAuthDataSource(locator);                    // 32
-  registerIconCache(locator, paths);                  // 33
-  registerRemoteSyncClient(locator);                  // 34
-  registerAccessibilityCubit(locator);                // 35
-  registerLocalClipboardRepositories(locator);        // 36, 37
-  registerAuthRepository(locator);                    // 38
-  registerSourceAppJsonSerializer(locator);           // 39
-  registerAuthCubit(locator);                         // 40
-  registerSettingsRemoteDataSource(locator);          // 41
-  registerClipboardRemoteDataSource(locator);         // 42
-  registerSourceAppCache(locator, paths);             // 43
-  registerSourceAppIconService(locator);              // 44
-  registerSourceAppProvider(locator);                 // 45
-  registerBaseClipboardManager(locator);              // 46
-  registerClipboardRepository(locator);               // 48
-  registerSettingsRepository(locator);                // 49
-  registerSettingsCubit(locator);                     // 52
-  registerLocalSettingsRepository(locator);           // 53
+  // Eager singletons are made as they are registered, so each comes after what
+  // it resolves: the deep-link client and the databases resolve nothing, the
+  // deep-link service needs the client, the table client the backend client.
+  // A lazy one's place only has to come after what its factory resolves, named
+  // beside it.
+  registerDeepLinkClient(locator);                    // eager, resolves nothing
+  registerClipboardDatabase(locator, supportFolder);  // eager, resolves nothing
+  registerSettingsDatabase(locator, supportFolder);   // eager, resolves nothing
+  registerStringBytesSerializer(locator);             // before the source-app cache
+  registerUint8ListToListIntSerializer(locator);      // before the icon cache
+  registerAnalyticsClient(locator);                   // before AnalyticsService
+  registerSupabaseClient(locator);                    // before the eager table client
+  registerEncryptedPreferences(locator);              // before SecureStorageService
+  registerUpdateFramework(locator);                   // before AppUpdateService
+  registerSidebarCubit(locator);                      // resolves nothing
+  registerFeedbackCubit(locator);                     // resolves nothing
+  registerOnboardingCubit(locator);                   // resolves nothing
+  registerSyntaxHighlighter(locator);                 // resolves nothing
+  registerPasteToAppService(locator);                 // resolves nothing
+  registerObservabilityService(locator);              // resolves nothing
+  registerAnalyticsService(locator);                  // after AnalyticsClient
+  registerAccessibilityDataSource(locator);           // before AccessibilityRepository
+  registerSecureStorageService(locator);              // after EncryptedPreferences
+  registerRetentionTracker(locator);                  // after SecureStorageService
+  registerFeedbackService(locator);                   // resolves nothing
+  registerAppUpdateService(locator);                  // after UpdateFramework
+  registerDeviceIdProvider(locator);                  // after SecureStorageService
+  registerClipboardLocalDataSources(locator);         // after ClipboardDatabase
+  registerAccessibilityRepository(locator);           // after AccessibilityDataSource
+  registerDeepLinkService(locator);                   // eager, after DeepLinkClient
+  registerSettingsLocalDataSource(locator);           // after SettingsDatabase
+  registerAuthDataSource(locator);                    // after the backend client, secure storage
+  registerIconCache(locator, paths);                  // after the byte serializer
+  registerRemoteSyncClient(locator);                  // eager, after the backend client
+  registerAccessibilityCubit(locator);                // after AccessibilityRepository
+  registerLocalClipboardRepositories(locator);        // after both clipboard data sources
+  registerAuthRepository(locator);                    // after AuthDataSource
+  registerSourceAppJsonSerializer(locator);           // after the icon cache
+  registerAuthCubit(locator);                         // after AuthRepository
+  registerSettingsRemoteDataSource(locator);          // after RemoteSyncClient
+  registerClipboardRemoteDataSource(locator);         // after RemoteSyncClient
+  registerSourceAppCache(locator, paths);             // after both of its serializers
+  registerSourceAppIconService(locator);              // after the icon cache
+  registerSourceAppProvider(locator);                 // after both caches
+  registerBaseClipboardManager(locator);              // after SourceAppProvider
+  registerClipboardRepository(locator);               // after ClipboardRemoteDataSource, icons
+  registerSettingsRepository(locator);                // after both settings data sources, icons
+  registerClipboardDetailCubit(locator);              // after the clipboard manager, stores
+  registerSearchCubit(locator);                       // after SettingsRepository, AuthRepository
+  registerSettingsCubit(locator);                     // after SettingsRepository, AuthRepository
+  registerLocalSettingsRepository(locator);           // after SettingsRepository
+  registerRetentionCleanupService(locator);           // after the store, SettingsRepository
+  registerClipboardCubit(locator);                    // after RetentionCleanupService
 
   // --- Window, global hotkeys and sharing ---------------------------------
-  // All lazy: appended here, they are built at their first resolution just
-  // as at their places in the order (9, 14, 24, 47).
-  registerWindowManager(locator);         // 9
-  registerHotkeyManagerService(locator);  // 14
-  registerShareService(locator, paths);   // 24
-  registerWindowController(locator);      // 47
+  // All lazy, so appended: each is built at its first resolution.
+  registerWindowManager(locator);         // resolves nothing
+  registerHotkeyManagerService(locator);  // resolves the hotkey facility at first use
+  registerShareService(locator, paths);   // resolves nothing
+  registerWindowController(locator);      // after WindowManager and SourceAppProvider
   // --- end of window, global hotkeys and sharing --------------------------
 
   // --- Link previews -------------------------------------------------------

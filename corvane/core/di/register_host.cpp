@@ -11,6 +11,12 @@
 #include "corvane/features/accessibility/presentation/accessibility_cubit.h"
 #include "platform/clipboard/qt_clipboard_access.h"
 #include "platform/clipboard/qt_clipboard_watcher.h"
+#include "platform/clipboard/x11_clipboard.h"
+
+#include <QGuiApplication>
+
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
 
 namespace corvane {
 
@@ -23,6 +29,29 @@ QCoro::Task<SourceAppModel> withCachedIcon(std::shared_ptr<CacheService<foundati
   auto lookup = icons->get(model.bundleId);
   auto icon = co_await std::move(lookup);
   co_return model.copyWith(std::move(icon));
+}
+
+struct ClipboardEnds {
+  std::shared_ptr<platform::ClipboardAccess> access;
+  std::shared_ptr<platform::ClipboardWatcher> watcher;
+};
+
+// On X11 the reads go through a connection of their own, off the UI thread;
+// elsewhere (tests on the offscreen platform) through Qt.
+ClipboardEnds clipboardEnds() {
+  if (QGuiApplication::platformName() == "xcb") {
+    try {
+      auto reader = std::make_shared<platform::X11ClipboardReader>();
+      return {std::make_shared<platform::X11ClipboardAccess>(reader),
+              std::make_shared<platform::X11ClipboardWatcher>(reader)};
+    } catch (...) {
+      foundation::Log("FlutterClipboardManager")
+          .warning("Reading the clipboard through Qt: " +
+                   foundation::errorText(std::current_exception()));
+    }
+  }
+  return {std::make_shared<platform::QtClipboardAccess>(),
+          std::make_shared<platform::QtClipboardWatcher>()};
 }
 
 }  // namespace
@@ -89,9 +118,9 @@ void registerSourceAppProvider(foundation::ServiceLocator& locator) {
 // right after it is made (the clipboard is followed from then on).
 void registerBaseClipboardManager(foundation::ServiceLocator& locator) {
   locator.registerLazySingleton<BaseClipboardManager>([&locator]() {
+    auto ends = clipboardEnds();
     auto manager = std::make_shared<FlutterClipboardManager>(
-        locator.get<SourceAppProvider>(), std::make_shared<platform::QtClipboardAccess>(),
-        std::make_shared<platform::QtClipboardWatcher>(),
+        locator.get<SourceAppProvider>(), std::move(ends.access), std::move(ends.watcher),
         std::make_shared<foundation::StreamController<ClipboardData>>());
     manager->initialize();
     return manager;

@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-// Rows of the host-facing services, each at its place in the registration order.
+// The host-facing services, each at its place in the registration order.
 void registerPasteToAppService(foundation::ServiceLocator& locator);
 void registerAccessibilityDataSource(foundation::ServiceLocator& locator);
 void registerAccessibilityRepository(foundation::ServiceLocator& locator);

@@ -10,33 +10,34 @@
 
 namespace corvane {
 
-// Row 4: CacheSerializer<std::string, foundation::Bytes> as StringBytesSerializer; lazy singleton.
+// CacheSerializer<std::string, foundation::Bytes> as StringBytesSerializer; lazy singleton.
 void registerStringBytesSerializer(foundation::ServiceLocator& locator);
 
-// Row 5: CacheSerializer<foundation::Bytes, foundation::Bytes> as Uint8ListToListIntSerializer;
+// CacheSerializer<foundation::Bytes, foundation::Bytes> as Uint8ListToListIntSerializer;
 // lazy singleton.
 void registerUint8ListToListIntSerializer(foundation::ServiceLocator& locator);
 
-// Row 8: EncryptedPreferences, the instance start-up opened (EncryptedPreferences::open);
+// EncryptedPreferences, the instance start-up opened (EncryptedPreferences::open);
 // lazy singleton.
 void registerEncryptedPreferences(foundation::ServiceLocator& locator);
 
-// Row 20: SecureStorageService as PrefsSecureStorageService over row 8; lazy singleton.
+// SecureStorageService as PrefsSecureStorageService over EncryptedPreferences; lazy singleton.
 void registerSecureStorageService(foundation::ServiceLocator& locator);
 
-// Row 26: DeviceIdProvider as SecureInstallationIdProvider over SecureStorageService and a
+// DeviceIdProvider as SecureInstallationIdProvider over SecureStorageService and a
 // UUID maker (a random version-4 UUID unless given); lazy singleton.
 void registerDeviceIdProvider(foundation::ServiceLocator& locator,
                               std::function<std::string()> makeUuid = {});
 
-// Row 33: CacheService<foundation::Bytes> named "iconCache" as DiskCacheService in "app_icons",
-// row 5 as both serializers; lazy singleton.
+// CacheService<foundation::Bytes> named "iconCache" as DiskCacheService in "app_icons",
+// CacheSerializer<foundation::Bytes, foundation::Bytes> as both serializers; lazy singleton.
 void registerIconCache(foundation::ServiceLocator& locator,
                        std::shared_ptr<platform::Paths> paths = {},
                        std::shared_ptr<foundation::Clock> clock = {});
 
-// Row 43: CacheService<SourceAppModel> named "sourceAppCache" as DiskCacheService in
-// "source_apps", row 39 (CacheSerializer<SourceAppModel, std::string>) then row 4; lazy
+// CacheService<SourceAppModel> named "sourceAppCache" as DiskCacheService in
+// "source_apps", CacheSerializer<SourceAppModel, std::string> then
+// CacheSerializer<std::string, foundation::Bytes>; lazy
 // singleton.
 void registerSourceAppCache(foundation::ServiceLocator& locator,
                             std::shared_ptr<platform::Paths> paths = {},

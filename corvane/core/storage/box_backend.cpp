@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "corvane/core/storage/box_file.h"
+#include "corvane/core/storage/box_io_hooks.h"
 #include "corvane/core/storage/state_store_errors.h"
 #include "foundation/log/log.h"
 
@@ -219,7 +220,8 @@ void BoxBackend::compact() {
     }
     flush(true);
     // The replacement must be on disk before it takes the box's name.
-    if (::fsync(out) != 0) fail("Cannot flush", compactPath_);
+    const auto& sync = BoxIoHooks::instance().syncCompacted;
+    if ((sync ? sync(out) : ::fsync(out)) != 0) fail("Cannot flush", compactPath_);
   } catch (...) {
     ::close(out);
     ::unlink(compactPath_.c_str());

@@ -56,7 +56,8 @@ class FrameWriter {
     out_.insert(out_.end(), p, p + n);
   }
   void text(const std::string& s) {
-    if (!foundation::utf8::isValid(s)) throw BoxFormatError("Cannot write a text that is not valid UTF-8");
+    if (!foundation::utf8::isValid(s))
+      throw BoxFormatError("Cannot write a text that is not valid UTF-8");
     u32(s.size());
     raw(s.data(), s.size());
   }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "corvane/core/storage/box_io_hooks.h"
 #include "corvane/core/storage/state_store_errors.h"
 #include "foundation/json/json.h"
 #include "foundation/log/log.h"
@@ -44,6 +45,7 @@ std::unique_ptr<BoxLockFile> BoxLockFile::acquire(const std::string& path) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) fail("Cannot open the lock file", path);
+    if (const auto& hook = BoxIoHooks::instance().beforeLock) hook(path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
       ::close(fd);

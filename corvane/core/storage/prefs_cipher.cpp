@@ -4,8 +4,8 @@
 
 #include <openssl/evp.h>
 
-#include "foundation/text/utf8.h"
 #include "foundation/bytes/bytes.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
@@ -39,7 +39,8 @@ std::string PrefsCipher::crypt(const std::string& input) const {
 
 std::string PrefsCipher::encrypt(const std::string& text) const {
   if (foundation::utf8::isBlank(text)) return "";
-  if (!foundation::utf8::isValid(text)) throw PrefsCipherError("Cannot encrypt a text that is not UTF-8");
+  if (!foundation::utf8::isValid(text))
+    throw PrefsCipherError("Cannot encrypt a text that is not UTF-8");
   const std::size_t pad = kBlock - text.size() % kBlock;
   std::string padded = text;
   padded.append(pad, char(pad));

@@ -14,11 +14,44 @@ namespace {
 std::atomic<std::uint64_t> nextStoreId{1};
 }
 
-// The frames of one queued write and everyone waiting for it; a newer write
-// of the same key may replace the frame until the job starts.
+// The writes of one key merged into one queued job, oldest first, each with
+// its waiter. The newest the file can hold is appended; a newer one the file
+// refuses fails alone, so it never takes an earlier valid write down with it.
 struct StateStore::WritePayload {
-  std::vector<FrameWrite> frames;
-  std::vector<std::shared_ptr<WriteCompletion>> waiters;
+  struct Candidate {
+    FrameWrite frame;
+    std::shared_ptr<WriteCompletion> waiter;
+  };
+  std::vector<Candidate> candidates;
+
+  void run(BoxBackend& backend) {
+    std::vector<WriteResult> results(candidates.size());
+    std::size_t i = candidates.size();
+    while (i-- > 0) {
+      try {
+        backend.append({candidates[i].frame});
+      } catch (const BoxFormatError&) {
+        // Refused before anything was written: an older value may still go.
+        results[i].error = std::current_exception();
+        continue;
+      } catch (...) {
+        for (std::size_t j = 0; j <= i; ++j) results[j].error = std::current_exception();
+        break;
+      }
+      // Written; the older values it replaces count as written too.
+      for (std::size_t j = 0; j <= i; ++j) results[j].written = true;
+      try {
+        backend.compactIfNeeded();
+      } catch (...) {
+        results[i].error = std::current_exception();
+      }
+      break;
+    }
+    foundation::post([candidates = std::move(candidates), results = std::move(results)] {
+      for (std::size_t j = 0; j < candidates.size(); ++j)
+        candidates[j].waiter->complete(results[j]);
+    });
+  }
 };
 
 QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory) {
@@ -171,7 +204,15 @@ void StateStore::settle(std::uint64_t transaction, bool written) {
       }
     }
   }
+  // What the change replaced may be a large snapshot: it is freed on the
+  // worker, not on the UI thread.
+  auto replaced = std::make_shared<Changes>(std::move(it->replaced));
   pending_.erase(it);
+  if (replaced->empty()) return;
+  auto job = std::make_shared<StateStoreWorker::Job>();
+  job->owner = id_;
+  job->run = [replaced] { replaced->clear(); };
+  StateStoreWorker::instance().submit(std::move(job));
 }
 
 std::shared_ptr<StateStore::WriteCompletion> StateStore::submitFrame(FrameWrite frame) {
@@ -179,31 +220,17 @@ std::shared_ptr<StateStore::WriteCompletion> StateStore::submitFrame(FrameWrite 
   auto& worker = StateStoreWorker::instance();
   const bool merged = worker.mergeIntoQueued(id_, frame.key, [&](StateStoreWorker::Job& job) {
     auto payload = std::static_pointer_cast<WritePayload>(job.payload);
-    payload->frames.front() = frame;
-    payload->waiters.push_back(completion);
+    payload->candidates.push_back({frame, completion});
   });
   if (merged) return completion;
 
   auto payload = std::make_shared<WritePayload>();
-  payload->waiters.push_back(completion);
   auto job = std::make_shared<StateStoreWorker::Job>();
   job->owner = id_;
   job->replaceableKey = frame.key;
-  payload->frames.push_back(std::move(frame));
+  payload->candidates.push_back({std::move(frame), completion});
   job->payload = payload;
-  job->run = [backend = backend_, payload] {
-    WriteResult result;
-    try {
-      backend->append(payload->frames);
-      result.written = true;
-      backend->compactIfNeeded();
-    } catch (...) {
-      result.error = std::current_exception();
-    }
-    foundation::post([payload, result] {
-      for (const auto& waiter : payload->waiters) waiter->complete(result);
-    });
-  };
+  job->run = [backend = backend_, payload] { payload->run(*backend); };
   worker.submit(job);
   return completion;
 }

@@ -25,7 +25,8 @@ namespace corvane {
 // from memory; writes update memory at once and are encoded and appended on
 // the store's worker thread, in call order. A queued write that has not
 // started yet may be replaced by a newer write of the same key; awaiting a
-// write waits until it (or the newer value) is in the file.
+// write waits until it (or the newer value) is in the file. A newer value the
+// file refuses fails alone: the newest earlier one is written instead.
 class StateStore final : public foundation::HydratedStorage,
                          public std::enable_shared_from_this<StateStore> {
  public:

@@ -12,9 +12,11 @@ class StateStoreError : public foundation::Exception {
 
 // The store's lock file is locked by another holder (another instance of the
 // application): the store is in use, not damaged, and nothing was touched.
-class StateStoreLocked : public StateStoreError {
+// Deliberately not a StateStoreError: a handler that treats a failed open as
+// damage and deletes the files must never catch this one.
+class StateStoreLocked : public foundation::Exception {
  public:
-  using StateStoreError::StateStoreError;
+  using Exception::Exception;
 };
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "foundation/log/log.h"
+
 namespace corvane {
 
 StateStoreWorker& StateStoreWorker::instance() {
@@ -15,8 +17,14 @@ StateStoreWorker::StateStoreWorker() : thread_([this] { loop(); }) {
   // Quitting must not lose queued writes: the tray's quit does not wait for
   // the store's close, so the event loop's end waits for the queue instead.
   if (auto* app = QCoreApplication::instance()) {
-    QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { waitUntilIdle(); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { drainAtQuit(); });
   }
+}
+
+void StateStoreWorker::drainAtQuit() {
+  if (!waitUntilIdle(quitDrainLimit_))
+    foundation::Log("StateStore")
+        .warning("Quitting with state writes still queued: the disk does not answer");
 }
 
 void StateStoreWorker::submit(std::shared_ptr<Job> job) {
@@ -46,6 +54,11 @@ bool StateStoreWorker::mergeIntoQueued(std::uint64_t owner, const BoxKey& key,
 void StateStoreWorker::waitUntilIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !running_; });
+}
+
+bool StateStoreWorker::waitUntilIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return queue_.empty() && !running_; });
 }
 
 void StateStoreWorker::loop() {

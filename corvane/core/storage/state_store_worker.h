@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,16 +40,25 @@ class StateStoreWorker {
 
   // Blocks until every job submitted so far has run.
   void waitUntilIdle();
+  // The same, for at most the limit; whether the queue is empty.
+  bool waitUntilIdle(std::chrono::milliseconds limit);
+
+  // How long the end of the event loop waits for queued writes: long enough
+  // for a slow disk, short enough that a stuck one never hangs quitting.
+  static constexpr std::chrono::milliseconds kQuitDrainLimit{3000};
+  void setQuitDrainLimit(std::chrono::milliseconds limit) { quitDrainLimit_ = limit; }
 
  private:
   StateStoreWorker();
   void loop();
+  void drainAtQuit();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<std::shared_ptr<Job>> queue_;
   bool running_ = false;
+  std::chrono::milliseconds quitDrainLimit_ = kQuitDrainLimit;
   std::thread thread_;
 };
 

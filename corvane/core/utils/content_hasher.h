@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +18,11 @@ namespace corvane {
 class ContentPart {
  public:
   using Bytes = std::vector<std::uint8_t>;
-  using Value = std::variant<std::monostate, std::string, Bytes, foundation::Json>;
+  using BytesView = std::span<const std::uint8_t>;
+  // The views hash like the text and bytes they show; they borrow them, so a
+  // large capture is hashed without a copy.
+  using Value = std::variant<std::monostate, std::string, Bytes, foundation::Json, std::string_view,
+                             BytesView>;
 
   ContentPart() = default;
   ContentPart(std::nullopt_t) {}
@@ -32,9 +37,20 @@ class ContentPart {
     if (value) *this = ContentPart(*value);
   }
 
+  // Borrows the text or bytes, which must outlive the part.
+  static ContentPart viewOf(const std::string& text) {
+    return ContentPart(Value(std::string_view(text)));
+  }
+  static ContentPart viewOf(const Bytes& bytes) { return ContentPart(Value(BytesView(bytes))); }
+  template <typename T>
+  static ContentPart viewOf(const std::optional<T>& value) {
+    return value ? viewOf(*value) : ContentPart();
+  }
+
   const Value& value() const { return value_; }
 
  private:
+  explicit ContentPart(Value value) : value_(std::move(value)) {}
   Value value_;
 };
 

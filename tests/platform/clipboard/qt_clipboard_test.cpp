@@ -51,6 +51,23 @@ TEST(QtClipboardAccess, WritesReadBackByKind) {
   EXPECT_EQ(back.pixelColor(1, 1), QColor(Qt::red));
 }
 
+TEST(QtClipboardAccess, AWrittenImageIsOfferedAsItsOwnPngBytes) {
+  // Stored bytes another encoder made (no compression), unlike Qt's re-encoding.
+  QImage image(7, 5, QImage::Format_ARGB32);
+  image.fill(QColor(10, 200, 90));
+  QByteArray stored;
+  QBuffer buffer(&stored);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "PNG", 100));
+  QtClipboardAccess access;
+  runUntilDone(access.writeImage(foundation::Bytes(stored.begin(), stored.end())));
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  ASSERT_TRUE(mime);
+  EXPECT_EQ(mime->data("image/png"), stored);
+  EXPECT_TRUE(mime->hasImage()) << "other image formats come from the decoded image";
+  EXPECT_EQ(runUntilDone(access.readImage()), foundation::Bytes(stored.begin(), stored.end()));
+}
+
 TEST(QtClipboardAccess, NonFileUrlsGiveEmptyPathsAndHtmlIsNeverOffered) {
   auto* mime = new QMimeData;
   mime->setUrls({QUrl("https://example.com/x"), QUrl::fromLocalFile("/srv/f")});

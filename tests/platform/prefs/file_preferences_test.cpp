@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +63,80 @@ TEST(FilePreferences, DamagedFileIsMovedAsideAndNonTextEntriesAreErrors) {
   EXPECT_THROW(typed->getString("n"), PreferencesError);
   EXPECT_TRUE(runUntilDone(typed->setString("s", "t")));
   EXPECT_EQ(fileJson(path)["foreign"], "x");  // entries of others are kept
+}
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FilePreferences, EveryDamagedFileGetsItsOwnCopy) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("preferences.json");
+  for (const char* damaged : {"first", "second", "[\"third\"]"}) {
+    std::ofstream(path, std::ios::trunc) << damaged;
+    EXPECT_EQ(FilePreferences::open(path)->getString("x"), std::nullopt);
+  }
+  EXPECT_EQ(contentOf(path + ".damaged"), "first");
+  EXPECT_EQ(contentOf(path + ".damaged.2"), "second");
+  EXPECT_EQ(contentOf(path + ".damaged.3"), "[\"third\"]");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+// A file that cannot be read for now is no damage: open fails and the file
+// stays where it is, so no later save replaces the entries with nothing.
+TEST(FilePreferences, AFileThatCannotBeReadNowIsLeftAlone) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("preferences.json");
+  const std::string entries = R"({"tarvolt.k": "v"})";
+  auto untouched = [&] {
+    EXPECT_EQ(contentOf(path), entries);
+    EXPECT_FALSE(fs::exists(path + ".damaged"));
+  };
+  std::ofstream(path) << entries;
+  {
+    SCOPED_TRACE("too many open files (EMFILE)");
+    // Once with files to spare: the first error of a kind sets up what the
+    // stack trace and the sanitizers need, which takes files of its own.
+    fs::create_directory(dir.file("warm-up"));
+    EXPECT_THROW(FilePreferences::open(dir.file("warm-up")), PreferencesError);
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    bool threw = false;
+    try {
+      FilePreferences::open(path);
+    } catch (const PreferencesError&) {
+      threw = true;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_TRUE(threw);
+    untouched();
+  }
+  if (::geteuid() != 0) {
+    SCOPED_TRACE("no permission (EACCES)");
+    fs::permissions(path, fs::perms::none);
+    EXPECT_THROW(FilePreferences::open(path), PreferencesError);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    untouched();
+  }
+  {
+    SCOPED_TRACE("a read error (EISDIR)");
+    const std::string folder = dir.file("folder.json");
+    fs::create_directory(folder);
+    EXPECT_THROW(FilePreferences::open(folder), PreferencesError);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::exists(folder + ".damaged"));
+  }
+  {
+    SCOPED_TRACE("a move aside that fails is an error, not ignored");
+    const std::string longName = dir.file(std::string(250, 'p'));  // no room for ".damaged"
+    std::ofstream(longName) << "damaged";
+    EXPECT_THROW(FilePreferences::open(longName), PreferencesError);
+    EXPECT_EQ(contentOf(longName), "damaged");
+  }
 }
 
 TEST(FilePreferences, AFailedWriteReportsFalseAndChangesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -215,4 +216,39 @@ TEST(SqliteDatabase, HeldNotificationsRerunOnceAfterwards) {
   { auto hold = db.holdNotifications(); }
   settle(db);
   EXPECT_EQ(sizes.size(), 2u) << "a hold with no write to the tables re-runs nothing";
+}
+
+// The change log a cache of query results relies on: every changed rowid,
+// the emptying of a whole table included, and an answer of "everything" once
+// the log no longer reaches back.
+TEST(SqliteConnection, LogsTheRowsEachWriteChanges) {
+  test_support::TempDir dir;
+  Connection c(dir.file("log.sqlite"));
+  c.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL);");
+  c.execute("CREATE TABLE other (x INTEGER);");
+  const auto start = c.changeSequence();
+  c.execute("INSERT INTO notes (id, body) VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+  c.execute("INSERT INTO other (x) VALUES (9);");
+  const auto afterInserts = c.changeSequence();
+  c.execute("UPDATE notes SET body = 'B' WHERE id = 2;");
+  auto sorted = [](std::optional<std::vector<std::int64_t>> rowids) {
+    EXPECT_TRUE(rowids.has_value());
+    auto v = rowids.value_or(std::vector<std::int64_t>{});
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(c.rowsChangedSince("notes", start)), (std::vector<std::int64_t>{1, 2, 2, 3}));
+  EXPECT_EQ(sorted(c.rowsChangedSince("notes", afterInserts)), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(sorted(c.rowsChangedSince("other", afterInserts)), std::vector<std::int64_t>{});
+
+  const auto beforeClear = c.changeSequence();
+  c.execute("DELETE FROM notes;");  // no WHERE: still reported row by row
+  EXPECT_EQ(sorted(c.rowsChangedSince("notes", beforeClear)), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM notes;"), 0);
+
+  const auto beforeMany = c.changeSequence();
+  c.execute(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO other (x) SELECT i FROM n;");
+  EXPECT_EQ(c.rowsChangedSince("notes", beforeMany), std::nullopt) << "the log has moved on";
 }

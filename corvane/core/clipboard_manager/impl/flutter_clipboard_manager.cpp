@@ -4,10 +4,19 @@
 #include "corvane/core/clipboard_manager/with_timeout.h"
 #include "corvane/core/extensions/string_extensions.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
+
+namespace {
+std::size_t capturedSize(const ClipboardData& data) {
+  return (data.content ? data.content->size() : 0) +
+         (data.htmlContent ? data.htmlContent->size() : 0) +
+         (data.imageBytes ? data.imageBytes->size() : 0);
+}
+}  // namespace
 
 FlutterClipboardManager::FlutterClipboardManager(
     std::shared_ptr<SourceAppProvider> sourceAppProvider,
@@ -81,44 +90,73 @@ QCoro::Task<void> FlutterClipboardManager::checkOnce() {
   }
 }
 
-QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent() {
-  ClipboardData data;
-  data.timestamp = clock_->now().toUtc();
+namespace {
 
-  auto readFiles = access_->readFilePaths();
-  const auto files = co_await std::move(readFiles);
+// The steps of the capture rule; each takes its kind when it yields a record.
+bool takeFiles(ClipboardData& data, const std::vector<std::string>& files) {
   for (const auto& path : files) {
     if (path.empty()) continue;
     data.type = ClipboardContentType::file;
     data.filePath = path;
     data.content = path;
-    co_return data;
+    return true;
   }
+  return false;
+}
+
+bool takeImage(ClipboardData& data, std::optional<foundation::Bytes> image) {
+  if (!image || image->empty()) return false;
+  data.type = ClipboardContentType::image;
+  data.imageBytes = std::move(*image);
+  return true;
+}
+
+bool takeHtml(ClipboardData& data, const std::optional<std::string>& html) {
+  if (!html || html->empty()) return false;
+  data.type = ClipboardContentType::html;
+  data.htmlContent = *html;
+  data.content = *html;
+  return true;
+}
+
+bool takeText(ClipboardData& data, const std::optional<std::string>& text) {
+  if (!text || text->empty()) return false;
+  data.type = isUrl(*text) ? ClipboardContentType::url : ClipboardContentType::text;
+  data.content = *text;
+  return true;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent() {
+  ClipboardData data;
+  data.timestamp = clock_->now().toUtc();
+
+  // One consistent read when the access offers it.
+  auto readAll = access_->readSnapshot();
+  auto snapshot = co_await std::move(readAll);
+  if (snapshot) {
+    if (takeFiles(data, snapshot->filePaths) || takeImage(data, std::move(snapshot->image)) ||
+        takeText(data, snapshot->text))
+      co_return data;
+    co_return std::nullopt;
+  }
+
+  auto readFiles = access_->readFilePaths();
+  const auto files = co_await std::move(readFiles);
+  if (takeFiles(data, files)) co_return data;
 
   auto readImage = access_->readImage();
   auto image = co_await std::move(readImage);
-  if (image && !image->empty()) {
-    data.type = ClipboardContentType::image;
-    data.imageBytes = std::move(*image);
-    co_return data;
-  }
+  if (takeImage(data, std::move(image))) co_return data;
 
   auto readHtml = access_->readHtml();
   auto html = co_await std::move(readHtml);
-  if (html && !html->empty()) {
-    data.type = ClipboardContentType::html;
-    data.htmlContent = *html;
-    data.content = *html;
-    co_return data;
-  }
+  if (takeHtml(data, html)) co_return data;
 
   auto readText = access_->readText();
   auto text = co_await std::move(readText);
-  if (text && !text->empty()) {
-    data.type = isUrl(*text) ? ClipboardContentType::url : ClipboardContentType::text;
-    data.content = *text;
-    co_return data;
-  }
+  if (takeText(data, text)) co_return data;
   co_return std::nullopt;
 }
 
@@ -145,7 +183,15 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::getClipboardC
   if (!data) co_return std::nullopt;
   auto lookup = sourceAppMetadata();
   data->metadata = co_await std::move(lookup);
-  data->contentHash = computedContentHash(*data);
+  if (capturedSize(*data) < kLargeCapture) {
+    data->contentHash = computedContentHash(*data);
+  } else {
+    // Megabytes of text or image: hashed on a pool thread while this
+    // coroutine waits, so the UI does not stall; nothing else touches `data`.
+    const ClipboardData* captured = &*data;
+    auto hashing = foundation::offUiThread([captured] { return computedContentHash(*captured); });
+    data->contentHash = co_await std::move(hashing);
+  }
   co_return data;
 }
 

@@ -22,6 +22,8 @@ class FlutterClipboardManager : public BaseClipboardManager,
                                 public std::enable_shared_from_this<FlutterClipboardManager> {
  public:
   static constexpr foundation::Duration kSourceAppTimeout = std::chrono::milliseconds(2500);
+  // From this many bytes on, a capture is hashed off the UI thread.
+  static constexpr std::size_t kLargeCapture = 1 << 20;
 
   FlutterClipboardManager(std::shared_ptr<SourceAppProvider> sourceAppProvider,
                           std::shared_ptr<platform::ClipboardAccess> access,

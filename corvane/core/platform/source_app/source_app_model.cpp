@@ -1,30 +1,25 @@
 #include "corvane/core/platform/source_app/source_app_model.h"
 
 #include "foundation/errors/exception.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
 namespace {
 
-bool isJsonWhiteSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
 std::string requiredText(const foundation::Json& json, const char* key) {
   if (!json.is_object()) throw foundation::Exception("SourceAppModel JSON is not a map");
   auto it = json.find(key);
   if (it == json.end() || !it->is_string())
-    throw foundation::Exception(std::string("SourceAppModel: \"") + key + "\" is missing or not a text");
+    throw foundation::Exception(std::string("SourceAppModel: \"") + key +
+                                "\" is missing or not a text");
   return it->get<std::string>();
 }
 
 }  // namespace
 
-bool SourceApp::isValid() const {
-  // Trimming also covers the wider Unicode white space; bundle ids are ASCII
-  // in practice, so any non-ASCII character counts as content.
-  for (unsigned char c : bundleId)
-    if (!isJsonWhiteSpace(c)) return true;
-  return false;
-}
+// Blank as the content hasher trims: Unicode white space and U+FEFF.
+bool SourceApp::isValid() const { return !foundation::utf8::isBlank(bundleId); }
 
 std::string SourceApp::toString() const {
   return "SourceApp(bundleId: " + bundleId + ", name: " + name +

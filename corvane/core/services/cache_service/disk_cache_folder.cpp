@@ -1,9 +1,15 @@
 #include "corvane/core/services/cache_service/disk_cache_folder.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "foundation/errors/exception.h"
 
@@ -20,11 +26,32 @@ std::string readFile(const std::string& path) {
   return content;
 }
 
+// Written beside the entry and renamed over it, so a reader (or the next
+// launch after a crash) sees the old file or the whole new one, never a
+// truncated one.
 void writeFile(const std::string& path, const char* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data, std::streamsize(size));
-  out.close();
-  if (!out) throw foundation::Exception("Cannot write " + path);
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw foundation::Exception("Cannot write " + path + ": " + std::strerror(errno));
+  bool ok = true;
+  while (ok && size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) {
+      data += n;
+      size -= std::size_t(n);
+    }
+  }
+  const int err = ok ? 0 : errno;
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    const std::string reason = std::strerror(err != 0 ? err : errno);
+    ::unlink(temporary.c_str());
+    throw foundation::Exception("Cannot write " + path + ": " + reason);
+  }
 }
 
 void removeIfPresent(const std::string& path) {

@@ -134,6 +134,26 @@ TEST_F(FlutterClipboardManagerTest, RepeatsOfTheLastContentAreNotPublished) {
                    {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}, {"icon", "AQID"}}}}));
 }
 
+// Megabytes are hashed on a pool thread; the result is the same hash and
+// repeats are still recognised.
+TEST_F(FlutterClipboardManagerTest, ALargeCaptureIsHashedOffTheUiThread) {
+  start();
+  std::string large(FlutterClipboardManager::kLargeCapture + 10, 'x');
+  large.replace(100, 5, " \t\n y");
+  access->clear();
+  access->text = large;
+  watcher->change();
+  ASSERT_TRUE(foundation::runUntil([&] { return !published.empty(); }, 10000));
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].contentHash, computedContentHash(published[0]));
+  EXPECT_EQ(published[0].content, large);
+
+  watcher->change();  // the same content again
+  copyText("small");
+  ASSERT_TRUE(foundation::runUntil([&] { return published.size() >= 2; }, 10000));
+  EXPECT_EQ(contents(published), (std::vector<std::string>{large, "small"}));
+}
+
 TEST_F(FlutterClipboardManagerTest, ReadsFilesThenImageThenHtmlThenText) {
   struct Case {
     const char* what;
@@ -414,4 +434,34 @@ TEST_F(FlutterClipboardManagerTest, DisposeStopsWatchingAndEndsTheStream) {
   EXPECT_TRUE(watcher->listeners.empty());
   EXPECT_TRUE(done);
   manager.reset();
+}
+
+TEST_F(FlutterClipboardManagerTest, AnAccessWithSnapshotsIsReadOncePerCheckByTheSameRule) {
+  access->offersSnapshot = true;
+  start();
+  access->files = {"", "/tmp/real.txt"};
+  access->text = "also text";
+  watcher->change();
+  settle();
+  access->clear();
+  access->image = foundation::Bytes{7, 8};
+  access->text = "caption";
+  watcher->change();
+  settle();
+  access->clear();
+  access->files = {""};
+  access->text = "example.com/path";
+  watcher->change();
+  settle();
+  access->clear();
+  watcher->change();
+  settle();
+
+  ASSERT_EQ(published.size(), 3u);
+  EXPECT_EQ(published[0].type, ClipboardContentType::file);
+  EXPECT_EQ(published[0].filePath, "/tmp/real.txt");
+  EXPECT_EQ(published[1].type, ClipboardContentType::image);
+  EXPECT_EQ(published[2].type, ClipboardContentType::url) << "an empty path falls through";
+  EXPECT_EQ(access->snapshotReads, 5) << "seeding and four checks, one read each";
+  EXPECT_EQ(access->reads, 0) << "no read by kind";
 }

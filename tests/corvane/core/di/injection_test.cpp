@@ -28,7 +28,7 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
       std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{}));
   foundation::runUntilDone(configureDependencies(locator, paths));
 
-  // Rows keep their table order: the deep-link client and the databases first, the clipboard
+  // The fixed order: the deep-link client and the databases first, the clipboard
   // manager after the source-application provider it is built from.
   const auto order = locator.registrationOrder();
   ASSERT_GE(order.size(), 3u);

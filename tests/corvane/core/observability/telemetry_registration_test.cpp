@@ -25,7 +25,7 @@ void expectOneInstance(foundation::ServiceLocator& locator) {
   EXPECT_EQ(locator.get<T>(), first);
 }
 
-TEST(TelemetryRegistration, RowsAreLazySingletonsOfTheirImplementations) {
+TEST(TelemetryRegistration, ServicesAreLazySingletonsOfTheirImplementations) {
   foundation::ServiceLocator locator;
   auto storage = std::make_shared<test_support::MemorySecureStorage>();
   locator.registerSingleton<corvane::SecureStorageService>(storage);

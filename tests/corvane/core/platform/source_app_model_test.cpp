@@ -16,14 +16,17 @@ TEST(SourceAppModel, JsonFormsKeepTheIconOnlyInTheIconForm) {
   EXPECT_FALSE(
       SourceAppModel::fromJsonWithIcon(Json{{"bundle_id", "a"}, {"name", "b"}, {"icon", nullptr}})
           .icon);
-  for (const Json& bad : {Json{{"name", "b"}}, Json{{"bundle_id", 5}, {"name", "b"}},
-                          Json::array(), Json{{"bundle_id", "a"}, {"name", "b"}, {"icon", "%%"}}})
+  for (const Json& bad : {Json{{"name", "b"}}, Json{{"bundle_id", 5}, {"name", "b"}}, Json::array(),
+                          Json{{"bundle_id", "a"}, {"name", "b"}, {"icon", "%%"}}})
     EXPECT_ANY_THROW(SourceAppModel::fromJsonWithIcon(bad)) << bad.dump();
 }
 
 TEST(SourceApp, ValidityAndText) {
-  EXPECT_FALSE((SourceApp{" \t", "x", std::nullopt}).isValid());
-  EXPECT_TRUE((SourceApp{" a ", "x", std::nullopt}).isValid());
+  // Blank by the hasher's trim: Unicode white space, U+0085 and U+FEFF too.
+  for (const char* blank : {"", " \t", "\u00a0\u3000", "\u0085\ufeff\u2029"})
+    EXPECT_FALSE((SourceApp{blank, "x", std::nullopt}).isValid()) << blank;
+  for (const char* valid : {" a ", "\u00a0a", "\u200b", "\xff"})
+    EXPECT_TRUE((SourceApp{valid, "x", std::nullopt}).isValid()) << valid;
   EXPECT_EQ((SourceApp{"id", "Name", std::nullopt}).toString(),
             "SourceApp(bundleId: id, name: Name, icon: No)");
 }

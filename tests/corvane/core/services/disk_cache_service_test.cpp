@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,24 @@ TEST_F(DiskCache, EntryFilesHoldTheRawBytesAndTheExpiryInMilliseconds) {
   const std::int64_t expected = clock->now().millisecondsSinceEpoch() + 604800000;
   EXPECT_EQ(fileText(data + ".meta"), std::to_string(expected));  // no sign, no line end
   EXPECT_EQ(runUntilDone(icons->get(kKey)), png);
+}
+
+TEST_F(DiskCache, AnEntryIsReplacedWholeNeverRewrittenInPlace) {
+  runUntilDone(icons->put(Bytes{1, 2, 3}, kKey, 60s));
+  const std::string data = iconFolder() + "/" + kKeyFile;
+  // A second name for the old file shows whether it was truncated and rewritten.
+  fs::create_hard_link(data, dir.file("old-data"));
+  fs::create_hard_link(data + ".meta", dir.file("old-meta"));
+  const std::string oldMeta = fileText(dir.file("old-meta"));
+  runUntilDone(icons->put(Bytes{9}, kKey, 120s));
+  EXPECT_EQ(fileText(dir.file("old-data")), std::string("\x01\x02\x03", 3));
+  EXPECT_EQ(fileText(dir.file("old-meta")), oldMeta);
+  EXPECT_EQ(runUntilDone(icons->get(kKey)), Bytes{9});
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(iconFolder())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kKeyFile, std::string(kKeyFile) + ".meta"}))
+      << "no temporary file left";
 }
 
 TEST_F(DiskCache, AnEntryIsLiveUpToAndIncludingItsExpiry) {

@@ -13,7 +13,7 @@
 
 using namespace corvane;
 
-TEST(RegisterHost, RowsAreLazySingletonsBuiltFromTheirCollaborators) {
+TEST(RegisterHost, ServicesAreLazySingletonsBuiltFromTheirCollaborators) {
   foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
   foundation::ServiceLocator locator;
   auto clock = foundation::systemClock();

@@ -18,7 +18,7 @@ namespace {
 
 using foundation::Bytes;
 
-TEST(RegisterPersistence, RowsResolveToSingletonsAndTheTwoNamedCaches) {
+TEST(RegisterPersistence, RegistrationsResolveToSingletonsAndTheTwoNamedCaches) {
   foundation::ServiceLocator locator;
   auto paths = std::make_shared<platform::FakePaths>("/nowhere", "/tmp");
   registerStringBytesSerializer(locator);
@@ -27,7 +27,7 @@ TEST(RegisterPersistence, RowsResolveToSingletonsAndTheTwoNamedCaches) {
   registerSecureStorageService(locator);
   registerDeviceIdProvider(locator);
   registerIconCache(locator, paths);
-  // Row 39 stands in for the source application model's serializer.
+  // A plain serializer stands in for the source application model's own.
   locator.registerLazySingleton<CacheSerializer<SourceAppModel, std::string>>([] {
     return std::make_shared<JsonSerializer<SourceAppModel>>(
         &SourceAppModel::fromJson, [](const SourceAppModel& m) { return m.toJson(); },

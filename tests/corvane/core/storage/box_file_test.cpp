@@ -104,8 +104,11 @@ TEST(BoxFile, DamagedFramesAreRejectedAndEmptyRestEnds) {
   Bytes good;
   const Json v = "x";
   BoxFile::appendFrame(good, BoxKey::text("k"), &v);
-  Bytes flipped = good;
-  flipped.back() ^= 0x01;
+  ASSERT_GE(good.size(), 8u);
+  // The last checksum byte, flipped (not through back(): g++ 12 at -O3 warns
+  // that an empty copy would have no last byte).
+  Bytes flipped(good.begin(), good.end() - 1);
+  flipped.push_back(std::uint8_t(good[good.size() - 1] ^ 0x01));
   Bytes shortLength = good;
   shortLength[0] = 7;
   Bytes pastEnd = good;

@@ -120,6 +120,28 @@ TEST(ContentHasher, Base64OfBytes) {
             ContentHasher::hashString("image|" + big.toBase64().toStdString() + "|"));
 }
 
+// Long texts are normalised and hashed in spans and blocks: the digest must
+// be the one of the whole normalised text, wherever white space, U+0085,
+// malformed bytes and block ends fall.
+TEST(ContentHasher, LongTextsHashAsTheirWholeNormalisedText) {
+  const char* const pieces[] = {"word",   " ",      "  ",     "\n",        "\r\n", "\t",
+                                "\u0085", "\u00A0", "\uFEFF", "caf\u00E9", "\xC3", "x"};
+  std::uint32_t state = 12345;
+  std::string text = "\u0085 ";
+  while (text.size() < 300000) {
+    state = state * 1103515245u + 12345u;
+    text += pieces[(state >> 16) % std::size(pieces)];
+  }
+  text += " \u0085\u0085 ";
+  auto digestOf = [](const std::string& s) {
+    return ContentHasher::hashBytes(Bytes(s.begin(), s.end()));
+  };
+  const std::string normalized = ContentHasher::normalizeString(text);
+  EXPECT_EQ(ContentHasher::hashString(text), digestOf(normalized));
+  EXPECT_EQ(ContentHasher::hashOfParts({"text", text, std::nullopt}),
+            digestOf("text|" + normalized + "|<null>|"));
+}
+
 TEST(ContentHasher, OtherJsonValuesUseTheirTextForm) {
   EXPECT_EQ(ContentHasher::hashOfParts({Json(5), Json(true), Json("  x ")}),
             ContentHasher::hashString("5|true|x|"));

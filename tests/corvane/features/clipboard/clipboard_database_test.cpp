@@ -41,6 +41,22 @@ std::vector<std::string> watchIds(const std::vector<ClipboardItemList>& lists) {
 
 }  // namespace
 
+// The live rows' indexes of the queries each capture runs.
+const std::vector<std::string> kIndexes = {
+    "clipboard_item_entries_live_by_content_hash",
+    "clipboard_item_entries_live_by_created_at",
+    "clipboard_item_entries_live_by_pin_and_created_at",
+};
+
+std::vector<std::string> indexNames(Connection& c) {
+  std::vector<std::string> names;
+  c.forEachRow(
+      "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex%' "
+      "ORDER BY name;",
+      {}, [&](const platform::sqlite::RowView& r) { names.push_back(r.getText(0)); });
+  return names;
+}
+
 TEST(ClipboardDatabase, FreshFileHasBothTablesAtVersion2) {
   DbFixture f;
   EXPECT_EQ(runUntilDone(f.db->getCountNonDeleted()), 0);
@@ -77,9 +93,7 @@ TEST(ClipboardDatabase, FreshFileHasBothTablesAtVersion2) {
   };
   EXPECT_EQ(tableInfo(c, "clipboard_item_entries"), items);
   EXPECT_EQ(tableInfo(c, "clipboard_outbox_entries"), outbox);
-  EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
-                       "name NOT LIKE 'sqlite_autoindex%';"),
-            0);
+  EXPECT_EQ(indexNames(c), kIndexes);
   for (const char* column : {"is_pinned", "is_snippet"}) {
     EXPECT_ANY_THROW(
         c.execute(std::string("INSERT INTO clipboard_item_entries (id, content, "
@@ -121,6 +135,30 @@ TEST(ClipboardDatabase, UpgradesAVersion1FileKeepingItsRows) {
   Connection c(dir.file("clipboard_db.sqlite"));
   EXPECT_EQ(c.userVersion(), 2);
   EXPECT_EQ(c.queryInt("SELECT COUNT(*) FROM clipboard_outbox_entries;"), 1);
+  EXPECT_EQ(indexNames(c), kIndexes);
+}
+
+// A file of the current version made before the indexes gets them when it
+// opens, and keeps its version.
+TEST(ClipboardDatabase, AnExistingFileGetsTheIndexesWhenItOpens) {
+  test_support::TempDir dir;
+  {
+    Connection c(dir.file("clipboard_db.sqlite"));
+    c.execute(ClipboardDatabase::createItemsTableSql());
+    c.execute(ClipboardDatabase::createOutboxTableSql());
+    c.setUserVersion(2);
+  }
+  ClipboardDatabase db([p = dir.path()]() { return p; });
+  EXPECT_EQ(runUntilDone(db.getCountNonDeleted()), 0);
+  Connection c(dir.file("clipboard_db.sqlite"));
+  EXPECT_EQ(c.userVersion(), 2);
+  EXPECT_EQ(indexNames(c), kIndexes);
+  c.forEachRow(
+      "EXPLAIN QUERY PLAN SELECT rowid FROM clipboard_item_entries WHERE deleted_at IS NULL "
+      "ORDER BY created_at DESC LIMIT 10;",
+      {}, [](const platform::sqlite::RowView& r) {
+        EXPECT_NE(r.getText(3).find("USING"), std::string::npos) << r.getText(3);
+      });
 }
 
 TEST(ClipboardDatabase, StoredEncodings) {
@@ -231,8 +269,8 @@ TEST(ClipboardDatabase, WatchFollowsItemWritesOnly) {
   EXPECT_EQ(watchIds(lists), (std::vector<std::string>{"i7", "i5", "i3"})) << "and it goes on";
 
   std::vector<ClipboardItemList> negative;
-  auto subNegative = f.source->watchAll(-1).listen(
-      [&](const ClipboardItemList& l) { negative.push_back(l); });
+  auto subNegative =
+      f.source->watchAll(-1).listen([&](const ClipboardItemList& l) { negative.push_back(l); });
   f.settle();
   ASSERT_EQ(negative.size(), 1u);
   EXPECT_TRUE(negative[0]->empty()) << "a negative cap lists nothing, not everything";
@@ -241,6 +279,48 @@ TEST(ClipboardDatabase, WatchFollowsItemWritesOnly) {
   f.settle();
   EXPECT_TRUE(watchIds(lists).empty());
   EXPECT_EQ(lists.size(), 5u);
+}
+
+// A write re-reads only the rows it changed; the rest of the list comes from
+// the rows converted before.
+TEST(ClipboardDatabase, TheLiveListConvertsOnlyChangedRows) {
+  DbFixture f;
+  for (int i = 1; i <= 4; ++i) runUntilDone(f.source->put(item("i" + std::to_string(i), i)));
+  auto converted = std::make_shared<std::vector<std::string>>();  // touched on the worker only
+  std::vector<std::vector<std::string>> lists;
+  auto sub = f.db->watchAllEntriesAs(
+                     3,
+                     [converted](ClipboardItemModel&& m) {
+                       converted->push_back(m.id);
+                       return m.id + ":" + m.content;
+                     },
+                     [](std::vector<std::string>&& rows) { return rows; })
+                 .listen([&](const std::vector<std::string>& l) { lists.push_back(l); });
+  f.settle();
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists.back(),
+            (std::vector<std::string>{"i4:content of i4", "i3:content of i3", "i2:content of i2"}));
+  EXPECT_EQ(*converted, (std::vector<std::string>{"i4", "i3", "i2"}));
+
+  converted->clear();
+  auto edited = item("i3", 3);
+  edited.content = "edited";
+  runUntilDone(f.source->put(edited));
+  f.settle();
+  EXPECT_EQ(lists.back(),
+            (std::vector<std::string>{"i4:content of i4", "i3:edited", "i2:content of i2"}));
+  EXPECT_EQ(*converted, std::vector<std::string>{"i3"});
+
+  converted->clear();
+  runUntilDone(f.source->deleteById("i4"));
+  f.settle();
+  EXPECT_EQ(lists.back(),
+            (std::vector<std::string>{"i3:edited", "i2:content of i2", "i1:content of i1"}));
+  EXPECT_EQ(*converted, std::vector<std::string>{"i1"}) << "i1 comes into the window";
+
+  runUntilDone(f.source->clear());
+  f.settle();
+  EXPECT_TRUE(lists.back().empty());
 }
 
 TEST(ClipboardDatabase, LookupsCountsAndExpiry) {

@@ -179,6 +179,63 @@ TEST(ClipboardItem, EnumNamesAndLabels) {
   EXPECT_EQ(label(ClipboardItemType::html), "html");
 }
 
+namespace {
+// Twins that list their values in different orders.
+enum class Listed { first, second, onlyHere };
+enum class Reordered { second, first };
+}  // namespace
+template <>
+struct corvane::EnumNames<Listed> {
+  static constexpr std::string_view type = "Listed";
+  static constexpr std::array<std::string_view, 3> names = {"first", "second", "onlyHere"};
+};
+template <>
+struct corvane::EnumNames<Reordered> {
+  static constexpr std::string_view type = "Reordered";
+  static constexpr std::array<std::string_view, 2> names = {"second", "first"};
+};
+
+namespace {
+// Every value of E reaches the value of the same name in M and comes back.
+template <typename E, typename M>
+void expectSameNames() {
+  for (std::size_t i = 0; i < EnumNames<E>::names.size(); ++i) {
+    const auto value = static_cast<E>(i);
+    const auto twin = enumByName<M>(value);
+    ASSERT_TRUE(twin.has_value()) << enumText(value);
+    EXPECT_EQ(enumName(*twin), enumName(value));
+    EXPECT_EQ(enumByName<E>(*twin), value);
+  }
+}
+}  // namespace
+
+TEST(ClipboardItem, TwinEnumerationsConvertByName) {
+  EXPECT_EQ(enumByName(Listed::first, Reordered::second), Reordered::first);
+  EXPECT_EQ(enumByName(Reordered::second, Listed::onlyHere), Listed::second);
+  EXPECT_EQ(enumByName<Reordered>(Listed::onlyHere), std::nullopt);
+
+  expectSameNames<ClipboardItemType, ClipboardItemTypeModel>();
+  expectSameNames<SyncStatus, SyncStatusModel>();
+  expectSameNames<ClipboardOperationType, ClipboardOperationTypeModel>();
+  expectSameNames<ClipboardOutboxStatus, ClipboardOutboxStatusModel>();
+
+  // Through the conversions the store and the outbox use.
+  auto item = sampleItem();
+  item.type = ClipboardItemType::html;
+  item.syncStatus = SyncStatus::conflict;
+  const auto model = ClipboardItemModel::fromEntity(item);
+  EXPECT_EQ(model.type, ClipboardItemTypeModel::html);
+  EXPECT_EQ(model.syncStatus, SyncStatusModel::conflict);
+  EXPECT_EQ(model.toEntity().type, ClipboardItemType::html);
+  EXPECT_EQ(model.toEntity().syncStatus, SyncStatus::conflict);
+  ClipboardOutbox entry;
+  entry.operationType = ClipboardOperationType::unpin;
+  entry.status = ClipboardOutboxStatus::failed;
+  const auto outbox = ClipboardMapper::historyToModel(entry);
+  EXPECT_EQ(outbox.operationType, ClipboardOperationTypeModel::unpin);
+  EXPECT_EQ(outbox.status, ClipboardOutboxStatusModel::failed);
+}
+
 TEST(ClipboardItem, SourceAppReadsObjectsOnlyAndSurvivesBadEntries) {
   ClipboardItem item = sampleItem();
   item.metadata = Json::parse(R"({"source_app":{"bundle_id":"com.a","name":"A","icon":"AQI="}})");

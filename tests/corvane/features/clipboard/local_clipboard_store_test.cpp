@@ -100,17 +100,22 @@ TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
 TEST(LocalClipboardStore, OneLiveRowPerContentHash) {
   StoreFixture f;
   f.put(entity("A", 1, "same"));
-  runUntilDone(f.store.upsert(entity("B", 2, "same")));
+  EXPECT_FALSE(runUntilDone(f.store.upsert(entity("B", 2, "same"))));
   EXPECT_EQ(f.live(), std::vector<std::string>{"A"}) << "an edit onto live content is not stored";
+  EXPECT_TRUE(runUntilDone(f.store.upsert(entity("A", 1, "same").copyWith({.isPinned = true}))));
 
-  // A capture of live content under a new id uses the live item again.
+  // A capture of content live in sight under another id writes nothing.
+  const auto before = runUntilDone(f.store.getAll());
   auto capture = entity("C", 3, "same");
   capture.lastUsedAt = DateTime::utc(2025, 3, 1, 12, 3);
+  capture.usageCount = 7;
   runUntilDone(f.store.upsertWithLimit(capture, 1));
   auto items = runUntilDone(f.store.getAll());
   ASSERT_EQ(idsOf(items), std::vector<std::string>{"A"});
-  EXPECT_EQ(items[0].usageCount, 1);
-  EXPECT_EQ(items[0].lastUsedAt, DateTime::utc(2025, 3, 1, 12, 3).toLocal());
+  EXPECT_EQ(items[0].usageCount, before[0].usageCount);
+  EXPECT_EQ(items[0].lastUsedAt, before[0].lastUsedAt);
+  EXPECT_EQ(items[0].createdAt, before[0].createdAt);
+  EXPECT_EQ(items[0].updatedAt, before[0].updatedAt);
   EXPECT_EQ(f.evictions(), 0);
 
   // Content whose rows were all deleted is stored again as a new row.
@@ -127,7 +132,7 @@ TEST(LocalClipboardStore, OverlappingCapturesOfNewContentMakeOneRow) {
   runUntilDone(std::move(second));
   auto items = runUntilDone(f.store.getAll());
   ASSERT_EQ(idsOf(items), std::vector<std::string>{"A"});
-  EXPECT_EQ(items[0].usageCount, 1);
+  EXPECT_EQ(items[0].usageCount, 0) << "the second capture wrote nothing";
 }
 
 // Two live rows with one hash exist in older files: they must not block writes.
@@ -141,7 +146,7 @@ TEST(LocalClipboardStore, DuplicateLiveRowsAreNoPermanentError) {
   runUntilDone(f.store.upsertWithLimit(entity("third", 3, "dup"), 30));
   auto items = runUntilDone(f.store.getAll());
   EXPECT_EQ(idsOf(items), (std::vector<std::string>{"new", "old"}));
-  EXPECT_EQ(items[0].usageCount, 1) << "the newest is used again";
+  EXPECT_EQ(items[0].usageCount, 0) << "live content: nothing written";
 }
 
 TEST(LocalClipboardStore, LoweredCapDoesNotHideRecapturedContent) {
@@ -156,6 +161,9 @@ TEST(LocalClipboardStore, LoweredCapDoesNotHideRecapturedContent) {
   runUntilDone(f.store.upsertWithLimit(capture, 2));
   f.publish();
   EXPECT_EQ(view.last(), (std::vector<std::string>{"i1", "i5"})) << "shown again, not lost";
+  const auto reused = runUntilDone(f.store.getAll()).front();
+  EXPECT_EQ(reused.usageCount, 1);
+  EXPECT_EQ(reused.createdAt.secondsSinceEpoch(), capture.createdAt.secondsSinceEpoch());
   EXPECT_EQ(runUntilDone(f.store.getCount()), 5) << "no row added, none evicted";
   EXPECT_EQ(f.evictions(), 0);
 }

@@ -34,7 +34,8 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   registerClipboardLocalDataSources(locator);
   registerSettingsLocalDataSource(locator);
   registerLocalClipboardRepositories(locator);
-  // What rows 42 and 48 resolve: the table client (over a backend that is off) and the icons.
+  // What the clipboard's remote data source and repository resolve: the table client (over a
+  // backend that is off) and the icons.
   locator.registerEagerSingleton<RemoteSyncClient>([]() {
     return std::make_shared<SupabaseRemoteSync>(
         std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{}));

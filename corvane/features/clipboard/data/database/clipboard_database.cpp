@@ -60,29 +60,55 @@ ClipboardItemEntry readItem(const RowView& r) {
   return e;
 }
 
+std::vector<std::int64_t> selectRowids(Connection& c, const std::string& whereOrderLimit,
+                                       const platform::sqlite::Params& params) {
+  std::vector<std::int64_t> rowids;
+  c.forEachRow("SELECT rowid FROM \"clipboard_item_entries\" " + whereOrderLimit, params,
+               [&](const RowView& r) { rowids.push_back(r.getInt(0)); });
+  return rowids;
+}
+
+std::optional<ClipboardItemModel> selectByRowid(Connection& c, std::int64_t rowid) {
+  std::optional<ClipboardItemModel> out;
+  c.forEachRow(std::string(kSelectItems) + "WHERE rowid = ?;", {rowid},
+               [&](const RowView& r) { out = ClipboardDatabase::entryToModel(readItem(r)); });
+  return out;
+}
+
 // Sorting whole rows (1 KB texts, 50 KB images) costs far more than sorting
 // their rowids and then reading each row by rowid.
 std::vector<ClipboardItemModel> selectOrdered(Connection& c, const std::string& whereOrderLimit,
                                               const platform::sqlite::Params& params) {
-  std::vector<std::int64_t> rowids;
-  c.forEachRow("SELECT rowid FROM \"clipboard_item_entries\" " + whereOrderLimit, params,
-               [&](const RowView& r) { rowids.push_back(r.getInt(0)); });
   std::vector<ClipboardItemModel> out;
-  out.reserve(rowids.size());
-  const std::string byRowid = std::string(kSelectItems) + "WHERE rowid = ?;";
-  for (const std::int64_t rowid : rowids) {
-    c.forEachRow(byRowid, {rowid}, [&](const RowView& r) {
-      out.push_back(ClipboardDatabase::entryToModel(readItem(r)));
-    });
-  }
+  for (const std::int64_t rowid : selectRowids(c, whereOrderLimit, params))
+    if (auto model = selectByRowid(c, rowid)) out.push_back(std::move(*model));
   return out;
 }
+
+constexpr const char* kLiveNewestFirst =
+    "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC";
 
 std::optional<ClipboardItemModel> selectFirst(Connection& c, const std::string& whereOrderLimit,
                                               const platform::sqlite::Params& params) {
   auto models = selectOrdered(c, whereOrderLimit, params);
   if (models.empty()) return std::nullopt;
   return std::move(models.front());
+}
+
+// Indexes of the queries the history runs on every capture (the live list,
+// the count, the lookup by hash, the eviction pick). Made at every opening, so
+// files of every version get them and the schema version stays.
+void createIndexes(Connection& c) {
+  c.execute(
+      "CREATE INDEX IF NOT EXISTS \"clipboard_item_entries_live_by_created_at\" "
+      "ON \"clipboard_item_entries\" (\"created_at\") WHERE \"deleted_at\" IS NULL;");
+  c.execute(
+      "CREATE INDEX IF NOT EXISTS \"clipboard_item_entries_live_by_content_hash\" "
+      "ON \"clipboard_item_entries\" (\"content_hash\") WHERE \"deleted_at\" IS NULL;");
+  c.execute(
+      "CREATE INDEX IF NOT EXISTS \"clipboard_item_entries_live_by_pin_and_created_at\" "
+      "ON \"clipboard_item_entries\" (\"is_pinned\", \"created_at\") "
+      "WHERE \"deleted_at\" IS NULL;");
 }
 
 void migrate(Connection& c, int from, int) {
@@ -145,22 +171,39 @@ ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSup
         };
         o.schemaVersion = kSchemaVersion;
         o.migrate = migrate;
+        o.prepare = createIndexes;
         return o;
       }()) {}
 
+std::vector<std::int64_t> ClipboardDatabase::liveRowids(Connection& c, std::optional<int> limit) {
+  if (!limit) return selectRowids(c, std::string(kLiveNewestFirst) + ";", {});
+  // SQLite reads a negative LIMIT as none at all.
+  return selectRowids(c, std::string(kLiveNewestFirst) + " LIMIT ?;",
+                      {std::int64_t{std::max(*limit, 0)}});
+}
+
+ClipboardItemModel ClipboardDatabase::readRow(Connection& c, std::int64_t rowid) {
+  auto model = selectByRowid(c, rowid);
+  // The rowid was listed in the same job: only a bug could lose the row.
+  if (!model)
+    throw foundation::Exception("clipboard_item_entries row " + std::to_string(rowid) +
+                                " vanished while it was read");
+  return std::move(*model);
+}
+
 std::vector<ClipboardItemModel> ClipboardDatabase::selectLive(Connection& c,
                                                               std::optional<int> limit) {
-  if (!limit)
-    return selectOrdered(c, "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC;", {});
-  // SQLite reads a negative LIMIT as none at all.
-  return selectOrdered(c, "WHERE \"deleted_at\" IS NULL ORDER BY \"created_at\" DESC LIMIT ?;",
-                       {std::int64_t{std::max(*limit, 0)}});
+  std::vector<ClipboardItemModel> out;
+  for (const std::int64_t rowid : liveRowids(c, limit)) out.push_back(readRow(c, rowid));
+  return out;
 }
 
 foundation::Stream<ClipboardItemModels> ClipboardDatabase::watchAllEntries(int limit) {
-  return watchAllEntriesAs(limit, [](std::vector<ClipboardItemModel>&& models) {
-    return ClipboardItemModels(releasedOffThread(std::move(models)));
-  });
+  return watchAllEntriesAs(
+      limit, [](ClipboardItemModel&& model) { return std::move(model); },
+      [](std::vector<ClipboardItemModel>&& models) {
+        return ClipboardItemModels(releasedOffThread(std::move(models)));
+      });
 }
 
 QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getAllEntries() {
@@ -172,7 +215,7 @@ QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getAllEntries() 
 QCoro::Task<int> ClipboardDatabase::getCountNonDeleted() {
   auto task = db_.read([](Connection& c) {
     return c.queryInt(
-        "SELECT COUNT(\"id\") FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL;");
+        "SELECT COUNT(*) FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL;");
   });
   auto count = co_await std::move(task);
   co_return static_cast<int>(count.value_or(0));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -38,13 +41,16 @@ class ClipboardDatabase {
   // Live rows, newest first, at most limit: when listened to and after every
   // write to the item table (not the outbox).
   foundation::Stream<ClipboardItemModels> watchAllEntries(int limit);
-  // The same live query with each list turned into a value by convert, also
-  // on the worker.
-  template <typename F>
-  auto watchAllEntriesAs(int limit, F convert)
-      -> foundation::Stream<std::invoke_result_t<F, std::vector<ClipboardItemModel>&&>> {
-    return db_.watch({kItems}, [limit, convert](platform::sqlite::Connection& c) {
-      return convert(selectLive(c, limit));
+  // The same live query with each row turned into an Item by convertRow and
+  // each list into a value by wrap, both on the worker. Converted rows are
+  // kept between runs: a run reads and converts only the rows written since.
+  template <typename ConvertRow, typename Wrap>
+  auto watchAllEntriesAs(int limit, ConvertRow convertRow, Wrap wrap) {
+    using Item = std::invoke_result_t<ConvertRow, ClipboardItemModel&&>;
+    auto cache = std::make_shared<LiveRowCache<Item>>();
+    return db_.watch({kItems}, [limit, convertRow, wrap, cache](platform::sqlite::Connection& c) {
+      return wrap(cache->refresh(c, liveRowids(c, limit),
+                                 [&](ClipboardItemModel&& m) { return convertRow(std::move(m)); }));
     });
   }
   QCoro::Task<std::vector<ClipboardItemModel>> getAllEntries();
@@ -91,9 +97,83 @@ class ClipboardDatabase {
   static const char* createOutboxTableSql();
 
  private:
+  // The converted live rows of one watch by rowid, on the database's worker.
+  template <typename Item>
+  class LiveRowCache {
+   public:
+    template <typename Convert>
+    std::vector<Item> refresh(platform::sqlite::Connection& c,
+                              const std::vector<std::int64_t>& rowids, Convert convert) {
+      const auto changed = c.rowsChangedSince(kItems, seen_);
+      if (changed) {
+        for (const std::int64_t rowid : *changed) rows_.erase(rowid);
+      } else {
+        rows_.clear();
+      }
+      seen_ = c.changeSequence();
+      ++run_;
+      std::vector<const Item*> listed;  // map nodes stay put while others are added
+      listed.reserve(rowids.size());
+      for (const std::int64_t rowid : rowids) {
+        auto [it, added] = rows_.try_emplace(rowid);
+        if (added) {
+          try {
+            it->second.item = convert(readRow(c, rowid));
+          } catch (...) {
+            rows_.erase(it);  // read again next time
+            throw;
+          }
+        }
+        it->second.run = run_;
+        listed.push_back(&it->second.item);
+      }
+      std::vector<Item> out = copyAll(listed);
+      // Rows no longer listed are let go.
+      if (rows_.size() > rowids.size())
+        std::erase_if(rows_, [this](const auto& e) { return e.second.run != run_; });
+      return out;
+    }
+
+   private:
+    // The list is a new copy each time (lists are immutable values); thousands
+    // of items are copied by a few threads at once, each allocating apart.
+    static std::vector<Item> copyAll(const std::vector<const Item*>& from) {
+      constexpr std::size_t kPerThread = 2000;
+      const std::size_t threads =
+          std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                 (from.size() + kPerThread - 1) / kPerThread});
+      std::vector<Item> out(from.size());
+      auto copyRange = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) out[i] = *from[i];
+      };
+      if (threads <= 1) {
+        copyRange(0, from.size());
+        return out;
+      }
+      const std::size_t step = (from.size() + threads - 1) / threads;
+      std::vector<std::thread> helpers;
+      for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(copyRange, t * step, std::min(from.size(), (t + 1) * step));
+      copyRange(0, std::min(from.size(), step));
+      for (auto& h : helpers) h.join();
+      return out;
+    }
+
+    struct Entry {
+      Item item{};
+      std::uint64_t run = 0;
+    };
+    std::unordered_map<std::int64_t, Entry> rows_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t run_ = 0;
+  };
+
   // Live rows, newest first, at most limit (all without one).
   static std::vector<ClipboardItemModel> selectLive(platform::sqlite::Connection& c,
                                                     std::optional<int> limit);
+  static std::vector<std::int64_t> liveRowids(platform::sqlite::Connection& c,
+                                              std::optional<int> limit);
+  static ClipboardItemModel readRow(platform::sqlite::Connection& c, std::int64_t rowid);
 
   std::shared_ptr<foundation::Clock> clock_;
   platform::sqlite::Database db_;

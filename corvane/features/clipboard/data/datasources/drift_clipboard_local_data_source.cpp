@@ -14,12 +14,11 @@ QCoro::Task<void> DriftClipboardLocalDataSource::clear() {
 }
 
 foundation::Stream<ClipboardItemList> DriftClipboardLocalDataSource::watchAll(int cap) {
-  return database_->watchAllEntriesAs(cap, [](std::vector<ClipboardItemModel>&& models) {
-    std::vector<ClipboardItem> items;
-    items.reserve(models.size());
-    for (auto& m : models) items.push_back(std::move(m).toEntity());
-    return ClipboardItemList(releasedOffThread(std::move(items)));
-  });
+  return database_->watchAllEntriesAs(
+      cap, [](ClipboardItemModel&& model) { return std::move(model).toEntity(); },
+      [](std::vector<ClipboardItem>&& items) {
+        return ClipboardItemList(releasedOffThread(std::move(items)));
+      });
 }
 
 QCoro::Task<void> DriftClipboardLocalDataSource::put(ClipboardItemModel model) {

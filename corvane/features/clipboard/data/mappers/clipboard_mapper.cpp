@@ -52,12 +52,12 @@ ClipboardOutboxModel ClipboardMapper::historyToModel(const ClipboardOutbox& e) {
   m.createdAt = e.createdAt;
   m.deviceId = e.deviceId;
   m.id = e.id;
-  m.operationType = enumByPosition<ClipboardOperationTypeModel>(e.operationType);
+  m.operationType = enumByName(e.operationType, ClipboardOperationTypeModel::unknown);
   m.lastError = e.lastError;
   m.payload = e.payload;
   m.retryCount = e.retryCount;
   m.sentAt = e.sentAt;
-  m.status = enumByPosition<ClipboardOutboxStatusModel>(e.status);
+  m.status = enumByName(e.status, ClipboardOutboxStatusModel::unknown);
   m.userId = e.userId;
   return m;
 }

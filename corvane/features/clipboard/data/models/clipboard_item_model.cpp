@@ -22,9 +22,9 @@ ClipboardItemModel ClipboardItemModel::fromEntity(const ClipboardItem& item) {
   m.isSnippet = item.isSnippet;
   m.lastUsedAt = item.lastUsedAt;
   m.metadata = item.metadata;
-  m.syncStatus = enumByPosition<SyncStatusModel>(item.syncStatus);
+  m.syncStatus = enumByName(item.syncStatus, SyncStatusModel::unknown);
   m.version = item.version;
-  m.type = enumByPosition<ClipboardItemTypeModel>(item.type);
+  m.type = enumByName(item.type, ClipboardItemTypeModel::unknown);
   m.updatedAt = item.updatedAt;
   m.usageCount = item.usageCount;
   m.userId = item.userId;
@@ -47,8 +47,8 @@ ClipboardItem ClipboardItemModel::toEntity() && {
   item.isSnippet = isSnippet;
   item.lastUsedAt = lastUsedAt;
   item.metadata = std::move(metadata);
-  item.syncStatus = enumByPosition<SyncStatus>(syncStatus);
-  item.type = enumByPosition<ClipboardItemType>(type);
+  item.syncStatus = enumByName(syncStatus, SyncStatus::unknown);
+  item.type = enumByName(type, ClipboardItemType::unknown);
   item.updatedAt = updatedAt;
   item.usageCount = usageCount;
   item.userId = std::move(userId);

@@ -4,7 +4,8 @@
 
 namespace corvane {
 
-// The data side's twins of the entity enumerations: same values, same order.
+// The data side's twins of the entity enumerations: the same names, converted
+// by name (enumByName), so an order of their own changes no value.
 enum class ClipboardItemTypeModel { text, image, file, url, html, unknown };
 enum class SyncStatusModel { clean, dirty, pending, conflict, error, unknown };
 enum class ClipboardOperationTypeModel { insert, update, delete_, pin, unknown, unpin };

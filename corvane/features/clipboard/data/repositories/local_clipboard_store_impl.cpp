@@ -143,25 +143,28 @@ QCoro::Task<std::optional<ClipboardItemModel>> LocalClipboardStoreImpl::liveWith
   co_return row;
 }
 
-QCoro::Task<void> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem item) {
+QCoro::Task<bool> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem item) {
   auto lookup = liveWithHash(item);
   auto existing = co_await std::move(lookup);
-  if (existing && existing->id != item.id) co_return;
+  if (existing && existing->id != item.id) co_return false;
   auto put = dataSource_->put(ClipboardItemModel::fromEntity(item));
   co_await std::move(put);
+  co_return true;
 }
 
-QCoro::Task<void> LocalClipboardStoreImpl::reuse(ClipboardItemModel existing, ClipboardItem capture,
-                                                 int cap) {
+QCoro::Task<void> LocalClipboardStoreImpl::reuseIfHidden(ClipboardItemModel existing,
+                                                         ClipboardItem capture, int cap) {
+  // Live content is stored once, and a capture of it writes nothing. Only a
+  // row beyond the newest cap items (left over from a higher cap) would stay
+  // out of sight: it is used again and takes the capture's time to show.
+  auto counting = dataSource_->countLiveCreatedSince(existing.createdAt, existing.id);
+  const int newer = co_await std::move(counting);
+  if (newer < cap) co_return;
   ClipboardItem reused = existing.toEntity();
   reused.usageCount += 1;
   reused.lastUsedAt = capture.lastUsedAt ? *capture.lastUsedAt : capture.updatedAt;
   reused.updatedAt = capture.updatedAt;
-  // A row beyond the newest cap items (left over from a higher cap) would
-  // stay out of sight: it takes the capture's time so that it shows again.
-  auto counting = dataSource_->countLiveCreatedSince(existing.createdAt, existing.id);
-  const int newer = co_await std::move(counting);
-  if (newer >= cap) reused.createdAt = capture.createdAt;
+  reused.createdAt = capture.createdAt;
   auto put = dataSource_->put(ClipboardItemModel::fromEntity(reused));
   co_await std::move(put);
 }
@@ -187,10 +190,9 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
   auto lookup = guarded(liveWithHash(item), kUpsertFailed, kUpsertLog);
   auto existing = co_await std::move(lookup);
   if (existing && existing->id != item.id) {
-    // The content is live under another id: that item is used again, and no
-    // row is added, so nothing is evicted.
-    auto reusing =
-        guarded(reuse(std::move(*existing), std::move(item), cap), kUpsertFailed, kUpsertLog);
+    // The content is live under another id: no row is added, so nothing is evicted.
+    auto reusing = guarded(reuseIfHidden(std::move(*existing), std::move(item), cap), kUpsertFailed,
+                           kUpsertLog);
     co_await std::move(reusing);
     co_return;
   }
@@ -212,12 +214,13 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
   co_await std::move(storing);
 }
 
-QCoro::Task<void> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
+QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
   auto entering = writes_.enter();
   co_await entering;
   SerialGate::Leave leave(writes_);
   auto storing = guarded(storeUnlessDuplicate(std::move(item)), kUpsertFailed, kUpsertLog);
-  co_await std::move(storing);
+  const bool written = co_await std::move(storing);
+  co_return written;
 }
 
 QCoro::Task<void> LocalClipboardStoreImpl::deleteUnlocked(std::string id) {

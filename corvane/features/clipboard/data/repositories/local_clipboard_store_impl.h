@@ -26,7 +26,7 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   QCoro::Task<void> clear() override;
   foundation::Stream<ClipboardItemList> watchAll(int cap) override;
   QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) override;
-  QCoro::Task<void> upsert(ClipboardItem item) override;
+  QCoro::Task<bool> upsert(ClipboardItem item) override;
   QCoro::Task<void> deleteItem(std::string id) override;
   QCoro::Task<std::vector<ClipboardItem>> getAll() override;
   QCoro::Task<int> getCount() override;
@@ -37,8 +37,8 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   foundation::Stream<ClipboardItemList> buildLiveList(int cap);
   // The steps below run inside the gate.
   QCoro::Task<std::optional<ClipboardItemModel>> liveWithHash(const ClipboardItem& item);
-  QCoro::Task<void> storeUnlessDuplicate(ClipboardItem item);
-  QCoro::Task<void> reuse(ClipboardItemModel existing, ClipboardItem capture, int cap);
+  QCoro::Task<bool> storeUnlessDuplicate(ClipboardItem item);
+  QCoro::Task<void> reuseIfHidden(ClipboardItemModel existing, ClipboardItem capture, int cap);
   QCoro::Task<void> evictOldest(int cap);
   QCoro::Task<void> deleteUnlocked(std::string id);
 

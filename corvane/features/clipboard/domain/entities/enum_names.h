@@ -31,16 +31,18 @@ std::string enumText(E value) {
   return std::string(EnumNames<E>::type) + "." + enumName(value);
 }
 
-// Twin enumerations share the order of their values.
-template <typename To, typename From>
-To enumByPosition(From value) {
-  static_assert(EnumNames<To>::names.size() == EnumNames<From>::names.size());
-  return static_cast<To>(static_cast<std::size_t>(value));
-}
-
+// The value of another enumeration with the same name (never the same
+// position: twins may list their values in different orders); nothing when
+// To has no value of that name.
 template <typename To, typename From>
 std::optional<To> enumByName(From value) {
   return enumFromName<To>(EnumNames<From>::names[static_cast<std::size_t>(value)]);
+}
+
+// The same for twins that have every name in common; `fallback` when not.
+template <typename To, typename From>
+To enumByName(From value, To fallback) {
+  return enumByName<To>(value).value_or(fallback);
 }
 
 }  // namespace corvane

@@ -24,8 +24,9 @@ class LocalClipboardRepository {
   // Stores a capture. Content that is live under another id re-uses that
   // item; a row that is added first makes room under the cap.
   virtual QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) = 0;
-  // Stores the item unless another live item holds its content.
-  virtual QCoro::Task<void> upsert(ClipboardItem item) = 0;
+  // Stores the item unless another live item holds its content; tells
+  // whether it wrote.
+  virtual QCoro::Task<bool> upsert(ClipboardItem item) = 0;
   // Soft delete.
   virtual QCoro::Task<void> deleteItem(std::string id) = 0;
   virtual QCoro::Task<std::vector<ClipboardItem>> getAll() = 0;

@@ -1,0 +1,365 @@
+#include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+
+#include "corvane/core/analytics/analytics.h"
+#include "corvane/core/observability/observability.h"
+#include "corvane/core/platform/source_app/source_app_model.h"
+#include "corvane/core/utils/id_generator.h"
+#include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
+#include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
+#include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+
+namespace corvane {
+
+namespace {
+
+using foundation::Json;
+
+const foundation::Log& log() {
+  static const foundation::Log logger("ClipboardCubit");
+  return logger;
+}
+
+void reportWithHint(std::exception_ptr e, Json hint) {
+  Observability::report(e, foundation::stackTraceOf(e), std::move(hint));
+}
+
+const foundation::DateTime& lastUseOf(const ClipboardItem& item) {
+  return item.lastUsedAt ? *item.lastUsedAt : item.createdAt;
+}
+
+Json listOrNull(const std::optional<std::vector<Json>>& list) {
+  if (!list) return nullptr;
+  Json out = Json::array();
+  for (const auto& j : *list) out.push_back(j);
+  return out;
+}
+
+Json appOrNull(const ValueWrapper<SourceApp>& app) {
+  if (!app.value()) return nullptr;
+  return SourceAppModel::fromEntity(*app.value()).toJsonWithIcon();
+}
+
+// Wrapped with status initial; a missing or null entry reads as empty.
+template <typename T, typename Read>
+ValueWrapper<std::vector<T>> readList(const Json& json, const char* key, Read read) {
+  auto it = json.find(key);
+  if (it == json.end() || it->is_null()) return wrapInitial(std::vector<T>{});
+  auto list = read(*it);
+  return wrapInitial(list ? std::move(*list) : std::vector<T>{});
+}
+
+ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
+  auto it = json.find(key);
+  if (it == json.end() || it->is_null()) return {};
+  return wrapInitial(SourceAppModel::fromJsonWithIcon(*it).toEntity());
+}
+
+}  // namespace
+
+ClipboardCubit::ClipboardCubit(Collaborators collaborators)
+    : HydratedCubit("ClipboardCubit", ClipboardState{}),
+      c_(std::move(collaborators)),
+      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit")) {
+  // Not hydrate(): that would encode the restored list on the UI thread.
+  if (auto storage = foundation::hydratedStorage()) {
+    try {
+      auto stored = storage->read(typeName());
+      if (stored && stored->is_object()) {
+        if (auto restored = fromJson(*stored)) restoreState(std::move(*restored));
+      }
+    } catch (...) {
+      addError(std::current_exception());
+    }
+  }
+  foundation::detach(initialize(aliveToken()), "ClipboardCubit._initialize", "ClipboardCubit");
+}
+
+ClipboardCubit::~ClipboardCubit() { stopWatching(); }
+
+void ClipboardCubit::onChange(const ClipboardState& current, const ClipboardState& next) {
+  // Skips HydratedCubit's save, which would encode on the UI thread.
+  foundation::Cubit<ClipboardState>::onChange(current, next);
+  snapshots_->schedule([next]() { return snapshotJson(next); });
+}
+
+bool ClipboardCubit::snapshotBusy() const { return snapshots_->busy(); }
+
+std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state) {
+  try {
+    std::optional<std::vector<ClipboardItem>> items;
+    if (state.clipboardItems.value()) items = state.clipboardItems.value()->toVector();
+    Json out = Json::object();
+    out["clipboardHistory"] =
+        listOrNull(ClipboardMapper::historyToJson(state.clipboardHistory.value()));
+    out["clipboardItems"] = listOrNull(ClipboardMapper::itemsToJson(items));
+    out["excludeAppResult"] = appOrNull(state.excludeAppResult);
+    out["includeAppResult"] = appOrNull(state.includeAppResult);
+    out["tags"] = listOrNull(ClipboardMapper::tagsToJson(state.tags.value()));
+    out["clipboardItemTags"] =
+        listOrNull(ClipboardMapper::clipboardItemTagsToJson(state.clipboardItemTags.value()));
+    return out;
+  } catch (...) {
+    auto e = std::current_exception();
+    log().error("Error serializing ClipboardState: " + foundation::errorText(e), e,
+                foundation::stackTraceOf(e));
+    return std::nullopt;
+  }
+}
+
+std::optional<ClipboardState> ClipboardCubit::fromJson(const Json& json) {
+  try {
+    ClipboardState s;
+    s.clipboardHistory =
+        readList<ClipboardOutbox>(json, "clipboardHistory", &ClipboardMapper::historyFromJson);
+    auto items = readList<ClipboardItem>(json, "clipboardItems", &ClipboardMapper::itemsFromJson);
+    s.clipboardItems = wrapInitial(ItemSlice::of(std::move(*items.value())));
+    s.excludeAppResult = readApp(json, "excludeAppResult");
+    s.includeAppResult = readApp(json, "includeAppResult");
+    s.tags = readList<Tag>(json, "tags", &ClipboardMapper::tagsFromJson);
+    s.clipboardItemTags = readList<ClipboardItemTag>(json, "clipboardItemTags",
+                                                     &ClipboardMapper::clipboardItemTagsFromJson);
+    return s;
+  } catch (...) {
+    auto e = std::current_exception();
+    log().error("Error deserializing ClipboardState: " + foundation::errorText(e), e,
+                foundation::stackTraceOf(e));
+    return ClipboardState{};
+  }
+}
+
+void ClipboardCubit::emitIfOpen(ClipboardState next) {
+  if (!isClosed()) emit(std::move(next));
+}
+
+int ClipboardCubit::cap() const { return settings_ ? settings_->maxHistoryItems : kDefaultCap; }
+
+QCoro::Task<void> ClipboardCubit::initialize(std::weak_ptr<void> alive) {
+  auto asking = c_.deviceIdProvider->getInstallationId();
+  std::string id = co_await std::move(asking);
+  if (alive.expired() || isClosed()) co_return;
+  deviceId_ = std::move(id);
+  startPeriodicCleanup();
+  startClipboardWatcher();
+  startAuthWatcher();
+}
+
+void ClipboardCubit::startPeriodicCleanup() {
+  cleanupTimer_.cancel();
+  cleanupTimer_ = c_.clock->periodic(kCleanupPeriod, [this]() {
+    log().info("Running periodic cleanup");
+    foundation::detach(c_.cleanup->cleanupExpiredItems(), "Periodic cleanup", "ClipboardCubit");
+  });
+}
+
+void ClipboardCubit::startClipboardWatcher() {
+  clipboardSub_.cancel();
+  clipboardSub_ = c_.clipboardManager->watchClipboard().listen(
+      [this](const ClipboardData& data) {
+        if (!settings_) {
+          // Until the first settings value nothing is known about private
+          // sessions or ignored applications.
+          if (pending_.size() < kMaxPendingEvents) pending_.push_back(data);
+          return;
+        }
+        foundation::detach(handleClipboardData(data), "ClipboardCubit._handleClipboardData",
+                           "ClipboardCubit");
+      },
+      [](std::exception_ptr e) {
+        reportWithHint(e, Json{{"operation", "watch_clipboard_stream"}});
+        Observability::note("Clipboard stream watch failed", "clipboard",
+                            ObservabilityLevel::error);
+      });
+}
+
+void ClipboardCubit::startAuthWatcher() {
+  authSub_.cancel();
+  authSub_ = c_.auth->authStateChanges().listen(
+      [this](const User& user) {
+        userId_ = user.id.empty() || user.isAnonymous() ? User::kAnonymousId : user.id;
+        startSettingsWatcherForUser(userId_);
+      },
+      [](std::exception_ptr e) {
+        log().error("Auth watcher error", e, foundation::stackTraceOf(e));
+      });
+}
+
+void ClipboardCubit::startSettingsWatcherForUser(const std::string& userId) {
+  settingsSub_.cancel();
+  settingsSub_ = c_.settings->watchLocal(userId).listen(
+      [this](const std::optional<UserSettings>& settings) { onSettings(settings); },
+      [this](std::exception_ptr e) {
+        log().error("Settings watcher error", e, foundation::stackTraceOf(e));
+        ensureLocalItemsSubscription(std::nullopt);
+      });
+}
+
+void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
+  std::optional<int> previousCap;
+  if (settings_) previousCap = settings_->maxHistoryItems;
+  // An event without settings keeps the current ones: it must not lift a
+  // private session or an ignored application.
+  if (settings) settings_ = *settings;
+  ensureLocalItemsSubscription(previousCap);
+  if (!settings_ || pending_.empty()) return;
+  std::deque<ClipboardData> events;
+  events.swap(pending_);
+  foundation::detach(drainPending(std::move(events), aliveToken()),
+                     "ClipboardCubit draining queued events", "ClipboardCubit");
+}
+
+QCoro::Task<void> ClipboardCubit::drainPending(std::deque<ClipboardData> events,
+                                               std::weak_ptr<void> alive) {
+  for (auto& data : events) {
+    if (alive.expired() || isClosed()) co_return;
+    auto handling = handleClipboardData(std::move(data));
+    co_await std::move(handling);
+  }
+}
+
+void ClipboardCubit::ensureLocalItemsSubscription(std::optional<int> previousCap) {
+  const int next = cap();
+  if (!previousCap || next != *previousCap || !hasItemsSub_) subscribeLocalItems(next);
+}
+
+void ClipboardCubit::subscribeLocalItems(int cap) {
+  itemsSub_.cancel();
+  hasItemsSub_ = true;
+  itemsSub_ = c_.store->watchAll(cap).listen(
+      [this](const ClipboardItemList& items) {
+        emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
+      },
+      [this](std::exception_ptr e) {
+        emitIfOpen(state().copyWith(state().clipboardItems.toError(ErrorDetails(
+            "Error watching local clipboard items: " + foundation::errorText(e)))));
+        reportWithHint(e, Json{{"operation", "watch_local_clipboard_items"}});
+        Observability::note("Local clipboard watch failed", "clipboard",
+                            ObservabilityLevel::error);
+      });
+}
+
+// ---- the capture rule
+
+QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
+  auto alive = aliveToken();
+  if (settings_ && settings_->incognitoMode) {
+    log().info("Incognito mode enabled; skipping clipboard storage.");
+    co_return;
+  }
+  std::optional<SourceApp> app;
+  try {
+    app = data.sourceApp();
+  } catch (...) {
+    // A malformed entry names no application, so it cannot be an ignored one.
+  }
+  if (isSourceAppExcluded(app)) {
+    log().info("Excluded source app (" + app->bundleId + "); skipping storage.");
+    co_return;
+  }
+  const ItemSlice items = state().clipboardItems.value().value_or(ItemSlice());
+  const auto now = c_.clock->now().toUtc();
+
+  const ClipboardItem* reused = nullptr;
+  if (data.contentHash) {
+    for (const auto& item : items) {
+      if (item.contentHash != *data.contentHash) continue;
+      // On equal times the older item, further down the list, wins.
+      if (!reused || !lastUseOf(*reused).isAfter(lastUseOf(item))) reused = &item;
+    }
+  }
+  if (reused) {
+    const auto previousUse = lastUseOf(*reused);
+    ClipboardItem copy =
+        reused->copyWith({.lastUsedAt = now, .usageCount = reused->usageCount + 1});
+    auto storing = upsertClipboardItem(copy);
+    co_await std::move(storing);
+    if (alive.expired()) co_return;
+    if (now.difference(previousUse) > kReuseQuietPeriod) {
+      foundation::detach(enqueueOutboxCopy(copy.id), "Enqueue outbox", "ClipboardCubit");
+      Analytics::log("clipboard_item_used");
+    }
+    co_return;
+  }
+
+  ClipboardItem item = ClipboardDataMapper::toDomain(data, userId_, *c_.clock);
+  item.lastUsedAt = now;
+  const std::string id = item.id;
+  auto storing = upsertClipboardItem(std::move(item));
+  co_await std::move(storing);
+  if (alive.expired()) co_return;
+  foundation::detach(enqueueOutboxCopy(id), "Enqueue outbox", "ClipboardCubit");
+  Analytics::log("clipboard_item_captured");
+  auto asking = c_.retentionTracker->isFirstClipboardCapture();
+  const bool first = co_await std::move(asking);
+  if (first) Analytics::log("clipboard_first_item_captured");
+}
+
+bool ClipboardCubit::isSourceAppExcluded(const std::optional<SourceApp>& app) const {
+  if (!app || !app->isValid()) return false;
+  if (!settings_) return false;
+  for (const auto& excluded : settings_->excludedApps)
+    if (excluded.bundleId == app->bundleId) return true;
+  return false;
+}
+
+QCoro::Task<void> ClipboardCubit::upsertClipboardItem(ClipboardItem item) {
+  const int itemCount = state().totalItemsCount();
+  try {
+    auto storing = c_.store->upsertWithLimit(std::move(item), cap());
+    co_await std::move(storing);
+  } catch (...) {
+    reportWithHint(std::current_exception(),
+                   Json{{"operation", "upsert_clipboard_item"}, {"item_count", itemCount}});
+  }
+}
+
+QCoro::Task<void> ClipboardCubit::enqueueOutboxCopy(std::string itemId) {
+  try {
+    ClipboardOutbox entry;
+    entry.operationType = ClipboardOperationType::insert;
+    entry.entityId = std::move(itemId);
+    entry.createdAt = c_.clock->now().toUtc();
+    entry.deviceId = deviceId_;
+    entry.id = IdGenerator::generate();
+    entry.userId = userId_;
+    entry.retryCount = 0;
+    entry.status = ClipboardOutboxStatus::unknown;
+    auto enqueueing = c_.outbox->enqueue(std::move(entry));
+    co_await std::move(enqueueing);
+  } catch (...) {
+    reportWithHint(std::current_exception(), Json{{"operation", "enqueue_outbox"}});
+  }
+}
+
+// ---- clear and close
+
+QCoro::Task<void> ClipboardCubit::clearClipboard() {
+  auto clearing = c_.store->clear();
+  co_await std::move(clearing);
+}
+
+void ClipboardCubit::stopWatching() {
+  cleanupTimer_.cancel();
+  pending_.clear();
+  authSub_.cancel();
+  settingsSub_.cancel();
+  itemsSub_.cancel();
+  clipboardSub_.cancel();
+}
+
+void ClipboardCubit::close() {
+  if (isClosed()) return;
+  stopWatching();
+  HydratedCubit::close();
+}
+
+QCoro::Task<void> ClipboardCubit::closeAsync() {
+  if (isClosed()) co_return;
+  stopWatching();
+  auto disposing = c_.clipboardManager->dispose();
+  co_await std::move(disposing);
+  close();
+}
+
+}  // namespace corvane

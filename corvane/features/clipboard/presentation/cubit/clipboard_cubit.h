@@ -1,0 +1,105 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "corvane/core/analytics/retention_tracker.h"
+#include "corvane/core/clipboard_manager/base_clipboard_manager.h"
+#include "corvane/core/services/device_id_provider/device_id_provider.h"
+#include "corvane/features/auth/domain/repositories/auth_repository.h"
+#include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
+#include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
+#include "corvane/features/clipboard/domain/retention/retention_cleanup_service.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_state.h"
+#include "corvane/features/settings/domain/repositories/settings_repository.h"
+#include "foundation/async/clock.h"
+#include "foundation/bloc/hydrated_cubit.h"
+
+namespace corvane {
+
+class SnapshotWriter;
+
+// The history list: turns captured clipboard changes into stored items under
+// the current user's settings and publishes the store's live list. Its
+// snapshot ("ClipboardCubit") is encoded and written off the UI thread.
+// UI thread only.
+class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
+ public:
+  static constexpr std::size_t kMaxPendingEvents = 50;
+  static constexpr int kDefaultCap = 30;
+  static constexpr foundation::Duration kCleanupPeriod = std::chrono::hours(6);
+  static constexpr foundation::Duration kReuseQuietPeriod = std::chrono::seconds(3);
+
+  struct Collaborators {
+    std::shared_ptr<DeviceIdProvider> deviceIdProvider;
+    std::shared_ptr<AuthRepository> auth;
+    std::shared_ptr<BaseClipboardManager> clipboardManager;
+    std::shared_ptr<LocalClipboardRepository> store;
+    std::shared_ptr<LocalClipboardOutboxRepository> outbox;
+    std::shared_ptr<RetentionCleanupService> cleanup;
+    std::shared_ptr<RetentionTracker> retentionTracker;
+    std::shared_ptr<SettingsRepository> settings;
+    std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
+  };
+
+  explicit ClipboardCubit(Collaborators collaborators);
+  ~ClipboardCubit() override;
+
+  // Deletes every item row; the list changes when the store publishes.
+  QCoro::Task<void> clearClipboard();
+  // Stops timers and subscriptions and the clipboard manager, then closes.
+  QCoro::Task<void> closeAsync();
+  void close() override;
+
+  const std::string& currentUserId() const { return userId_; }
+  const std::optional<UserSettings>& currentSettings() const { return settings_; }
+  std::size_t pendingEvents() const { return pending_.size(); }
+
+  // The snapshot object; nothing when it cannot be built. Safe on any thread.
+  static std::optional<foundation::Json> snapshotJson(const ClipboardState& state);
+  std::optional<foundation::Json> toJson(const ClipboardState& state) override {
+    return snapshotJson(state);
+  }
+  // A snapshot is being encoded or written.
+  bool snapshotBusy() const;
+  std::optional<ClipboardState> fromJson(const foundation::Json& json) override;
+
+ protected:
+  void onChange(const ClipboardState& current, const ClipboardState& next) override;
+
+ private:
+  QCoro::Task<void> initialize(std::weak_ptr<void> alive);
+  void startPeriodicCleanup();
+  void startClipboardWatcher();
+  void startAuthWatcher();
+  void startSettingsWatcherForUser(const std::string& userId);
+  void onSettings(const std::optional<UserSettings>& settings);
+  QCoro::Task<void> drainPending(std::deque<ClipboardData> events, std::weak_ptr<void> alive);
+  void ensureLocalItemsSubscription(std::optional<int> previousCap);
+  void subscribeLocalItems(int cap);
+  int cap() const;
+
+  QCoro::Task<void> handleClipboardData(ClipboardData data);
+  bool isSourceAppExcluded(const std::optional<SourceApp>& app) const;
+  QCoro::Task<void> upsertClipboardItem(ClipboardItem item);
+  QCoro::Task<void> enqueueOutboxCopy(std::string itemId);
+  void stopWatching();
+  void emitIfOpen(ClipboardState next);
+
+  Collaborators c_;
+  std::string userId_ = "anonymous";
+  std::optional<UserSettings> settings_;
+  std::deque<ClipboardData> pending_;
+  std::string deviceId_;
+  foundation::TimerHandle cleanupTimer_;
+  foundation::Subscription authSub_;
+  foundation::Subscription settingsSub_;
+  foundation::Subscription itemsSub_;
+  bool hasItemsSub_ = false;
+  foundation::Subscription clipboardSub_;
+  std::shared_ptr<SnapshotWriter> snapshots_;
+};
+
+}  // namespace corvane

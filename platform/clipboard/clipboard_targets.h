@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/bytes/bytes.h"
+
+namespace platform {
+
+// What one read of the clipboard gave: at most one kind is filled, the first
+// the capture rule takes (files, then an image, then text).
+struct ClipboardSnapshot {
+  std::vector<std::string> filePaths;
+  std::optional<foundation::Bytes> image;  // PNG
+  std::optional<std::string> text;         // UTF-8
+};
+
+enum class ClipboardKind { files, image, text };
+
+struct ClipboardTarget {
+  std::string name;
+  ClipboardKind kind;
+};
+
+// The targets worth asking for, in the capture rule's order, one per kind:
+// "text/uri-list"; "image/png" (kept byte for byte) or else another image
+// type; the best text type. Usually only the first is ever asked for.
+std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offered);
+
+// Turns the bytes of a target into the snapshot's kind; a kind that yields
+// nothing (a list of non-local links, an undecodable image, empty text)
+// leaves the snapshot empty so the next target can be tried.
+void decodeTarget(const ClipboardTarget& target, const foundation::Bytes& bytes,
+                  ClipboardSnapshot& out);
+
+// Local paths of a "text/uri-list"; entries that are not local files are
+// empty texts, comment lines are skipped.
+std::vector<std::string> pathsOfUriList(const foundation::Bytes& bytes);
+
+}  // namespace platform

@@ -1,0 +1,330 @@
+#include "platform/clipboard/x11_clipboard_reader.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <coroutine>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+
+namespace platform {
+
+namespace {
+
+const foundation::Log kLog("X11ClipboardReader");
+using Clock = std::chrono::steady_clock;
+
+template <typename T>
+using Owned = std::unique_ptr<T, decltype(&std::free)>;
+
+// One reply handed from the reader thread to the awaiting coroutine.
+struct PendingRead {
+  std::optional<ClipboardSnapshot> result;
+  std::coroutine_handle<> waiter;
+  bool await_ready() const noexcept { return result.has_value(); }
+  void await_suspend(std::coroutine_handle<> h) noexcept { waiter = h; }
+  ClipboardSnapshot await_resume() { return std::move(*result); }
+};
+
+struct AwaitPending {
+  std::shared_ptr<PendingRead> pending;
+  bool await_ready() const noexcept { return pending->await_ready(); }
+  void await_suspend(std::coroutine_handle<> h) noexcept { pending->await_suspend(h); }
+  ClipboardSnapshot await_resume() { return pending->await_resume(); }
+};
+
+}  // namespace
+
+// The reader thread's own connection; used by that thread only.
+struct X11ClipboardReader::Connection {
+  xcb_connection_t* c = nullptr;
+  xcb_window_t window = 0;
+  xcb_atom_t clipboard = 0, targets = 0, property = 0, incr = 0;
+  uint8_t xfixesEvent = 0;
+  xcb_timestamp_t ownerTime = XCB_CURRENT_TIME;
+  std::function<void()> onChange;
+
+  ~Connection() {
+    if (c) xcb_disconnect(c);
+  }
+
+  xcb_atom_t atom(const char* name) {
+    auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
+    Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }
+
+  std::string atomName(xcb_atom_t a) {
+    Owned<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr), &std::free);
+    if (!reply) return {};
+    return std::string(xcb_get_atom_name_name(reply.get()),
+                       std::size_t(xcb_get_atom_name_name_length(reply.get())));
+  }
+
+  void open() {
+    int screenNumber = 0;
+    c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c))
+      throw foundation::Exception("Cannot open the X display for the clipboard");
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && roots.rem; ++i) xcb_screen_next(&roots);
+    const xcb_window_t root = roots.data->root;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!ext || !ext->present) throw foundation::Exception("The X server has no XFixes");
+    xfixesEvent = ext->first_event;
+    free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    clipboard = atom("CLIPBOARD");
+    targets = atom("TARGETS");
+    property = atom("_TARVOLT_CLIPBOARD");
+    incr = atom("INCR");
+    xcb_xfixes_select_selection_input(c, window, clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(c);
+    if (xcb_connection_has_error(c)) throw foundation::Exception("The clipboard connection failed");
+  }
+
+  // Owner changes are told at once, whatever else the thread waits for.
+  // Returns the event when it is not one of those.
+  Owned<xcb_generic_event_t> screen(Owned<xcb_generic_event_t> e) {
+    // Errors of this connection come here, not to the process's Xlib handler.
+    if (e && e->response_type == 0) {
+      const auto* error = reinterpret_cast<const xcb_generic_error_t*>(e.get());
+      kLog.warning("X error " + std::to_string(int(error->error_code)) + " on request " +
+                   std::to_string(int(error->major_code)) + " while reading the clipboard");
+      return {nullptr, &std::free};
+    }
+    if (e && (e->response_type & 0x7f) == xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+      auto* n = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(e.get());
+      ownerTime = n->selection_timestamp;
+      onChange();
+      return {nullptr, &std::free};
+    }
+    return e;
+  }
+
+  // Waits for the first event matching until the deadline; other events are
+  // screened and dropped. Nothing when the deadline passes or the link breaks.
+  template <typename Match>
+  Owned<xcb_generic_event_t> waitFor(Match match, Clock::time_point deadline) {
+    for (;;) {
+      while (auto e = screen(Owned<xcb_generic_event_t>(xcb_poll_for_event(c), &std::free)))
+        if (match(e.get())) return e;
+      if (xcb_connection_has_error(c)) return {nullptr, &std::free};
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return {nullptr, &std::free};
+      pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+      poll(&p, 1, int(left));
+    }
+  }
+
+  // The whole property, deleted once read; nothing on failure.
+  std::optional<std::pair<xcb_atom_t, foundation::Bytes>> takeProperty(std::size_t limit) {
+    foundation::Bytes bytes;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    uint32_t offset = 0;  // in 32-bit units
+    for (;;) {
+      auto cookie =
+          xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, 1u << 20);
+      Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+      if (!reply) return std::nullopt;
+      type = reply->type;
+      const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply.get()));
+      const int length = xcb_get_property_value_length(reply.get());
+      if (bytes.size() + std::size_t(length) > limit) return std::nullopt;
+      bytes.insert(bytes.end(), data, data + length);
+      if (reply->bytes_after == 0) break;
+      offset += uint32_t(length / 4);
+    }
+    return std::make_pair(type, std::move(bytes));
+  }
+
+  // Asks the owner for one target. Nothing when it refuses, does not answer
+  // within the limit, or sends more than the bound.
+  std::optional<foundation::Bytes> convert(xcb_atom_t target, bool& timedOut) {
+    const xcb_timestamp_t time = ownerTime;
+    xcb_delete_property(c, window, property);
+    xcb_convert_selection(c, window, clipboard, target, property, time);
+    xcb_flush(c);
+    auto notified = waitFor(
+        [&](xcb_generic_event_t* e) {
+          if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+          auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+          // A late answer to an earlier request carries its own target or time.
+          return n->requestor == window && n->target == target && n->time == time;
+        },
+        Clock::now() + kRequestLimit);
+    if (!notified) {
+      timedOut = true;
+      return std::nullopt;
+    }
+    if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
+      return std::nullopt;
+    auto first = takeProperty(kMaxTransfer);
+    if (!first) return std::nullopt;
+    if (first->first != incr) return std::move(first->second);
+    return receiveIncrementally(timedOut);
+  }
+
+  // INCR: the owner writes chunk after chunk, each after we delete the last;
+  // an empty chunk ends the transfer.
+  std::optional<foundation::Bytes> receiveIncrementally(bool& timedOut) {
+    foundation::Bytes all;
+    for (;;) {
+      auto e = waitFor(
+          [&](xcb_generic_event_t* ev) {
+            if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+            return p->window == window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
+          },
+          Clock::now() + kRequestLimit);
+      if (!e) {
+        timedOut = true;
+        return std::nullopt;
+      }
+      auto chunk = takeProperty(kMaxTransfer - all.size());
+      if (!chunk) {
+        kLog.warning("A clipboard transfer exceeded " + std::to_string(kMaxTransfer >> 20) +
+                     " MB; this change is skipped");
+        xcb_delete_property(c, window, property);
+        xcb_flush(c);
+        return std::nullopt;
+      }
+      if (chunk->second.empty()) return all;
+      all.insert(all.end(), chunk->second.begin(), chunk->second.end());
+    }
+  }
+
+  ClipboardSnapshot readNow() {
+    ClipboardSnapshot snapshot;
+    bool timedOut = false;
+    auto offered = convert(targets, timedOut);
+    if (offered) {
+      std::vector<std::string> names;
+      const auto* atoms = reinterpret_cast<const xcb_atom_t*>(offered->data());
+      for (std::size_t i = 0; i < offered->size() / sizeof(xcb_atom_t); ++i)
+        names.push_back(atomName(atoms[i]));
+      for (const ClipboardTarget& t : targetsToRead(names)) {
+        auto bytes = convert(atom(t.name.c_str()), timedOut);
+        if (timedOut) break;
+        if (bytes) decodeTarget(t, *bytes, snapshot);
+        if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
+      }
+    }
+    if (timedOut)
+      kLog.warning("The clipboard owner did not answer within " +
+                   std::to_string(kRequestLimit.count()) + " ms; this change is skipped");
+    return snapshot;
+  }
+};
+
+X11ClipboardReader::X11ClipboardReader() : x_(std::make_unique<Connection>()) {
+  x_->open();
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) throw foundation::Exception("Cannot create the clipboard reader's wake-up");
+  x_->onChange = [this]() {
+    QMetaObject::invokeMethod(
+        this, [this]() { Q_EMIT changed(); }, Qt::QueuedConnection);
+  };
+  thread_ = std::thread([this]() { run(); });
+}
+
+X11ClipboardReader::~X11ClipboardReader() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake();
+  if (thread_.joinable()) thread_.join();
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void X11ClipboardReader::wake() {
+  const uint64_t one = 1;
+  [[maybe_unused]] auto n = write(wakeFd_, &one, sizeof one);
+}
+
+QCoro::Task<ClipboardSnapshot> X11ClipboardReader::read() {
+  auto pending = std::make_shared<PendingRead>();
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back([this, pending](ClipboardSnapshot snapshot) {
+      QMetaObject::invokeMethod(
+          this,
+          [pending, snapshot = std::move(snapshot)]() mutable {
+            pending->result = std::move(snapshot);
+            if (pending->waiter) std::exchange(pending->waiter, {}).resume();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  wake();
+  // Named: g++ 12 destroys a temporary awaiter twice.
+  AwaitPending awaiter{pending};
+  ClipboardSnapshot snapshot = co_await awaiter;
+  co_return snapshot;
+}
+
+void X11ClipboardReader::run() {
+  for (;;) {
+    Reply reply;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      if (!requests_.empty()) {
+        reply = std::move(requests_.front());
+        requests_.pop_front();
+      }
+    }
+    if (reply) {
+      reply(x_->readNow());
+      continue;
+    }
+    // Idle: owner changes, or a new request.
+    while (auto e = x_->screen(Owned<xcb_generic_event_t>(xcb_poll_for_event(x_->c), &std::free))) {
+    }
+    if (xcb_connection_has_error(x_->c)) {
+      kLog.warning("The clipboard connection to the X server broke; capture stops");
+      std::unique_lock lock(mutex_);
+      // Reads still answer, with nothing, until the reader goes.
+      while (!stopping_) {
+        while (!requests_.empty()) {
+          auto r = std::move(requests_.front());
+          requests_.pop_front();
+          lock.unlock();
+          r({});
+          lock.lock();
+        }
+        lock.unlock();
+        pollfd p{wakeFd_, POLLIN, 0};
+        poll(&p, 1, -1);
+        uint64_t count = 0;
+        [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
+        lock.lock();
+      }
+      return;
+    }
+    pollfd fds[2] = {{xcb_get_file_descriptor(x_->c), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    poll(fds, 2, -1);
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "tarvolt/os/frontmost_app_cache.h"
+
+namespace tarvolt {
+
+FrontmostAppCache::FrontmostAppCache(Lookup lookup)
+    : lookup_(std::make_shared<Lookup>(std::move(lookup))) {
+  pool_.setMaxThreadCount(1);
+}
+
+FrontmostAppCache::~FrontmostAppCache() {
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+void FrontmostAppCache::resolve(unsigned long window, const QString& wmClass,
+                                FrontmostReply reply) {
+  if (wmClass.isEmpty()) {
+    reply({});
+    return;
+  }
+  Known& known = known_[wmClass];
+  if (known.resolved) {
+    reply(known.app);
+    if (!known.iconAsked) fetchIcon(wmClass, window, std::nullopt, false);
+    return;
+  }
+  known.waiting.push_back(std::move(reply));
+  if (known.waiting.size() > 1) return;
+  pool_.start([this, lookup = lookup_, wmClass, window]() {
+    std::optional<DesktopEntry> entry = lookup->entryOf(wmClass);
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, wmClass, window, entry]() {
+          Known& k = known_[wmClass];
+          k.resolved = true;
+          k.app.bundleId = entry ? entry->id.toStdString() : wmClass.toStdString();
+          k.app.name =
+              entry && !entry->name.isEmpty() ? entry->name.toStdString() : wmClass.toStdString();
+          for (auto& r : std::exchange(k.waiting, {})) r(k.app);
+          if (!k.iconAsked) fetchIcon(wmClass, window, entry, true);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void FrontmostAppCache::fetchIcon(const QString& wmClass, unsigned long window,
+                                  std::optional<DesktopEntry> entry, bool entryKnown) {
+  known_[wmClass].iconAsked = true;
+  pool_.start([this, lookup = lookup_, wmClass, window, entry = std::move(entry), entryKnown]() {
+    std::optional<DesktopEntry> e = entryKnown ? entry : lookup->entryOf(wmClass);
+    std::optional<std::string> icon = lookup->iconOf(window, e);
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, wmClass, icon = std::move(icon)]() {
+          auto it = known_.find(wmClass);
+          if (it != known_.end() && it->second.resolved) it->second.app.icon = icon;
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void FrontmostAppCache::clear() {
+  // Classes still being resolved keep their waiting answers.
+  std::erase_if(known_, [](const auto& entry) { return entry.second.resolved; });
+}
+
+}  // namespace tarvolt

@@ -1,0 +1,227 @@
+// The state store under failing disks, refused values, a second instance
+// and the end of the process.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "corvane/core/storage/box_io_hooks.h"
+#include "corvane/core/storage/state_store.h"
+#include "corvane/core/storage/state_store_worker.h"
+#include "tests/corvane/core/storage/state_store_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+using foundation::Json;
+using foundation::runUntilDone;
+using namespace corvane::test;
+namespace fs = std::filesystem;
+
+// Holds the worker so that writes queue up behind it until released.
+struct WorkerGate {
+  std::promise<void> release;
+  std::shared_future<void> opened = release.get_future().share();
+  WorkerGate() {
+    auto job = std::make_shared<StateStoreWorker::Job>();
+    job->run = [gate = opened] { gate.wait(); };
+    StateStoreWorker::instance().submit(job);
+  }
+  ~WorkerGate() { open(); }
+  void open() {
+    if (opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready) release.set_value();
+  }
+};
+
+struct HookReset {
+  ~HookReset() { BoxIoHooks::instance() = BoxIoHooks{}; }
+};
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+TEST(StateStoreFaults, ARefusedNewerWriteFailsAloneAndTheQueuedEarlierOneIsWritten) {
+  test_support::TempDir dir;
+  StateStore::Options small;
+  small.maxFrameLength = 200;
+  auto store = openStore(dir.path(), small);
+  runUntilDone(store->write("k", "before"));
+
+  WorkerGate gate;
+  auto valid = store->write("k", "valid");
+  auto refused = store->write("k", std::string(300, 'x'));  // over the frame limit
+  gate.open();
+  runUntilDone(std::move(valid));
+  EXPECT_THROW(runUntilDone(std::move(refused)), BoxFormatError);
+  EXPECT_EQ(store->read("k"), Json("valid"));
+
+  // Behind a newer valid value, a refusable one is replaced before it is
+  // ever encoded, like every queued value: all three settle on the newest.
+  WorkerGate second;
+  auto first = store->write("k", "one");
+  auto bad = store->write("k", "\xC3");  // not UTF-8
+  auto last = store->write("k", "two");
+  second.open();
+  runUntilDone(std::move(first));
+  runUntilDone(std::move(bad));
+  runUntilDone(std::move(last));
+  EXPECT_EQ(store->read("k"), Json("two"));
+  closeStore(store);
+
+  auto reopened = openStore(dir.path(), small);
+  EXPECT_EQ(reopened->read("k"), Json("two"));
+  closeStore(reopened);
+}
+
+TEST(StateStoreFaults, ALockedStoreIsNotTakenForDamage) {
+  test_support::TempDir dir;
+  auto store = openStore(dir.path());
+  bool takenForDamage = false;
+  bool locked = false;
+  try {
+    openStore(dir.path());
+  } catch (const StateStoreError&) {
+    takenForDamage = true;  // a handler here would delete the live store's files
+  } catch (const StateStoreLocked&) {
+    locked = true;
+  }
+  EXPECT_FALSE(takenForDamage);
+  EXPECT_TRUE(locked);
+  closeStore(store);
+}
+
+TEST(StateStoreFaults, QuittingDrainsTheQueueWithinItsLimit) {
+  test_support::TempDir dir;
+  auto store = openStore(dir.path());
+  auto app = QCoreApplication::instance();
+  {
+    SCOPED_TRACE("a disk that answers: every queued write is in the file when quitting ends");
+    WorkerGate gate;
+    auto pending = store->write("k", "queued");
+    std::thread releaser([&] { gate.open(); });
+    QMetaObject::invokeMethod(app, "aboutToQuit", Qt::DirectConnection);
+    releaser.join();
+    const auto frames = framesOf(readBytes(boxPath(dir.path())));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].value->toJson(), Json("queued"));
+    runUntilDone(std::move(pending));
+  }
+  {
+    SCOPED_TRACE("a stuck disk: quitting goes on after the limit");
+    StateStoreWorker::instance().setQuitDrainLimit(std::chrono::milliseconds(1));
+    WorkerGate stuck;
+    auto pending = store->write("k", "stuck");
+    QMetaObject::invokeMethod(app, "aboutToQuit", Qt::DirectConnection);  // returns
+    EXPECT_EQ(framesOf(readBytes(boxPath(dir.path()))).size(), 1u);
+    StateStoreWorker::instance().setQuitDrainLimit(StateStoreWorker::kQuitDrainLimit);
+    stuck.open();
+    runUntilDone(std::move(pending));
+  }
+  closeStore(store);
+}
+
+TEST(StateStoreFaults, FilesAreTheUsersOnly) {
+  test_support::TempDir dir;
+  const mode_t mask = ::umask(0);  // the files must not rely on the umask
+  auto store = openStore(dir.path());
+  runUntilDone(store->write("k", 1));
+  EXPECT_EQ(modeOf(boxPath(dir.path())), 0600u);
+  EXPECT_EQ(modeOf(lockPath(dir.path())), 0600u);
+  closeStore(store);
+  ::umask(mask);
+}
+
+TEST(StateStoreFaults, AFailedAppendIsCutOffAndTheNextOneStartsWhereItDid) {
+  test_support::TempDir dir;
+  auto store = openStore(dir.path());
+  runUntilDone(store->write("a", "kept"));
+  const auto size = fs::file_size(boxPath(dir.path()));
+
+  // A file-size limit just past the end lets the write in only partly.
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit tight = old;
+  tight.rlim_cur = size + 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  EXPECT_THROW(runUntilDone(store->write("b", std::string(1000, 'x'))), StateStoreError);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(fs::file_size(boxPath(dir.path())), size) << "no partial frame left behind";
+  EXPECT_EQ(store->read("b"), std::nullopt);
+  runUntilDone(store->write("c", "after"));
+  closeStore(store);
+  auto reopened = openStore(dir.path());
+  EXPECT_EQ(reopened->read("a"), Json("kept"));
+  EXPECT_EQ(reopened->read("c"), Json("after"));
+  closeStore(reopened);
+}
+
+TEST(StateStoreFaults, TheCompactedFileIsFlushedBeforeItReplacesTheBox) {
+  test_support::TempDir dir;
+  HookReset reset;
+  int flushes = 0;
+  bool failFlush = true;
+  BoxIoHooks::instance().syncCompacted = [&](int fd) {
+    ++flushes;
+    EXPECT_TRUE(fs::exists(compactPath(dir.path())));
+    if (failFlush) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  };
+  auto store = openStore(dir.path());
+  for (int i = 0; i <= 60; ++i) runUntilDone(store->write("k", i));
+  EXPECT_EQ(flushes, 0);
+  const Bytes box = readBytes(boxPath(dir.path()));
+
+  // A failed flush leaves the box as it was and no compacted file.
+  EXPECT_THROW(runUntilDone(store->write("k", 61)), StateStoreError);
+  EXPECT_EQ(flushes, 1);
+  EXPECT_FALSE(fs::exists(compactPath(dir.path())));
+  EXPECT_EQ(framesOf(readBytes(boxPath(dir.path()))).size(), framesOf(box).size() + 1);
+
+  failFlush = false;
+  runUntilDone(store->write("k", 62));
+  EXPECT_EQ(flushes, 2);
+  EXPECT_EQ(framesOf(readBytes(boxPath(dir.path()))).size(), 1u);
+  closeStore(store);
+  auto reopened = openStore(dir.path());
+  EXPECT_EQ(reopened->read("k"), Json(62));
+  closeStore(reopened);
+}
+
+TEST(StateStoreFaults, ALockFileReplacedWhileLockingIsLockedAgain) {
+  test_support::TempDir dir;
+  HookReset reset;
+  int calls = 0;
+  // The holder before us deletes its lock file between our open and our lock.
+  BoxIoHooks::instance().beforeLock = [&](const std::string& path) {
+    if (calls++ == 0) ::unlink(path.c_str());
+  };
+  auto store = openStore(dir.path());
+  EXPECT_EQ(calls, 2);
+  BoxIoHooks::instance().beforeLock = nullptr;
+  EXPECT_TRUE(fs::exists(lockPath(dir.path())));
+  EXPECT_THROW(openStore(dir.path()), StateStoreLocked) << "the lock is on the named file";
+  closeStore(store);
+
+  BoxIoHooks::instance().beforeLock = [](const std::string& path) { ::unlink(path.c_str()); };
+  EXPECT_THROW(openStore(dir.path()), StateStoreError) << "gives up on a file that keeps going";
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "tests/corvane/features/history/history_fixture.h"
+
+using namespace corvane;
+using namespace std::chrono_literals;
+using foundation::DateTime;
+using foundation::Json;
+
+namespace {
+
+struct CubitFixture : history_test::HistoryFixture {
+  std::unique_ptr<ClipboardCubit> cubit;
+
+  void start() {
+    cubit = std::make_unique<ClipboardCubit>(ClipboardCubit::Collaborators{
+        deviceId, auth, manager, store, outbox, cleanup, tracker, settings, clock});
+    settle();
+  }
+  ~CubitFixture() {
+    if (cubit) cubit->close();
+    settle();
+  }
+  void copy(const ClipboardData& d) {
+    manager->capture(d);
+    settle();
+  }
+  std::vector<std::string> contents() const {
+    std::vector<std::string> out;
+    for (const auto& i : *cubit->state().clipboardItems.value()) out.push_back(i.content);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(ClipboardCubit, QueuesFiftyEventsUntilTheFirstSettingsValue) {
+  CubitFixture f;
+  f.start();
+  for (int i = 0; i < 60; ++i) f.manager->capture(f.text("text " + std::to_string(i)));
+  f.settle();
+  EXPECT_EQ(f.cubit->pendingEvents(), 50u);
+  EXPECT_TRUE(f.store->upsertsWithLimit.empty());
+  EXPECT_FALSE(f.store->watched(30)) << "no item subscription before settings";
+
+  f.settings->put(f.userSettings());
+  f.settle();
+  ASSERT_EQ(f.store->upsertsWithLimit.size(), 50u);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(f.store->upsertsWithLimit[i].first.content, "text " + std::to_string(i));
+  EXPECT_EQ(f.cubit->pendingEvents(), 0u);
+  EXPECT_EQ(f.cubit->state().totalItemsCount(), 30) << "the list is held to the cap";
+  EXPECT_EQ(f.cubit->state().clipboardItems.status(), Status::success);
+}
+
+TEST(ClipboardCubit, PrivateSessionAndIgnoredApplicationsSkipStorage) {
+  CubitFixture f;
+  f.start();
+  auto s = f.userSettings();
+  s.excludedApps = {SourceApp{"com.example.secret", "Secret", {}}};
+  f.settings->put(s);
+  f.settle();
+
+  f.copy(f.text("from the secret app", "com.example.secret"));
+  EXPECT_TRUE(f.store->upsertsWithLimit.empty()) << "ignored application";
+  f.copy(f.text("differs in case", "com.example.SECRET"));
+  f.copy(f.text("blank bundle id", "  "));
+  EXPECT_EQ(f.store->upsertsWithLimit.size(), 2u) << "case counts; a blank id is never ignored";
+
+  s.incognitoMode = true;
+  f.settings->put(s);
+  f.settle();
+  f.copy(f.text("differs in case"));
+  EXPECT_EQ(f.store->upsertsWithLimit.size(), 2u) << "private session: not even a re-use";
+
+  // An event without settings keeps the private session in force.
+  f.settings->putNothing("anonymous");
+  f.settle();
+  f.copy(f.text("still private"));
+  EXPECT_EQ(f.store->upsertsWithLimit.size(), 2u);
+  EXPECT_TRUE(f.cubit->currentSettings()->incognitoMode);
+}
+
+TEST(ClipboardCubit, NewItemGoesToStoreOutboxAndAnalytics) {
+  CubitFixture f;
+  f.auth->setUser(User{"user-7", "a@b.c", {}, {}, {}, {}, {}});
+  f.start();
+  f.settings->put(f.userSettings("user-7"));
+  f.settle();
+  f.clock->advance(1s);
+  f.copy(f.text("hello"));
+
+  ASSERT_EQ(f.store->upsertsWithLimit.size(), 1u);
+  const auto& [item, cap] = f.store->upsertsWithLimit[0];
+  EXPECT_EQ(cap, 30);
+  EXPECT_EQ(item.userId, "user-7");
+  EXPECT_EQ(item.content, "hello");
+  EXPECT_EQ(item.lastUsedAt, f.clock->now());
+  EXPECT_EQ(item.usageCount, 0);
+  EXPECT_EQ(item.syncStatus, SyncStatus::pending);
+  ASSERT_EQ(f.outbox->entries.size(), 1u);
+  const auto& entry = f.outbox->entries[0];
+  EXPECT_EQ(entry.operationType, ClipboardOperationType::insert);
+  EXPECT_EQ(entry.entityId, item.id);
+  EXPECT_EQ(entry.deviceId, "device-1");
+  EXPECT_EQ(entry.userId, "user-7");
+  EXPECT_EQ(entry.status, ClipboardOutboxStatus::unknown);
+  EXPECT_EQ(f.analytics->count("clipboard_item_captured"), 1);
+  EXPECT_EQ(f.analytics->count("clipboard_first_item_captured"), 1);
+
+  f.clock->advance(1s);
+  f.copy(f.text("second"));
+  EXPECT_EQ(f.analytics->count("clipboard_item_captured"), 2);
+  EXPECT_EQ(f.analytics->count("clipboard_first_item_captured"), 1) << "only the very first";
+  EXPECT_EQ(f.contents(), (std::vector<std::string>{"second", "hello"}));
+}
+
+TEST(ClipboardCubit, ReuseWithinThreeSecondsIsQuietAndAfterIsReported) {
+  CubitFixture f;
+  f.start();
+  f.settings->put(f.userSettings());
+  f.settle();
+  f.copy(f.text("again"));
+  ASSERT_EQ(f.outbox->entries.size(), 1u);
+  const std::string id = f.store->upsertsWithLimit[0].first.id;
+
+  struct Step {
+    foundation::Duration after;
+    bool reported;
+  };
+  int uses = 0;
+  std::size_t entries = 1;
+  for (Step step : {Step{2s, false}, Step{3s, false}, Step{3100ms, true}}) {
+    f.clock->advance(step.after);
+    f.copy(f.text("again"));
+    const auto& stored = f.store->upsertsWithLimit.back().first;
+    EXPECT_EQ(stored.id, id);
+    EXPECT_EQ(stored.usageCount, ++uses);
+    EXPECT_EQ(stored.lastUsedAt, f.clock->now());
+    if (step.reported) ++entries;
+    EXPECT_EQ(f.outbox->entries.size(), entries) << step.after.count();
+    EXPECT_EQ(f.analytics->count("clipboard_item_used"), step.reported ? 1 : 0);
+  }
+  EXPECT_EQ(f.analytics->count("clipboard_item_captured"), 1);
+}
+
+TEST(ClipboardCubit, ReusePicksTheMostRecentlyUsedOlderOnTies) {
+  CubitFixture f;
+  auto make = [&](const std::string& id, int minute, std::optional<int> usedMinute) {
+    ClipboardItem i;
+    i.id = id;
+    i.content = "dup";
+    i.contentHash = f.text("dup").contentHash.value();
+    i.createdAt = DateTime::utc(2025, 3, 1, 11, minute);
+    i.updatedAt = i.createdAt;
+    if (usedMinute) i.lastUsedAt = DateTime::utc(2025, 3, 1, 11, *usedMinute);
+    return i;
+  };
+  // Rows a store of an older version may hold: three live rows of one content.
+  f.store->rows = {make("newest", 30, std::nullopt), make("used", 20, 30), make("old", 10, 5)};
+  f.start();
+  f.settings->put(f.userSettings());
+  f.settle();
+  f.copy(f.text("dup"));
+  ASSERT_EQ(f.store->upsertsWithLimit.size(), 1u);
+  EXPECT_EQ(f.store->upsertsWithLimit[0].first.id, "used") << "equal times: the older item";
+}
+
+TEST(ClipboardCubit, SettingsErrorPublishesTheListButKeepsQueueing) {
+  CubitFixture f;
+  f.start();
+  f.settings->fail("anonymous", "settings table locked");
+  f.settle();
+  EXPECT_TRUE(f.store->watched(30)) << "the list is published with the cap 30";
+  f.settings->putNothing("anonymous");
+  f.settle();
+  f.copy(f.text("queued"));
+  EXPECT_EQ(f.cubit->pendingEvents(), 1u) << "no settings value yet";
+  f.settings->put(f.userSettings());
+  f.settle();
+  EXPECT_EQ(f.cubit->pendingEvents(), 0u);
+  EXPECT_EQ(f.store->upsertsWithLimit.size(), 1u);
+}
+
+TEST(ClipboardCubit, StorageFailuresAreReportedAndCaptureGoesOn) {
+  CubitFixture f;
+  f.start();
+  f.settings->put(f.userSettings());
+  f.settle();
+  f.store->upsertError = "disk full";
+  f.outbox->error = "outbox full";
+  f.copy(f.text("lost"));
+  EXPECT_TRUE(f.observability->reported("upsert_clipboard_item"));
+  EXPECT_TRUE(f.observability->reported("enqueue_outbox"));
+  EXPECT_EQ(f.analytics->count("clipboard_item_captured"), 1);
+
+  f.manager->fail("watcher broke");
+  f.settle();
+  EXPECT_TRUE(f.observability->reported("watch_clipboard_stream"));
+  f.store->upsertError.reset();
+  f.copy(f.text("kept"));
+  EXPECT_EQ(f.cubit->state().totalItemsCount(), 1);
+
+  f.store->failWatch(30, "query failed");
+  f.settle();
+  const auto& items = f.cubit->state().clipboardItems;
+  EXPECT_EQ(items.status(), Status::error);
+  EXPECT_EQ(items.error()->message(), "Error watching local clipboard items: query failed");
+  EXPECT_EQ(items.value()->size(), 1u) << "the current list is kept";
+  EXPECT_TRUE(f.observability->reported("watch_local_clipboard_items"));
+}
+
+TEST(ClipboardCubit, AnonymousUserIdAndCapChanges) {
+  CubitFixture f;
+  f.start();
+  EXPECT_EQ(f.cubit->currentUserId(), "anonymous");
+  f.auth->setUser(User{"", {}, {}, {}, {}, {}, {}});
+  f.settle();
+  EXPECT_EQ(f.cubit->currentUserId(), "anonymous");
+
+  auto s = f.userSettings();
+  f.settings->put(s);
+  f.settle();
+  s.maxHistoryItems = 2000;
+  f.settings->put(s);
+  f.settle();
+  EXPECT_TRUE(f.store->watched(2000));
+  f.copy(f.text("big history"));
+  EXPECT_EQ(f.store->upsertsWithLimit.back().second, 2000);
+}
+
+TEST(ClipboardCubit, PeriodicCleanupEverySixHoursNotAtStart) {
+  CubitFixture f;
+  f.start();
+  EXPECT_EQ(f.cleanup->runs, 0);
+  f.clock->advance(6h - 1s);
+  EXPECT_EQ(f.cleanup->runs, 0);
+  f.clock->advance(1s);
+  EXPECT_EQ(f.cleanup->runs, 1);
+  f.clock->advance(6h);
+  EXPECT_EQ(f.cleanup->runs, 2);
+  f.cubit->close();
+  f.clock->advance(6h);
+  EXPECT_EQ(f.cleanup->runs, 2) << "close stops the timer";
+}
+
+TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
+  std::string id;
+  Json written;
+  {
+    CubitFixture f;
+    f.start();
+    f.settings->put(f.userSettings());
+    f.settle();
+    f.copy(f.text("remember me"));
+    id = f.store->upsertsWithLimit[0].first.id;
+    auto stored = f.storage->read("ClipboardCubit");
+    ASSERT_TRUE(stored);
+    written = *stored;
+  }
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : written.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"clipboardHistory", "clipboardItems", "excludeAppResult",
+                                            "includeAppResult", "tags", "clipboardItemTags"}));
+  EXPECT_TRUE(written["excludeAppResult"].is_null());
+  ASSERT_EQ(written["clipboardItems"].size(), 1u);
+  EXPECT_EQ(written["clipboardItems"][0]["id"], id);
+
+  CubitFixture g;
+  g.storage->write("ClipboardCubit", written);
+  g.cubit = std::make_unique<ClipboardCubit>(ClipboardCubit::Collaborators{
+      g.deviceId, g.auth, g.manager, g.store, g.outbox, g.cleanup, g.tracker, g.settings, g.clock});
+  const auto& restored = g.cubit->state().clipboardItems;
+  EXPECT_EQ(restored.status(), Status::initial);
+  ASSERT_EQ(restored.value()->size(), 1u);
+  EXPECT_EQ((*restored.value())[0].content, "remember me");
+}
+
+TEST(ClipboardCubit, UnreadableSnapshotGivesTheInitialState) {
+  for (const Json& snapshot :
+       {Json{{"clipboardItems", "not a list"}}, Json{{"clipboardItems", Json::array({1, 2})}},
+        Json{{"excludeAppResult", {{"bundle_id", 3}}}}}) {
+    CubitFixture f;
+    f.storage->write("ClipboardCubit", snapshot);
+    f.start();
+    EXPECT_EQ(f.cubit->state(), ClipboardState{}) << snapshot.dump();
+  }
+  CubitFixture f;
+  f.storage->write("ClipboardCubit", Json{{"clipboardItems", nullptr},
+                                          {"excludeAppResult", nullptr},
+                                          {"includeAppResult", nullptr}});
+  f.start();
+  EXPECT_EQ(f.cubit->state(), ClipboardState{});
+}
+
+TEST(ClipboardCubit, ClearClipboardEmptiesTheStoreAndLeavesTheOutbox) {
+  CubitFixture f;
+  f.start();
+  f.settings->put(f.userSettings());
+  f.settle();
+  f.copy(f.text("one"));
+  f.store->rows[0].isPinned = true;
+  foundation::runUntilDone(f.cubit->clearClipboard());
+  f.settle();
+  EXPECT_EQ(f.store->clears, 1);
+  EXPECT_EQ(f.cubit->state().totalItemsCount(), 0);
+  EXPECT_EQ(f.outbox->entries.size(), 1u);
+}
+
+TEST(ClipboardCubit, CloseAsyncDisposesTheManager) {
+  CubitFixture f;
+  f.start();
+  foundation::runUntilDone(f.cubit->closeAsync());
+  EXPECT_EQ(f.manager->disposals, 1);
+  EXPECT_TRUE(f.cubit->isClosed());
+}
