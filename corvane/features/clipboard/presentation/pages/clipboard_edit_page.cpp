@@ -83,11 +83,12 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   saveRow->addWidget(saveText);
   save_->setMinimumSize(saveRow->sizeHint().width() + 4, 36);
   save_->setCursor(Qt::PointingHandCursor);
-  save_->setStyleSheet(QString("QPushButton { background: %1; border: none; border-radius: 18px; }"
-                               "QPushButton:disabled { background: %2; }"
-                               "QPushButton QLabel { color: %3; background: transparent; }"
-                               "QPushButton:disabled QLabel { color: %4; }")
-                           .arg(hex(c.primary), hex(c.tertiary), hex(c.onPrimary), hex(c.onTertiary)));
+  save_->setStyleSheet(
+      QString("QPushButton { background: %1; border: none; border-radius: 18px; }"
+              "QPushButton:disabled { background: %2; }"
+              "QPushButton QLabel { color: %3; background: transparent; }"
+              "QPushButton:disabled QLabel { color: %4; }")
+          .arg(hex(c.primary), hex(c.tertiary), hex(c.onPrimary), hex(c.onTertiary)));
   top->addWidget(save_);
   column->addWidget(bar);
 
@@ -111,10 +112,11 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   editor_->setPlaceholderText(sentenceCase("Clip content"));
   editor_->setFont(AppTextStyle::bodyMedium().font());
   editor_->setMinimumHeight(QFontMetrics(editor_->font()).lineSpacing() * 12 + 32);
-  editor_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                 " border-radius: 12px; padding: 16px; }"
-                                 "QPlainTextEdit:focus { border-color: %4; }")
-                             .arg(hex(c.surface), hex(c.onSurface), hex(c.outline), hex(c.primary)));
+  editor_->setStyleSheet(
+      QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+              " border-radius: 12px; padding: 16px; }"
+              "QPlainTextEdit:focus { border-color: %4; }")
+          .arg(hex(c.surface), hex(c.onSurface), hex(c.outline), hex(c.primary)));
   body->addWidget(editor_, 1);
   body->addSpacing(12);
   count_ = new QLabel(this);

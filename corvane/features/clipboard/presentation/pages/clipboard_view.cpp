@@ -184,7 +184,8 @@ ClipboardView::ClipboardView(HistoryScreenDeps deps, QWidget* parent)
                       foundation::detach(deps_.detail->togglePinClipboardItem(*selected_),
                                          "Pinning the selected item", "ClipboardView");
                   }});
-  barrier_ = new CustomBarrier(panel_, [this] { deps_.detail->clearSelection(); }, this);
+  barrier_ = new CustomBarrier(
+      panel_, [this] { deps_.detail->clearSelection(); }, this);
   barrier_->hide();
 
   // The outcome of every paste through the shared holder, whoever started it.
@@ -203,9 +204,11 @@ ClipboardView::ClipboardView(HistoryScreenDeps deps, QWidget* parent)
       },
       nullptr, this);
 
-  clipboardSub_ = deps_.clipboard->stream().listen([this](const ClipboardState&) { rebuildList(); });
+  clipboardSub_ =
+      deps_.clipboard->stream().listen([this](const ClipboardState&) { rebuildList(); });
   searchSub_ = deps_.search->stream().listen([this](const SearchState&) { rebuildList(); });
-  detailSub_ = deps_.detail->stream().listen([this](const ClipboardDetailState&) { onDetailState(); });
+  detailSub_ =
+      deps_.detail->stream().listen([this](const ClipboardDetailState&) { onDetailState(); });
   rebuildList();
   onDetailState();
 }
@@ -292,8 +295,7 @@ void ClipboardView::clickRow(int row) {
   // A click counts once it can no longer become a double click.
   QPointer<ClipboardView> self(this);
   pendingClick_ = deps_.clock->singleShot(
-      std::chrono::milliseconds(QApplication::doubleClickInterval()),
-      [self, item = *item] {
+      std::chrono::milliseconds(QApplication::doubleClickInterval()), [self, item = *item] {
         if (self) self->deps_.detail->setClipboardItem(item);
       });
 }
@@ -341,14 +343,14 @@ void ClipboardView::runMenuAction(ClipboardMenuAction action, const ClipboardIte
                            "Pasting an item into the application", "ClipboardContextMenu");
       return;
     case A::appendToClipboard:
-      foundation::detach(detail->copyToClipboard(item), "Copying an item",
-                         "ClipboardContextMenu");
+      foundation::detach(detail->copyToClipboard(item), "Copying an item", "ClipboardContextMenu");
       return;
     case A::openLink:
       openLink(item.content, deps_.openUrl);
       return;
     case A::copyPath:
-      if (deps_.writePlainText) deps_.writePlainText(QString::fromStdString(item.filePath.value_or("")));
+      if (deps_.writePlainText)
+        deps_.writePlainText(QString::fromStdString(item.filePath.value_or("")));
       return;
     case A::edit:
       detail->setClipboardItem(item);
@@ -368,8 +370,8 @@ void ClipboardView::runMenuAction(ClipboardMenuAction action, const ClipboardIte
       return;
     case A::share:
       if (deps_.share)
-        foundation::detach(shareItem(QPointer<QWidget>(this), deps_.share, item),
-                           "Sharing an item", "ClipboardContextMenu");
+        foundation::detach(shareItem(QPointer<QWidget>(this), deps_.share, item), "Sharing an item",
+                           "ClipboardContextMenu");
       return;
   }
 }

@@ -7,6 +7,7 @@
 #include "corvane/app/routes/app_router.h"
 #include "corvane/app/routes/page_route_info.h"
 #include "corvane/core/services/share_service/share_service.h"
+#include "corvane/core/services/syntax_highlighter/syntax_highlighter.h"
 #include "corvane/core/services/window_controller/window_controller.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
@@ -28,6 +29,7 @@ HistoryScreenDeps HistoryScreenDeps::fromLocator() {
   d.window = locator.get<WindowController>();
   d.share = locator.get<ShareService>();
   d.links = locator.get<platform::LinkMetadataFetcher>();
+  d.highlighter = locator.get<SyntaxHighlighter>();
   d.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   d.writePlainText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   d.openEditor = [](const ClipboardItem& item) {

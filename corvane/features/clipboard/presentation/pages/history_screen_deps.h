@@ -19,6 +19,7 @@ class ClipboardDetailCubit;
 class SearchCubit;
 class SettingsCubit;
 class ShareService;
+class SyntaxHighlighter;
 class WindowController;
 
 // What the history screens talk to; fromLocator() takes the process-wide instances and the
@@ -31,6 +32,7 @@ struct HistoryScreenDeps {
   std::shared_ptr<WindowController> window;
   std::shared_ptr<ShareService> share;
   std::shared_ptr<platform::LinkMetadataFetcher> links;
+  std::shared_ptr<const SyntaxHighlighter> highlighter;
   std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
   // The desktop's URL opener.
   std::function<void(const QUrl&)> openUrl;

@@ -14,8 +14,7 @@ bool sameRow(const ClipboardHistoryModel::Entry& a, const ClipboardHistoryModel:
 }  // namespace
 
 ClipboardHistoryModel::ClipboardHistoryModel(int thumbnailSide, QObject* parent)
-    : QAbstractListModel(parent),
-      images_(std::make_unique<ClipboardImageCache>(thumbnailSide)) {
+    : QAbstractListModel(parent), images_(std::make_unique<ClipboardImageCache>(thumbnailSide)) {
   connect(images_.get(), &ClipboardImageCache::thumbnailReady, this, [this](const QString& id) {
     const int row = rowOf(id.toStdString());
     if (row < 0) return;

@@ -71,8 +71,9 @@ QPushButton* pillButton(char16_t glyph, const QString& text, QWidget* parent) {
 bool sameResult(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b) {
   const auto& x = a.value();
   const auto& y = b.value();
-  const bool sameApp = x.has_value() == y.has_value() &&
-                       (!x || (x->bundleId == y->bundleId && x->name == y->name && x->icon == y->icon));
+  const bool sameApp =
+      x.has_value() == y.has_value() &&
+      (!x || (x->bundleId == y->bundleId && x->name == y->name && x->icon == y->icon));
   return a.status() == b.status() && a.error() == b.error() && sameApp;
 }
 
@@ -85,7 +86,8 @@ QWidget* infoRow(const QString& labelText, char16_t glyph, QWidget* value, QWidg
   auto* row = new QFrame(parent);
   row->setObjectName("infoRow");
   row->setProperty("infoLabel", labelText);
-  row->setStyleSheet(QString("#infoRow { background: %1; border-radius: 12px; }").arg(hex(c.surface)));
+  row->setStyleSheet(
+      QString("#infoRow { background: %1; border-radius: 12px; }").arg(hex(c.surface)));
   auto* column = new QVBoxLayout(row);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(12);
@@ -123,7 +125,8 @@ QWidget* infoRow(const QString& labelText, char16_t glyph, QWidget* value, QWidg
 
 QString boundedPreviewText(const std::string& content) {
   std::size_t cut = std::min(content.size(), kPreviewPrefixBytes);
-  while (cut < content.size() && cut > 0 && (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80)
+  while (cut < content.size() && cut > 0 &&
+         (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80)
     --cut;
   std::size_t lines = 0, end = 0;
   while (end < cut) {
@@ -192,13 +195,15 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
   pin_->setObjectName("detailsPin");
   delete_ = pillButton(kGlyphDelete, sentenceCase("Delete"), this);
   delete_->setObjectName("detailsDelete");
-  const QString pill = "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
-  copy_->setStyleSheet(pill.arg(QString("background: %1; color: %2; border: none;")
-                                    .arg(hex(c.primary), hex(c.onPrimary))));
+  const QString pill =
+      "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
+  copy_->setStyleSheet(pill.arg(
+      QString("background: %1; color: %2; border: none;").arg(hex(c.primary), hex(c.onPrimary))));
   pin_->setStyleSheet(pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
                                    .arg(hex(c.onSurface), hex(c.outline))));
-  delete_->setStyleSheet(pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
-                                      .arg(hex(c.error), hex(c.errorContainer))));
+  delete_->setStyleSheet(
+      pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
+                   .arg(hex(c.error), hex(c.errorContainer))));
   for (auto* b : {copy_, pin_, delete_}) b->setFont(AppTextStyle::labelMedium().font());
   buttons->addWidget(copy_, 1);
   buttons->addSpacing(12);
@@ -275,7 +280,8 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   const auto& c = currentTheme().colors;
   auto* card = new QFrame(parent);
   card->setObjectName("previewCard");
-  card->setStyleSheet(QString("#previewCard { background: %1; border-radius: 14px; }").arg(hex(c.surface)));
+  card->setStyleSheet(
+      QString("#previewCard { background: %1; border-radius: 14px; }").arg(hex(c.surface)));
   const int windowHeight = window() && window() != this ? window()->height() : 640;
   card->setFixedHeight(std::max(160, windowHeight / 2));
   auto* outer = new QVBoxLayout(card);
@@ -308,9 +314,9 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
     l->setWordWrap(true);
     column->addWidget(l);
   } else if ((item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) &&
-             ClipboardItemCodeExtension::isCode(item_)) {
+             deps_.highlighter && ClipboardItemCodeExtension::isCode(item_)) {
     const QString text = boundedPreviewText(item_.content);
-    column->addWidget(highlightedPreview(text.toStdString(),
+    column->addWidget(highlightedPreview(*deps_.highlighter, text.toStdString(),
                                          currentTheme().brightness == Brightness::dark, content));
   } else if (!item_.isEmpty()) {
     auto* l = label(boundedPreviewText(item_.content), TextRole::bodyMedium, content);
@@ -318,8 +324,8 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(l);
     if (item_.type == ClipboardItemType::url)
-      column->addWidget(new LinkPreviewWidget(QString::fromStdString(item_.content),
-                                              deps_.settings, deps_.links, content));
+      column->addWidget(new LinkPreviewWidget(QString::fromStdString(item_.content), deps_.settings,
+                                              deps_.links, content));
   }
   column->addStretch();
   previewContent_ = content;
@@ -335,13 +341,12 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   column->setSpacing(12);
   const auto& c = currentTheme().colors;
 
-  const bool showSource =
-      !deps_.settings || !deps_.settings->state().settings.value() ||
-      deps_.settings->state().settings.value()->showSourceApp;
+  const bool showSource = !deps_.settings || !deps_.settings->state().settings.value() ||
+                          deps_.settings->state().settings.value()->showSourceApp;
   const auto app = item_.sourceApp();
   if (showSource && app && !isBlank(app->bundleId)) {
-    const auto excluded = deps_.settings ? deps_.settings->state().excludedApps()
-                                         : std::vector<SourceApp>{};
+    const auto excluded =
+        deps_.settings ? deps_.settings->state().excludedApps() : std::vector<SourceApp>{};
     auto* value = new QWidget();
     auto* row = new QHBoxLayout(value);
     row->setContentsMargins(0, 0, 0, 0);
@@ -386,20 +391,21 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
     if (deps_.detail) deps_.detail->clearSelection();
     if (deps_.openHistorySettings) deps_.openHistorySettings();
   });
-  column->addWidget(infoRow("Retention Days", kGlyphRetention,
-                            new RetentionWarningBadge(item_, RetentionDisplayMode::details,
-                                                      deps_.settings, deps_.clock),
-                            manage, box));
+  column->addWidget(infoRow(
+      "Retention Days", kGlyphRetention,
+      new RetentionWarningBadge(item_, RetentionDisplayMode::details, deps_.settings, deps_.clock),
+      manage, box));
 
-  const QString copied = QString::fromStdString(ClipboardItemHelper::timeAgo(item_, deps_.clock->now())) +
-                         " · " + ClipboardUiHelper::userFacingCreatedAt(item_);
+  const QString copied =
+      QString::fromStdString(ClipboardItemHelper::timeAgo(item_, deps_.clock->now())) + " · " +
+      ClipboardUiHelper::userFacingCreatedAt(item_);
   auto* copiedValue = label(copied, TextRole::bodySmall, nullptr);
   copiedValue->setWordWrap(true);
   column->addWidget(infoRow(sentenceCase("Copied"), kGlyphCopied, copiedValue, nullptr, box));
-  column->addWidget(infoRow(sentenceCase("Size"), kGlyphSize,
-                            label(QString::fromStdString(item_.userFacingSize()),
-                                  TextRole::bodySmall, nullptr),
-                            nullptr, box));
+  column->addWidget(
+      infoRow(sentenceCase("Size"), kGlyphSize,
+              label(QString::fromStdString(item_.userFacingSize()), TextRole::bodySmall, nullptr),
+              nullptr, box));
   if (item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) {
     const int chars = QString::fromStdString(item_.content).size();
     column->addWidget(infoRow(sentenceCase("Characters"), kGlyphChars,
@@ -443,9 +449,9 @@ SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
     const auto& texts = localizationsOf(this);
     SnackBars::hideCurrent(this);
     SnackBar bar;
-    bar.content = new SnackbarContent(std::nullopt, ignored_
-                                                        ? texts.resumeTrackingAppConfirmation(name)
-                                                        : texts.stopTrackingAppConfirmation(name));
+    bar.content =
+        new SnackbarContent(std::nullopt, ignored_ ? texts.resumeTrackingAppConfirmation(name)
+                                                   : texts.stopTrackingAppConfirmation(name));
     bar.duration = std::chrono::hours(24 * 365);  // until acted on or dismissed
     auto settings = settings_;
     auto app = item_.sourceApp();

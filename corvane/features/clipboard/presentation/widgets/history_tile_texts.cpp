@@ -20,8 +20,8 @@ TileTexts historyTileTexts(std::shared_ptr<SettingsCubit> settings,
   t.timeText = [](const ClipboardItem& item, const foundation::DateTime& now) {
     return QString::fromStdString(ClipboardItemHelper::timeAgo(item, now));
   };
-  t.hoverBadge = [settings, clock](const ClipboardItem& item)
-      -> std::optional<std::pair<QString, QColor>> {
+  t.hoverBadge = [settings,
+                  clock](const ClipboardItem& item) -> std::optional<std::pair<QString, QColor>> {
     const int days = settings ? retentionDaysOf(*settings) : 7;
     const auto badge =
         retentionBadgeFor(item, days, RetentionDisplayMode::badgeOnly, clock, currentTheme());

@@ -24,9 +24,8 @@ std::optional<RetentionBadge> retentionBadgeFor(const ClipboardItem& item, int r
   const auto label = ClipboardUiHelper::resolveLabel(warning);
   if (!label || label->isEmpty() || warning.level == RetentionWarningLevel::none)
     return std::nullopt;
-  return RetentionBadge{*label, warning.level == RetentionWarningLevel::danger
-                                    ? theme.colors.error
-                                    : kWarning};
+  return RetentionBadge{
+      *label, warning.level == RetentionWarningLevel::danger ? theme.colors.error : kWarning};
 }
 
 int retentionDaysOf(const SettingsCubit& settings) {

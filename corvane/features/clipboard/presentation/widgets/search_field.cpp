@@ -34,12 +34,12 @@ SearchField::SearchField(std::shared_ptr<SearchCubit> search,
   setObjectName("searchField");
   setAttribute(Qt::WA_StyledBackground);
   setFixedHeight(kHeight);
-  setStyleSheet(QString("#searchField { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                        "#searchField QLineEdit { background: transparent; border: none;"
-                        " padding: 0; }")
-                    .arg(theme.input.fill.name(QColor::HexArgb),
-                         theme.colors.outline.name(QColor::HexArgb))
-                    .arg(kHeight / 2));
+  setStyleSheet(
+      QString("#searchField { background: %1; border: 1px solid %2; border-radius: %3px; }"
+              "#searchField QLineEdit { background: transparent; border: none;"
+              " padding: 0; }")
+          .arg(theme.input.fill.name(QColor::HexArgb), theme.colors.outline.name(QColor::HexArgb))
+          .arg(kHeight / 2));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 10, 0);
   row->setSpacing(8);
