@@ -16,6 +16,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
+#include "corvane/features/clipboard/presentation/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
@@ -57,9 +58,10 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   auto* top = new QHBoxLayout(bar);
   top->setContentsMargins(8, 0, 16, 0);
   top->setSpacing(8);
-  back_ = new QPushButton(material_icons::glyph(kGlyphBack), bar);
+  back_ = new QPushButton(bar);
   back_->setObjectName("editBack");
-  back_->setFont(material_icons::font(24));
+  back_->setIcon(glyphIcon(kGlyphBack, c.onSurface, 24));
+  back_->setIconSize(QSize(24, 24));
   back_->setFlat(true);
   back_->setCursor(Qt::PointingHandCursor);
   back_->setStyleSheet("QPushButton { border: none; background: transparent; padding: 4px; }");

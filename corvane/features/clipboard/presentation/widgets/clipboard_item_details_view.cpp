@@ -22,6 +22,7 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
+#include "corvane/features/clipboard/presentation/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/highlighted_preview.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
@@ -61,9 +62,10 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
   return l;
 }
 
-QPushButton* pillButton(char16_t glyph, const QString& text, QWidget* parent) {
-  auto* b = new QPushButton(material_icons::glyph(glyph) + "  " + text, parent);
+QPushButton* pillButton(const QString& text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
   b->setCursor(Qt::PointingHandCursor);
+  b->setIconSize(QSize(16, 16));
   return b;
 }
 
@@ -189,11 +191,13 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(0);
-  copy_ = pillButton(kGlyphCopied, sentenceCase("Copy"), this);
+  copy_ = pillButton(sentenceCase("Copy"), this);
+  copy_->setIcon(glyphIcon(kGlyphCopied, c.onPrimary, 16));
   copy_->setObjectName("detailsCopy");
-  pin_ = pillButton(kGlyphPin, sentenceCase("Pin"), this);
+  pin_ = pillButton(sentenceCase("Pin"), this);
   pin_->setObjectName("detailsPin");
-  delete_ = pillButton(kGlyphDelete, sentenceCase("Delete"), this);
+  delete_ = pillButton(sentenceCase("Delete"), this);
+  delete_->setIcon(glyphIcon(kGlyphDelete, c.error, 16));
   delete_->setObjectName("detailsDelete");
   const QString pill =
       "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
@@ -253,8 +257,9 @@ void ClipboardItemDetailsView::rebuild() {
   const auto badge = ClipboardUiHelper::typeBadgeLabel(item_);
   typeBadge_->setVisible(badge.has_value());
   if (badge) typeBadge_->setLabel(std::nullopt, *badge);
-  pin_->setText(material_icons::glyph(item_.isPinned ? kGlyphUnpin : kGlyphPin) + "  " +
-                sentenceCase(item_.isPinned ? "Unpin" : "Pin"));
+  pin_->setText(sentenceCase(item_.isPinned ? "Unpin" : "Pin"));
+  pin_->setIcon(
+      glyphIcon(item_.isPinned ? kGlyphUnpin : kGlyphPin, currentTheme().colors.onSurface, 16));
 
   while (QLayoutItem* child = body_->takeAt(0)) {
     if (QWidget* w = child->widget()) {
@@ -294,7 +299,8 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  const int contentWidth = kWidth - 48 - 32;
+  // Panel and card padding, and room for the panel's scroll bar.
+  const int contentWidth = kWidth - 48 - 32 - 16;
 
   const bool isImageFile = item_.type == ClipboardItemType::file && item_.filePath &&
                            ClipboardImageCache::hasImage(item_);
@@ -380,7 +386,9 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
 
   auto* manage = new QToolButton();
   manage->setObjectName("manageRetention");
-  manage->setText(material_icons::glyph(kGlyphSettings) + " " + sentenceCase("Manage Retention"));
+  manage->setText(sentenceCase("Manage Retention"));
+  manage->setIcon(glyphIcon(kGlyphSettings, c.onSurface, 14));
+  manage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   manage->setCursor(Qt::PointingHandCursor);
   QFont mf = AppTextStyle::bodySmall().font();
   mf.setUnderline(true);

@@ -288,10 +288,10 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   f.changeSettings([](UserSettings& s) { s.showSourceApp = false; });
   panel.setItem(text);
   EXPECT_EQ(panel.infoLabels(), (QStringList{"Retention Days", "Copied", "Size", "Characters"}));
-  EXPECT_EQ(panel.pinButton()->text().mid(3), "Pin");
+  EXPECT_EQ(panel.pinButton()->text(), "Pin");
   text.isPinned = true;
   panel.setItem(text);
-  EXPECT_EQ(panel.pinButton()->text().mid(3), "Unpin");
+  EXPECT_EQ(panel.pinButton()->text(), "Unpin");
 }
 
 TEST(DetailsPanel, AHugeTextIsPreviewedFromABoundedPrefix) {
