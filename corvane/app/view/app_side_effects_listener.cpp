@@ -1,5 +1,7 @@
 #include "corvane/app/view/app_side_effects_listener.h"
 
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
+
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -11,7 +13,8 @@ std::vector<SideEffectList> AppSideEffectsListener::appLists() {
   const SideEffectList feedbackSideEffects;
   const SideEffectList logoutSideEffects;
   const SideEffectList onboardingSideEffects;
-  const SideEffectList sourceAppPrivacyControlSideEffects;
+  const SideEffectList sourceAppPrivacyControlSideEffects =
+      corvane::sourceAppPrivacyControlSideEffects();
   return {accessibilitySideEffects, authSideEffects,       feedbackSideEffects,
           logoutSideEffects,        onboardingSideEffects, sourceAppPrivacyControlSideEffects};
 }

@@ -465,3 +465,47 @@ TEST(EditScreen, BackClearsTheSelection) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(SourceAppPrivacyControl, ConfirmStopsTrackingClosesTheDetailsAndToasts) {
+  ScreenFixture f;
+  ClipboardItem item = at(f, "t", ClipboardItemType::text, "hello");
+  item.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  f.show({item});
+  QWidget window;
+  window.resize(900, 640);
+  QWidget* content = new QWidget();
+  for (const auto& wrap : sourceAppPrivacyControlSideEffects(f.settingsCubit, f.detail, f.clock))
+    content = wrap(content);
+  content->setParent(&window);
+  auto* control = new SourceAppPrivacyControl(item, f.settingsCubit, content);
+  window.show();
+  f.detail->setClipboardItem(item);
+  f.settle();
+  EXPECT_EQ(control->text(), "Stop tracking Editor");
+
+  control->click();
+  SnackBarView* bar = SnackBars::current(control);
+  ASSERT_NE(bar, nullptr);
+  QAbstractButton* confirm = nullptr;
+  for (auto* b : bar->findChildren<QAbstractButton*>())
+    if (b->text() == "Confirm") confirm = b;
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  f.frame();
+  ASSERT_EQ(f.settingsCubit->state().excludedApps().size(), 1u);
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  const auto toasts = ToastOverlay::shown(control);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0]->kind(), ToastKind::success);
+
+  SourceAppPrivacyControl again(item, f.settingsCubit);
+  EXPECT_TRUE(again.ignored());
+  EXPECT_EQ(again.text(), "Resume tracking Editor");
+}
+
+}  // namespace
+}  // namespace corvane
