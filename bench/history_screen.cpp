@@ -37,18 +37,25 @@ struct Holders : ::history_test::ScreenFixture {
   }
 };
 
-void openScreenPainted(benchmark::State& state) {
-  Holders h;
-  for (auto _ : state) {
-    QWidget page;
-    auto* view = new ClipboardView(h.deps(), &page);
+// The screen in a window, laid out and painted once.
+struct Shown {
+  QWidget page;
+  ClipboardView* view;
+  explicit Shown(Holders& h) : view(new ClipboardView(h.deps(), &page)) {
     page.resize(1000, 700);
     view->resize(1000, 700);
     page.show();
     QApplication::processEvents();
     view->list()->viewport()->repaint();
+  }
+};
+
+void openScreenPainted(benchmark::State& state) {
+  Holders h;
+  for (auto _ : state) {
+    Shown shown(h);
     state.PauseTiming();
-    if (view->model()->rowCount() < kItems) state.SkipWithError("the list is not all there");
+    if (shown.view->model()->rowCount() < kItems) state.SkipWithError("the list is not all there");
     state.ResumeTiming();
   }
 }
@@ -56,12 +63,8 @@ BENCHMARK(openScreenPainted)->Unit(benchmark::kMillisecond);
 
 void searchToRepaintedList(benchmark::State& state) {
   Holders h;
-  QWidget page;
-  auto* view = new ClipboardView(h.deps(), &page);
-  page.resize(1000, 700);
-  view->resize(1000, 700);
-  page.show();
-  QApplication::processEvents();
+  Shown shown(h);
+  ClipboardView* view = shown.view;
   bool flip = false;
   for (auto _ : state) {
     // What the debouncer calls, then the state delivery, the layout and the paint.
