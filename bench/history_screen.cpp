@@ -6,7 +6,9 @@
 #include <QApplication>
 
 #include "corvane/core/theme/theme_controller.h"
+#include "foundation/log/log.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   applyTheme(AppTheme::dark());
+  foundation::setStderrLogging(false);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
