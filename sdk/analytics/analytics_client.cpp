@@ -133,7 +133,9 @@ QCoro::Task<std::string> AnalyticsClient::instanceId() {
   if (fallbackInstanceId_.empty()) {
     fallbackInstanceId_ = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   }
-  co_return fallbackInstanceId_;
+  // A copy: the coroutine library moves from an lvalue named in co_return.
+  std::string id = fallbackInstanceId_;
+  co_return id;
 }
 
 QUrl AnalyticsClient::batchUrl() const {

@@ -19,6 +19,8 @@
 #include "foundation/errors/exception.h"
 #include "foundation/stream/stream_controller.h"
 
+#include "tests/fakes/recording_analytics.h"
+
 namespace test_fakes {
 
 // The live history in memory with the store's rules: one live item per
@@ -224,19 +226,6 @@ class FakePasteToAppService : public corvane::PasteToAppService {
     pastes.push_back(bundleId);
     if (error) throw foundation::Exception(*error);
     co_return reply;
-  }
-};
-
-class RecordingAnalytics : public corvane::AnalyticsService {
- public:
-  std::vector<std::pair<std::string, foundation::Json>> events;
-  QCoro::Task<void> track(std::string name, std::optional<foundation::Json> parameters) override {
-    events.emplace_back(name, parameters.value_or(foundation::Json()));
-    co_return;
-  }
-  int count(const std::string& name) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                          [&](const auto& e) { return e.first == name; }));
   }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,13 +10,17 @@
 
 namespace test_fakes {
 
-// Keeps every event with its parameters.
+// Keeps every event with its parameters (null when it had none).
 class RecordingAnalytics : public corvane::AnalyticsService {
  public:
-  std::vector<std::pair<std::string, std::optional<foundation::Json>>> events;
+  std::vector<std::pair<std::string, foundation::Json>> events;
   QCoro::Task<void> track(std::string name, std::optional<foundation::Json> parameters) override {
-    events.emplace_back(std::move(name), std::move(parameters));
+    events.emplace_back(name, parameters.value_or(foundation::Json()));
     co_return;
+  }
+  int count(const std::string& name) const {
+    return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                          [&](const auto& e) { return e.first == name; }));
   }
 };
 

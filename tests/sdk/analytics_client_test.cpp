@@ -94,6 +94,21 @@ TEST_F(AnalyticsClientTest, EventsGoOutInBatchesOfAtMost25) {
   EXPECT_EQ(client->queuedEvents(), 0u);
 }
 
+TEST_F(AnalyticsClientTest, WithoutAnInstallationIdOneIdStandsForTheWholeRun) {
+  auto client = std::make_shared<AnalyticsClient>(options(), transport, clock);
+  client->setInstanceIdSource([]() -> QCoro::Task<std::string> { co_return std::string(); });
+  client->logEvent("search_used");
+  foundation::runUntilDone(client->flush());
+  client->logEvent("search_used");
+  foundation::runUntilDone(client->flush());
+  const auto requests = transport->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string first = Json::parse(requests[0].body.toStdString())["app_instance_id"];
+  const std::string second = Json::parse(requests[1].body.toStdString())["app_instance_id"];
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(AnalyticsClientTest, AnInvalidEventIsLoggedAndDropped) {
   foundation::CapturingLogSink logs;
   auto client = makeClient(options());

@@ -37,7 +37,7 @@ struct Fixture {
     foundation::flushEvents();
     std::vector<std::string> out;
     for (const auto& [name, params] : analytics->events)
-      if (name == "share_used") out.push_back((*params)["content_type"].get<std::string>());
+      if (name == "share_used") out.push_back(params["content_type"].get<std::string>());
     return out;
   }
   std::string privateFolder() const { return dir.file("tarvolt-" + std::to_string(getuid())); }
