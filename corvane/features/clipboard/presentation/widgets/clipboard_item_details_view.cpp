@@ -307,12 +307,7 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   if ((item_.type == ClipboardItemType::image && item_.imageBytes) || isImageFile) {
     auto* probe = new CachedClipboardImage(item_.imageBytes ? &*item_.imageBytes : nullptr,
                                            QString::fromStdString(item_.filePath.value_or("")),
-                                           std::nullopt, std::nullopt, content);
-    // Its own size, narrowed to the card.
-    const QSize own = probe->imageSize();
-    if (!own.isEmpty() && own.width() > contentWidth) {
-      probe->setFixedSize(contentWidth, own.height() * contentWidth / own.width());
-    }
+                                           std::nullopt, std::nullopt, content, contentWidth);
     column->addWidget(probe, 0, Qt::AlignLeft | Qt::AlignTop);
   } else if (item_.type == ClipboardItemType::file) {
     auto* l = label(QString::fromStdString(item_.filePath.value_or(item_.content)),

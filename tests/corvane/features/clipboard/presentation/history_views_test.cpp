@@ -129,3 +129,52 @@ TEST(ClipboardBadge, ShowsItsLabelInSentenceCase) {
 
 }  // namespace
 }  // namespace corvane
+
+#include <QFile>
+#include <QThreadPool>
+
+#include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
+#include "foundation/async/event_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+void settleImages() {
+  QThreadPool::globalInstance()->waitForDone();
+  foundation::flushEvents();
+}
+
+TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
+  test_support::TempDir dir;
+  const auto filePng = history_test::png(60, 40);
+  const QString path = QString::fromStdString(dir.file("pic.png"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(filePng.data()), qint64(filePng.size()));
+  f.close();
+
+  const auto small = history_test::png(20, 10);
+  CachedClipboardImage fromBytes(&small, path, std::nullopt, std::nullopt);
+  EXPECT_EQ(fromBytes.imageSize(), QSize(20, 10)) << "the bytes win over the path";
+
+  CachedClipboardImage fromFile(nullptr, path, 30, 30);
+  EXPECT_TRUE(fromFile.decoding()) << "files are read off the UI thread";
+  settleImages();
+  EXPECT_EQ(fromFile.imageSize(), QSize(60, 40));
+  EXPECT_EQ(fromFile.size(), QSize(30, 30));
+
+  const int before = CachedClipboardImage::decodeCount();
+  CachedClipboardImage again(&small, {}, std::nullopt, std::nullopt);
+  CachedClipboardImage fileAgain(nullptr, path, std::nullopt, std::nullopt, nullptr, 30);
+  EXPECT_EQ(CachedClipboardImage::decodeCount(), before);
+  EXPECT_EQ(fileAgain.size(), QSize(30, 20)) << "narrowed to the width it is given";
+
+  const foundation::Bytes junk(100 * 1024, 7);
+  CachedClipboardImage broken(&junk, {}, std::nullopt, std::nullopt);
+  settleImages();
+  EXPECT_TRUE(broken.failed());
+}
+
+}  // namespace
+}  // namespace corvane
