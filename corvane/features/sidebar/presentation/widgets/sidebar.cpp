@@ -86,6 +86,11 @@ Sidebar::Sidebar(Deps deps, QWidget* parent)
   topBox->setLayout(top);
   top->setContentsMargins(0, 0, 0, 0);
   column_->addWidget(topBox);
+  // Folded, the fold button stands alone below the logo's row.
+  foldedRow_ = new QHBoxLayout();
+  foldedRow_->setContentsMargins(0, 8, 0, 0);
+  column_->addLayout(foldedRow_);
+  topRow_ = top;
   column_->addSpacing(32);
   for (std::size_t i = 0; i < entries().size(); ++i) {
     const auto& e = entries()[i];
@@ -133,6 +138,13 @@ int Sidebar::activeIndex() const { return deps_.tabs ? deps_.tabs->activeIndex()
 
 void Sidebar::refresh() {
   logo_->setShowName(expanded_);
+  if (expanded_ && fold_->parentWidget() && foldedRow_->indexOf(fold_) >= 0) {
+    foldedRow_->removeWidget(fold_);
+    topRow_->addWidget(fold_);
+  } else if (!expanded_ && topRow_->indexOf(fold_) >= 0) {
+    topRow_->removeWidget(fold_);
+    foldedRow_->addWidget(fold_, 0, Qt::AlignHCenter);
+  }
   fold_->setText(material_icons::glyph(expanded_ ? kGlyphFold : kGlyphUnfold));
   const int active = activeIndex();
   for (std::size_t i = 0; i < items_.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "corvane/core/widgets/clock_animation.h"
 #include "foundation/stream/subscription.h"
 
+class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
 
@@ -68,6 +69,8 @@ class Sidebar : public QWidget {
   AppLogo* logo_;
   QToolButton* fold_;
   QVBoxLayout* column_;
+  QHBoxLayout* topRow_;
+  QHBoxLayout* foldedRow_;
   std::vector<SidebarItem*> items_;
   StorageIndicator* storage_;
   ClockAnimation widthAnimation_;

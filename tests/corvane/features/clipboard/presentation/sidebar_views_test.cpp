@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "corvane/features/sidebar/presentation/sidebar_cubit.h"
 #include "corvane/features/sidebar/presentation/widgets/sidebar.h"
@@ -9,6 +10,7 @@
 #include "corvane/features/sidebar/presentation/widgets/storage_indicator.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace corvane {
 namespace {
@@ -21,7 +23,10 @@ struct SidebarFixture : ScreenFixture {
   std::shared_ptr<AuthCubit> authCubit = std::make_shared<AuthCubit>(auth);
   int logins = 0;
   int historySettings = 0;
-  SidebarFixture() { settle(); }
+  SidebarFixture() {
+    applyTheme(AppTheme::dark());
+    settle();
+  }
   ~SidebarFixture() {
     authCubit->close();
     sidebar->close();
@@ -72,6 +77,8 @@ TEST(Sidebar, FoldsAndTheGaugeFollowsTheHistory) {
   f.settle();
   EXPECT_EQ(rail.width(), Sidebar::kFoldedWidth);
   EXPECT_FALSE(f.sidebar->state());
+  EXPECT_FALSE(rail.items()[0]->toolTip().isEmpty())
+      << "folded entries name themselves in a tooltip";
 
   std::vector<ClipboardItem> items;
   for (int i = 0; i < 21; ++i) {
@@ -81,6 +88,13 @@ TEST(Sidebar, FoldsAndTheGaugeFollowsTheHistory) {
     items.push_back(item);
   }
   f.show(items);
+  rail.resize(Sidebar::kFoldedWidth, 640);
+  test_support::saveScreenshot(&rail, {Sidebar::kFoldedWidth, 640}, "sidebar-folded-dark");
+  rail.foldButton()->click();
+  f.settle();
+  f.clock->advance(400ms);
+  f.settle();
+  test_support::saveScreenshot(&rail, {Sidebar::kExpandedWidth, 640}, "sidebar-dark");
   EXPECT_EQ(rail.storage()->countText(), "21/30 items");
   EXPECT_EQ(StorageIndicator::lookOf(rail.storage()->ratio()), StorageIndicator::Look::gradient);
 }
