@@ -21,4 +21,14 @@ void Engine::runEntrypoint(void (*entry)()) {
   }
 }
 
+void Engine::setRootViewHost(RootViewHost host) {
+  rootHost_ = std::move(host);
+  if (rootHost_ && root_) rootHost_(root_);
+}
+
+void Engine::runApp(QWidget* root) {
+  root_ = root;
+  if (rootHost_ && root_) rootHost_(root_);
+}
+
 }  // namespace engine

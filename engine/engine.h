@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/messenger/binary_messenger.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "engine/plugins/plugin_registry.h"
+
+class QWidget;
 
 namespace engine {
 
@@ -27,9 +31,19 @@ class Engine {
   // uncaught; the engine keeps running, as the host's event loop does.
   void runEntrypoint(void (*entry)());
 
+  // The host's place for the library's root view (its window).
+  using RootViewHost = std::function<void(QWidget*)>;
+  void setRootViewHost(RootViewHost host);
+  // Runs the library's root view: handed to the host, or kept here (and
+  // owned) until a host is set.
+  void runApp(QWidget* root);
+  QWidget* rootView() const { return root_; }
+
  private:
   InProcessMessenger messenger_;
   PluginRegistry registry_;
+  RootViewHost rootHost_;
+  QWidget* root_ = nullptr;
 };
 
 }  // namespace engine

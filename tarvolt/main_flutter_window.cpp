@@ -15,7 +15,10 @@ MainFlutterWindow::MainFlutterWindow(engine::Engine& engine, std::shared_ptr<OsS
   awake(engine, std::move(initialLink));
 }
 
-MainFlutterWindow::~MainFlutterWindow() { globalClickMonitor_.reset(); }
+MainFlutterWindow::~MainFlutterWindow() {
+  engine_->setRootViewHost({});
+  globalClickMonitor_.reset();
+}
 
 void MainFlutterWindow::awake(engine::Engine& engine, std::optional<std::string> initialLink) {
   setObjectName("MainFlutterWindow");
@@ -53,6 +56,9 @@ void MainFlutterWindow::awake(engine::Engine& engine, std::optional<std::string>
   pasteToApp_ = std::make_unique<PasteToAppChannel>(os_, engine.hostMessenger(), clock_);
 
   globalClickMonitor_ = std::make_unique<OutsideClickMonitor>(os_, this);
+
+  engine_ = &engine;
+  engine.setRootViewHost([this](QWidget* view) { setRootView(view); });
 }
 
 void MainFlutterWindow::showEvent(QShowEvent* event) {

@@ -51,6 +51,7 @@ class MainFlutterWindow : public QWidget {
   std::unique_ptr<AccessibilityChannel> accessibility_;
   std::unique_ptr<PasteToAppChannel> pasteToApp_;
   std::unique_ptr<OutsideClickMonitor> globalClickMonitor_;
+  engine::Engine* engine_ = nullptr;
 };
 
 }  // namespace tarvolt

@@ -1,5 +1,7 @@
 #include "engine/frame/frame.h"
 
+#include "engine/errors/framework_errors.h"
+
 #include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
 
@@ -35,7 +37,7 @@ void Frame::endFrame() {
     try {
       fn();
     } catch (...) {
-      foundation::reportUncaughtError(std::current_exception(), "A post-frame callback", "Frame");
+      reportFrameworkError(std::current_exception(), "A post-frame callback", "Frame");
     }
   }
 }

@@ -49,6 +49,11 @@ struct X11ClipboardReader::Connection {
   xcb_atom_t clipboard = 0, targets = 0, property = 0, incr = 0;
   uint8_t xfixesEvent = 0;
   xcb_timestamp_t ownerTime = XCB_CURRENT_TIME;
+  // The ownership that last did not answer: asked no more, so one silent
+  // owner costs one change and one log line however often it is read.
+  bool silentKnown = false;
+  xcb_window_t silentOwner = XCB_NONE;
+  xcb_timestamp_t silentTime = XCB_CURRENT_TIME;
   std::function<void()> onChange;
 
   ~Connection() {
@@ -109,6 +114,9 @@ struct X11ClipboardReader::Connection {
     }
     if (e && (e->response_type & 0x7f) == xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
       auto* n = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(e.get());
+      // A read made before this owner's notice arrived knew no time for it.
+      if (silentKnown && silentTime == XCB_CURRENT_TIME && n->owner == silentOwner)
+        silentTime = n->selection_timestamp;
       ownerTime = n->selection_timestamp;
       onChange();
       return {nullptr, &std::free};
@@ -209,8 +217,17 @@ struct X11ClipboardReader::Connection {
     }
   }
 
+  xcb_window_t currentOwner() {
+    Owned<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr),
+        &std::free);
+    return reply ? reply->owner : xcb_window_t(XCB_NONE);
+  }
+
   ClipboardSnapshot readNow() {
     ClipboardSnapshot snapshot;
+    const xcb_window_t owner = currentOwner();
+    if (silentKnown && owner == silentOwner && ownerTime == silentTime) return snapshot;
     bool timedOut = false;
     auto offered = convert(targets, timedOut);
     if (offered) {
@@ -225,9 +242,15 @@ struct X11ClipboardReader::Connection {
         if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
       }
     }
-    if (timedOut)
+    if (timedOut) {
+      silentKnown = true;
+      // With no owner at the start the request went to one that took over
+      // meanwhile: no owner would have refused at once.
+      silentOwner = owner != XCB_NONE ? owner : currentOwner();
+      silentTime = ownerTime;
       kLog.warning("The clipboard owner did not answer within " +
                    std::to_string(kRequestLimit.count()) + " ms; this change is skipped");
+    }
     return snapshot;
   }
 };

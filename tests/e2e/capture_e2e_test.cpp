@@ -214,7 +214,9 @@ TEST_F(CaptureE2e, AnOwnerThatNeverAnswersCostsOneChangeAndNeverTheUiThread) {
   ASSERT_TRUE(waitForRecords(1));
   timer.stop();
   EXPECT_EQ(contents(), std::vector<std::string>{"after the silent owner"});
-  EXPECT_EQ(log.matching("did not answer").size(), 1u) << "logged once";
+  std::string lines;
+  for (const auto& r : log.records()) lines += r.name + ": " + r.message + "\n";
+  EXPECT_EQ(log.matching("did not answer").size(), 1u) << "logged once:\n" << lines;
   EXPECT_GE(ticks, 30) << "at least the request limit of 1 s went by";
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count(), 300)
       << "the UI thread never waited on the owner";

@@ -229,7 +229,7 @@ class FakePasteToAppService : public corvane::PasteToAppService {
   }
 };
 
-class RecordingObservability : public corvane::ObservabilityService {
+class HistoryRecordingObservability : public corvane::ObservabilityService {
  public:
   std::vector<foundation::Json> hints;  // of captured exceptions
   std::vector<std::string> breadcrumbs;

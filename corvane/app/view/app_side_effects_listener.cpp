@@ -4,9 +4,42 @@
 
 #include <QVBoxLayout>
 
+#include "corvane/core/feedback/feedback_service.h"
+#include "corvane/core/services/window_controller/window_controller.h"
+#include "corvane/core/widgets/safe_bloc_listener.h"
+#include "corvane/features/accessibility/presentation/accessibility_side_effects.h"
+#include "corvane/features/auth/presentation/auth_cubit.h"
+#include "corvane/features/auth/presentation/auth_side_effects.h"
+#include "corvane/features/auth/presentation/logout_side_effects.h"
+#include "corvane/features/clipboard/presentation/side_effects/source_app_privacy_control_side_effects.h"
+#include "corvane/features/feedback/feedback_side_effects.h"
+#include "corvane/features/onboarding/presentation/onboarding_side_effects.h"
+#include "foundation/async/detach.h"
+#include "foundation/di/service_locator.h"
+
 namespace corvane {
 
+namespace {
+
+SideEffectList authSideEffects() {
+  return {[](QWidget* child) -> QWidget* {
+    auto& locator = foundation::getIt();
+    auto effects = std::make_shared<AuthSideEffects>(locator.get<WindowController>(),
+                                                     locator.get<FeedbackService>());
+    return new SafeBlocListener<AuthCubit>(
+        &AuthSideEffects::listenWhen,
+        [effects](QWidget*, const AuthState& state) {
+          foundation::detach(effects->listener(*foundation::getIt().get<AuthCubit>(), state),
+                             "AuthSideEffects");
+        },
+        child);
+  }};
+}
+
+}  // namespace
+
 std::vector<SideEffectList> AppSideEffectsListener::appLists() {
+<<<<<<< HEAD
   // The features mount their lists here as they land; until then each is empty.
   const SideEffectList accessibilitySideEffects;
   const SideEffectList authSideEffects;
@@ -17,6 +50,11 @@ std::vector<SideEffectList> AppSideEffectsListener::appLists() {
       corvane::sourceAppPrivacyControlSideEffects();
   return {accessibilitySideEffects, authSideEffects,       feedbackSideEffects,
           logoutSideEffects,        onboardingSideEffects, sourceAppPrivacyControlSideEffects};
+=======
+  return {AccessibilitySideEffects::listeners(), authSideEffects(),
+          FeedbackSideEffects::listeners(),      LogoutSideEffects::listeners(),
+          OnboardingSideEffects::listeners(),    SourceAppPrivacyControlSideEffects::listeners()};
+>>>>>>> main
 }
 
 AppSideEffectsListener::AppSideEffectsListener(QWidget* child, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "corvane/core/di/register_link_preview.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_settings_auth.h"
+#include "corvane/core/di/register_shell.h"
 #include "corvane/core/di/register_telemetry.h"
 #include "corvane/core/di/register_window.h"
 #include "platform/paths/standard_paths.h"
@@ -80,9 +81,15 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerWindowController(locator);      // after WindowManager and SourceAppProvider
   // --- end of window, global hotkeys and sharing --------------------------
 
+<<<<<<< HEAD
   // --- Link previews -------------------------------------------------------
   registerLinkMetadataFetcher(locator);
   // --- end of link previews -----------------------------------------------
+=======
+  // --- Application shell ---------------------------------------------------
+  registerTrayManagerService(locator);  // after WindowController and the history
+  // --- end of application shell ---------------------------------------------
+>>>>>>> main
   co_return;
 }
 

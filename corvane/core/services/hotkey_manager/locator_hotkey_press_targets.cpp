@@ -1,17 +1,11 @@
 #include "corvane/core/services/hotkey_manager/locator_hotkey_press_targets.h"
 
 #include "corvane/core/services/window_controller/window_controller.h"
-#include "foundation/errors/exception.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "corvane/features/onboarding/presentation/onboarding_cubit.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
 
 namespace corvane {
-
-namespace {
-// The settings, onboarding and history state holders join the locator with
-// their own features; until then their presses fail (and are logged).
-[[noreturn]] void missing(const std::string& holder) {
-  throw foundation::StateError(holder + " is not registered");
-}
-}  // namespace
 
 LocatorHotkeyPressTargets::LocatorHotkeyPressTargets(foundation::ServiceLocator& locator)
     : locator_(locator) {}
@@ -22,19 +16,24 @@ QCoro::Task<void> LocatorHotkeyPressTargets::toggleWindow() {
   co_await std::move(toggled);
 }
 
-// Until OnboardingCubit is registered there is no tip to tell.
-void LocatorHotkeyPressTargets::onToggleWindowShortcutUsed() {}
+void LocatorHotkeyPressTargets::onToggleWindowShortcutUsed() {
+  locator_.get<OnboardingCubit>()->onToggleWindowShortcutUsed();
+}
 
-std::optional<bool> LocatorHotkeyPressTargets::incognitoMode() { missing("SettingsCubit"); }
+std::optional<bool> LocatorHotkeyPressTargets::incognitoMode() {
+  const auto& settings = locator_.get<SettingsCubit>()->state().settings.value();
+  if (!settings) return std::nullopt;
+  return settings->incognitoMode;
+}
 
-QCoro::Task<void> LocatorHotkeyPressTargets::updateIncognitoMode(bool) {
-  missing("SettingsCubit");
-  co_return;
+QCoro::Task<void> LocatorHotkeyPressTargets::updateIncognitoMode(bool incognito) {
+  auto updated = locator_.get<SettingsCubit>()->updateIncognitoMode(incognito);
+  co_await std::move(updated);
 }
 
 QCoro::Task<void> LocatorHotkeyPressTargets::clearClipboard() {
-  missing("ClipboardCubit");
-  co_return;
+  auto cleared = locator_.get<ClipboardCubit>()->clearClipboard();
+  co_await std::move(cleared);
 }
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 // and the end of the process.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QCoreApplication>
 #include <csignal>
 #include <filesystem>
@@ -128,6 +130,29 @@ TEST(StateStoreFaults, QuittingDrainsTheQueueWithinItsLimit) {
     stuck.open();
     runUntilDone(std::move(pending));
   }
+  closeStore(store);
+}
+
+TEST(StateStoreFaults, QuittingDuringABurstLeavesTheLastStateInTheFile) {
+  test_support::TempDir dir;
+  auto store = openStore(dir.path());
+  std::vector<QCoro::Task<void>> pending;
+  {
+    WorkerGate gate;  // the burst piles up behind a busy worker
+    for (int i = 1; i <= 200; ++i) {
+      pending.push_back(store->write("ClipboardCubit", Json{{"n", i}}));
+      pending.push_back(store->write("SettingsCubit", Json{{"n", -i}}));
+    }
+    std::thread releaser([&] { gate.open(); });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    releaser.join();
+  }
+  std::map<std::string, Json> last;
+  for (const auto& frame : framesOf(readBytes(boxPath(dir.path()))))
+    if (frame.value) last[frame.key.toString()] = frame.value->toJson();
+  EXPECT_EQ(last["ClipboardCubit"], (Json{{"n", 200}}));
+  EXPECT_EQ(last["SettingsCubit"], (Json{{"n", -200}}));
+  for (auto& p : pending) runUntilDone(std::move(p));
   closeStore(store);
 }
 

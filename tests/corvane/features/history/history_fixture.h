@@ -41,8 +41,8 @@ struct HistoryFixture {
       std::make_shared<test_fakes::FakeDeviceIdProvider>();
   std::shared_ptr<test_fakes::RecordingAnalytics> analytics =
       std::make_shared<test_fakes::RecordingAnalytics>();
-  std::shared_ptr<test_fakes::RecordingObservability> observability =
-      std::make_shared<test_fakes::RecordingObservability>();
+  std::shared_ptr<test_fakes::HistoryRecordingObservability> observability =
+      std::make_shared<test_fakes::HistoryRecordingObservability>();
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
       std::make_shared<foundation::InMemoryHydratedStorage>();
 

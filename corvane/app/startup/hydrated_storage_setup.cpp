@@ -1,0 +1,82 @@
+#include "corvane/app/startup/hydrated_storage_setup.h"
+
+#include <filesystem>
+
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const foundation::Log& log() {
+  static const foundation::Log instance("Startup");
+  return instance;
+}
+
+// Throws on a file that exists but cannot be removed.
+bool removeIfPresent(const fs::path& file) {
+  if (!fs::exists(file)) return false;
+  fs::remove(file);
+  return true;
+}
+
+}  // namespace
+
+QCoro::Task<void> cleanupOldHydratedStorage(std::shared_ptr<platform::Paths> paths) {
+  try {
+    const fs::path temporary(paths->temporaryFolder());
+    if (removeIfPresent(temporary / "hydrated_box.hive"))
+      log().info("Cleaned up old hydrated_box.hive from temporary directory");
+    if (removeIfPresent(temporary / "hydrated_box.lock"))
+      log().info("Cleaned up old hydrated_box.lock from temporary directory");
+  } catch (...) {
+    log().error("Failed to clean up the old state store: " +
+                    foundation::errorText(std::current_exception()),
+                std::current_exception());
+  }
+  co_return;
+}
+
+QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
+    std::shared_ptr<platform::Paths> paths) {
+  const std::string folder = paths->applicationSupportFolder();
+  try {
+    auto opened = StateStore::open(folder);
+    co_return co_await std::move(opened);
+  } catch (const StateStoreLocked&) {
+    log().error(
+        "The state store is in use by another instance of Tarvolt; its files are left alone",
+        std::current_exception());
+    throw;
+  } catch (...) {
+    log().error(
+        "Failed to initialize the state store, attempting recovery by clearing the corrupted "
+        "data: " +
+            foundation::errorText(std::current_exception()),
+        std::current_exception());
+  }
+  try {
+    const fs::path dir(folder);
+    if (removeIfPresent(dir / "hydrated_box.hive"))
+      log().info("Deleted corrupted hydrated_box.hive file");
+    if (removeIfPresent(dir / "hydrated_box.lock")) log().info("Deleted hydrated_box.lock file");
+  } catch (...) {
+    log().error("Failed to delete the corrupted state store files: " +
+                    foundation::errorText(std::current_exception()),
+                std::current_exception());
+  }
+  try {
+    auto reopened = StateStore::open(folder);
+    co_return co_await std::move(reopened);
+  } catch (...) {
+    log().error("Failed to initialize the state store after the cleanup: " +
+                    foundation::errorText(std::current_exception()),
+                std::current_exception());
+    throw;
+  }
+}
+
+}  // namespace corvane

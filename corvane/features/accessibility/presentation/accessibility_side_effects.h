@@ -1,0 +1,14 @@
+#pragma once
+
+#include "corvane/app/view/app_side_effects_listener.h"
+
+namespace corvane {
+
+// A change of the accessibility permission puts the window back on top once
+// the frame is drawn (errors ignored).
+class AccessibilitySideEffects {
+ public:
+  static SideEffectList listeners();
+};
+
+}  // namespace corvane

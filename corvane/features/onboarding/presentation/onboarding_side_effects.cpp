@@ -1,0 +1,59 @@
+#include "corvane/features/onboarding/presentation/onboarding_side_effects.h"
+
+#include <QPointer>
+
+#include "corvane/core/widgets/mounted.h"
+#include "corvane/core/widgets/safe_bloc_listener.h"
+#include "corvane/core/widgets/toast_overlay.h"
+#include "corvane/features/onboarding/presentation/onboarding_cubit.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "corvane/l10n/localizations_of.h"
+#include "engine/frame/frame.h"
+
+namespace corvane {
+
+namespace {
+
+void showTip(QWidget* context) {
+  const QString shortcut = "`" + OnboardingSideEffects::toggleWindowShortcut() + "`";
+  ToastOverlay::show(
+      context, Toast{"Quick access", localizationsOf(context).toggleWindowQuickAccess(shortcut),
+                     ToastKind::success, std::chrono::seconds(10)});
+  foundation::getIt().get<OnboardingCubit>()->markToggleWindowShortcutTipSeen();
+}
+
+}  // namespace
+
+QString OnboardingSideEffects::toggleWindowShortcut() {
+  auto& locator = foundation::getIt();
+  if (locator.isRegistered<SettingsCubit>()) {
+    const auto& settings = locator.get<SettingsCubit>()->state().settings.value();
+    if (settings) {
+      const auto it = settings->shortcuts.find("toggle_window");
+      if (it != settings->shortcuts.end()) return QString::fromStdString(it->second);
+    }
+  }
+  return kDefaultShortcut;
+}
+
+SideEffectList OnboardingSideEffects::listeners() {
+  return {[](QWidget* child) -> QWidget* {
+    auto* listener = new SafeBlocListener<OnboardingCubit>(
+        [](const OnboardingState& previous, const OnboardingState& next) {
+          return previous.showToggleWindowShortcutTip != next.showToggleWindowShortcutTip &&
+                 next.showToggleWindowShortcutTip;
+        },
+        [](QWidget* context, const OnboardingState&) { showTip(context); }, child);
+    if (foundation::getIt().get<OnboardingCubit>()->state().showToggleWindowShortcutTip) {
+      QPointer<QWidget> view(listener);
+      engine::Frame::instance().addPostFrameCallback([view] {
+        if (view && isMounted(view) &&
+            foundation::getIt().get<OnboardingCubit>()->state().showToggleWindowShortcutTip)
+          showTip(view);
+      });
+    }
+    return listener;
+  }};
+}
+
+}  // namespace corvane

@@ -1,0 +1,179 @@
+#include "corvane/app/startup/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QCoreApplication>
+
+#include "corvane/app/startup/app_bloc_observer.h"
+#include "corvane/app/startup/hydrated_storage_setup.h"
+#include "corvane/core/observability/observability.h"
+#include "corvane/core/storage/crc32.h"
+#include "engine/errors/framework_errors.h"
+#include "foundation/async/event_loop.h"
+#include "foundation/bloc/cubit.h"
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
+#include "platform/paths/fake_paths.h"
+#include "sdk/crash_reporter/crash_reporter.h"
+#include "sdk/transport/recording_http_transport.h"
+#include "tests/corvane/core/storage/state_store_test_support.h"
+#include "tests/fakes/recording_observability_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::runUntilDone;
+
+void touch(const fs::path& file, const std::string& text = "x") { std::ofstream(file) << text; }
+
+class StateStoreSetup : public ::testing::Test {
+ protected:
+  test_support::TempDir support;
+  test_support::TempDir temporary;
+  std::shared_ptr<platform::Paths> paths =
+      std::make_shared<platform::FakePaths>(support.path(), temporary.path());
+  foundation::CapturingLogSink log;
+
+  // A store whose first frame passes its checksum but cannot be decoded.
+  void damageStore() {
+    auto store = test::openStore(support.path());
+    runUntilDone(store->write("SettingsCubit", foundation::Json{{"theme", "light"}}));
+    test::closeStore(store);
+    auto file = test::readBytes(test::boxPath(support.path()));
+    file[4] = 2;
+    const std::uint32_t crc = crc32(file.data(), file.size() - 4);
+    for (int i = 0; i < 4; ++i) file[file.size() - 4 + i] = std::uint8_t(crc >> (8 * i));
+    test::writeBytes(test::boxPath(support.path()), file);
+  }
+};
+
+TEST_F(StateStoreSetup, ADamagedStoreIsDeletedAndOpenedEmpty) {
+  damageStore();
+  auto store = runUntilDone(initializeHydratedStorage(paths));
+  ASSERT_TRUE(store->isOpen());
+  EXPECT_FALSE(store->read("SettingsCubit"));
+  EXPECT_TRUE(log.contains("attempting recovery by clearing the corrupted data"));
+  EXPECT_TRUE(log.contains("Deleted corrupted hydrated_box.hive file"));
+  // The store works again and keeps what is written now.
+  runUntilDone(store->write("AuthCubit", foundation::Json{{"user", nullptr}}));
+  test::closeStore(store);
+  auto again = test::openStore(support.path());
+  EXPECT_TRUE(again->read("AuthCubit"));
+  test::closeStore(again);
+}
+
+TEST_F(StateStoreSetup, AStoreHeldByAnotherInstanceIsLeftUntouched) {
+  auto running = test::openStore(support.path());
+  runUntilDone(running->write("ClipboardCubit", foundation::Json{{"items", 3}}));
+  StateStore::waitForPendingWork();
+  const auto before = test::readBytes(test::boxPath(support.path()));
+
+  EXPECT_THROW(runUntilDone(initializeHydratedStorage(paths)), StateStoreLocked);
+  EXPECT_EQ(test::readBytes(test::boxPath(support.path())), before);
+  EXPECT_TRUE(fs::exists(test::lockPath(support.path())));
+  EXPECT_FALSE(log.contains("Deleted corrupted hydrated_box.hive file"));
+  EXPECT_TRUE(log.contains("in use by another instance"));
+  EXPECT_TRUE(running->read("ClipboardCubit"));
+  test::closeStore(running);
+}
+
+TEST_F(StateStoreSetup, OnlyTheTemporaryFolderIsCleanedAtEveryLaunch) {
+  touch(fs::path(temporary.path()) / "hydrated_box.hive");
+  touch(fs::path(temporary.path()) / "hydrated_box.lock");
+  auto store = test::openStore(support.path());
+  test::closeStore(store);
+
+  runUntilDone(cleanupOldHydratedStorage(paths));
+  EXPECT_FALSE(fs::exists(fs::path(temporary.path()) / "hydrated_box.hive"));
+  EXPECT_FALSE(fs::exists(fs::path(temporary.path()) / "hydrated_box.lock"));
+  EXPECT_TRUE(fs::exists(test::boxPath(support.path())));
+  EXPECT_TRUE(log.contains("Cleaned up old hydrated_box.hive from temporary directory"));
+  EXPECT_TRUE(log.contains("Cleaned up old hydrated_box.lock from temporary directory"));
+}
+
+TEST_F(StateStoreSetup, AFailedCleanupOfTheTemporaryFolderIsLoggedAndStartUpGoesOn) {
+  // A folder where the file should be cannot be removed as a file.
+  fs::create_directories(fs::path(temporary.path()) / "hydrated_box.hive" / "inner");
+  EXPECT_NO_THROW(runUntilDone(cleanupOldHydratedStorage(paths)));
+  EXPECT_TRUE(log.contains("Failed to clean up the old state store"));
+}
+
+class Failing : public foundation::Cubit<int> {
+ public:
+  Failing() : Cubit("ClipboardCubit", 0) {}
+  void fail() { addError(std::make_exception_ptr(std::runtime_error("boom"))); }
+};
+
+TEST(AppBlocObserver, AnErrorIsLoggedOnceAndReportedWithOnlyTheHoldersName) {
+  foundation::CapturingLogSink log;
+  auto service = std::make_shared<test_fakes::RecordingObservabilityService>();
+  Observability::setService(service);
+  foundation::setBlocObserver(std::make_shared<AppBlocObserver>());
+  Failing holder;
+  holder.fail();
+  QCoreApplication::processEvents();
+  foundation::setBlocObserver(nullptr);
+  Observability::setService(nullptr);
+
+  const auto lines = log.matching("onError(ClipboardCubit, boom, ");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].name, "");
+  ASSERT_EQ(service->captures.size(), 1u);
+  EXPECT_EQ(service->captures[0].error, "boom");
+  EXPECT_EQ(service->captures[0].hint, (foundation::Json{{"bloc", "ClipboardCubit"}}));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(Startup, AFailedStepIsLoggedByNameAndItsReportCarriesTheStep) {
+  foundation::CapturingLogSink log;
+  auto transport = std::make_shared<sdk::RecordingHttpTransport>();
+  sdk::CrashReporterOptions options;
+  options.dsn = "https://0123456789abcdef0123456789abcdef@o1.ingest.example.com/42";
+  StartupEnvironment env;
+  env.preferences = []() -> std::shared_ptr<platform::Preferences> {
+    throw foundation::StateError("the preferences file is unreadable");
+  };
+  bool built = false;
+  foundation::runUntilDone(sdk::CrashReporter::init(
+      options,
+      [&]() {
+        return runStartup(
+            [&]() -> QWidget* {
+              built = true;
+              return nullptr;
+            },
+            env);
+      },
+      transport));
+  sdk::CrashReporter::resetForTesting();
+  // What the steps before it installed for the process.
+  engine::setFrameworkErrorHandler({});
+  foundation::setBlocObserver(nullptr);
+
+  EXPECT_FALSE(built) << "the root view never runs after a failed step";
+  EXPECT_TRUE(
+      log.contains("Start-up step \"encrypted preferences\" failed: Bad state: the preferences "
+                   "file is unreadable"))
+      << [&] {
+           std::string all;
+           for (const auto& r : log.records()) all += r.message + "\n";
+           return all;
+         }();
+  ASSERT_FALSE(transport->requests().empty());
+  const QByteArray body = transport->requests().back().body;
+  EXPECT_TRUE(body.contains("\"startup\"")) << body.toStdString();
+  EXPECT_TRUE(body.contains("encrypted preferences"));
+}
+
+}  // namespace
+}  // namespace corvane

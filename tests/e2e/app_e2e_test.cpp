@@ -1,0 +1,243 @@
+// The real program, started as scripts/run starts it, on a private display with a tray.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/tray_host.h"
+
+namespace {
+
+QString readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(e2e::kWaitMs);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct WindowInfo {
+  QString id;
+  QRect geometry;
+  bool viewable = false;
+};
+
+WindowInfo infoOf(const QString& id) {
+  WindowInfo info{id, {}, false};
+  const QString text = run("xwininfo", {"-id", id});
+  const auto number = [&](const char* label) {
+    const auto m = QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+  };
+  info.geometry = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                        number("Width"), number("Height"));
+  info.viewable = text.contains("Map State: IsViewable");
+  return info;
+}
+
+// The program's windows (the main window, the tray icon, popups).
+std::vector<WindowInfo> programWindows() {
+  std::vector<WindowInfo> out;
+  for (const QString& id : run("xdotool", {"search", "--classname", "tarvolt"}).split('\n')) {
+    if (!id.trimmed().isEmpty()) out.push_back(infoOf(id.trimmed()));
+  }
+  return out;
+}
+
+std::optional<WindowInfo> mainWindow() {
+  for (const auto& w : programWindows())
+    if (w.geometry.width() == 800 && w.geometry.height() == 500) return w;
+  return std::nullopt;
+}
+
+bool mainWindowShown() {
+  const auto w = mainWindow();
+  return w && w->viewable;
+}
+
+// The icon embedded in the tray: a small shown window of ours, inside the tray's area.
+std::optional<WindowInfo> trayIcon() {
+  for (const auto& w : programWindows())
+    if (w.viewable && w.geometry.width() > 1 && w.geometry.width() <= 64 &&
+        w.geometry.height() <= 64 && w.geometry.top() < 64)
+      return w;
+  return std::nullopt;
+}
+
+bool click(QPoint p) {
+  return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
+                                       "click", "1"}) == 0;
+}
+
+std::string queryText(const QString& file, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.toStdString().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (!out.empty()) out += "\n";
+        const auto* text = sqlite3_column_text(stmt, 0);
+        out += text ? reinterpret_cast<const char*>(text) : "";
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Saves one window (after the program has painted it) as <build>/screenshots/<name>.png.
+bool windowShot(const QString& id, const QString& name) {
+  QDir().mkpath(TARVOLT_BINARY_DIR "/screenshots");
+  QProcess grab, toPnm, toPng;
+  grab.setStandardOutputProcess(&toPnm);
+  toPnm.setStandardOutputProcess(&toPng);
+  toPnm.setStandardErrorFile(QProcess::nullDevice());
+  toPng.setStandardOutputFile(TARVOLT_BINARY_DIR "/screenshots/" + name + ".png");
+  grab.start("xwd", {"-silent", "-id", id});
+  toPnm.start("xwdtopnm", QStringList{});
+  toPng.start("pnmtopng", QStringList{});
+  return grab.waitForFinished(e2e::kWaitMs) && toPnm.waitForFinished(e2e::kWaitMs) &&
+         toPng.waitForFinished(e2e::kWaitMs) && toPng.exitCode() == 0;
+}
+
+class RealProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(tray.start());
+  }
+  void TearDown() override {
+    if (program.state() != QProcess::NotRunning) {
+      program.terminate();
+      program.waitForFinished(e2e::kWaitMs);
+    }
+  }
+
+  QString dataFolder() const { return qEnvironmentVariable("XDG_DATA_HOME") + "/Tarvolt"; }
+  QString logFile() const { return home.filePath("tarvolt.log"); }
+  QString log() const { return readAll(logFile()); }
+
+  void start() {
+    QFile::remove(logFile());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("TARVOLT_LOG_FILE", logFile());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(TARVOLT_PATH, QStringList{});
+    ASSERT_TRUE(program.waitForStarted(e2e::kWaitMs));
+    ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("Start-up complete"); }, 60000))
+        << log().toStdString();
+    // The settings are loaded once the shortcuts of the record are in place.
+    ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("shortcuts from settings"); }));
+  }
+
+  void pressAndExpect(const QString& chord, bool toggles) {
+    const bool before = mainWindowShown();
+    QProcess::execute("xdotool", {"key", chord});
+    if (toggles) {
+      EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
+          << chord.toStdString();
+    } else {
+      // A chord nobody grabbed reaches the focused window; ours must stay as it was.
+      e2e::waitUntil([&] { return mainWindowShown() != before; }, 1500);
+      EXPECT_EQ(mainWindowShown(), before) << chord.toStdString();
+    }
+  }
+
+  void quitFromTray() {
+    const auto icon = trayIcon();
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(click(icon->geometry.center()));
+    std::optional<WindowInfo> menu;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+      for (const auto& w : programWindows())
+        if (w.viewable && w.geometry.height() > 200 && w.geometry.width() != 800) menu = w;
+      return menu.has_value();
+    }));
+    // "Quit" is the menu's last entry.
+    ASSERT_TRUE(click({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
+    ASSERT_TRUE(program.waitForFinished(e2e::kWaitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  }
+
+  QTemporaryDir home;
+  e2e::TrayHost tray;
+  QProcess program;
+};
+
+TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsItsHistory) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  QStringList steps;
+  auto it = QRegularExpression(R"(Start-up step: ([^\n]+))").globalMatch(log());
+  while (it.hasNext()) steps << it.next().captured(1).trimmed();
+  EXPECT_EQ(steps,
+            (QStringList{"binding", "framework error handler", "state-holder observer",
+                         "encrypted preferences", "analytics and backend",
+                         "old state store cleanup", "state store", "dependencies", "observability",
+                         "deep links", "default hotkeys", "window", "root view"}));
+  EXPECT_TRUE(log().contains("Crash reporting is off"));
+  EXPECT_TRUE(log().contains("The backend is off"));
+
+  ASSERT_TRUE(e2e::waitUntil([] { return trayIcon().has_value(); })) << "the icon is in the tray";
+
+  ASSERT_TRUE(e2e::xclipSet("copied into the real program"));
+  const QString clipboardDb = dataFolder() + "/clipboard_db.sqlite";
+  ASSERT_TRUE(e2e::waitUntil([&] {
+    return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries") ==
+           "copied into the real program";
+  }));
+
+  // A new user's record holds "Cmd + Shift + L": Super+Shift+L on X11.
+  ASSERT_TRUE(e2e::waitUntil([] { return mainWindow().has_value(); }));
+  pressAndExpect("super+shift+l", true);
+  pressAndExpect("super+shift+l", true);
+  e2e::screenshot("app-running");
+
+  quitFromTray();
+  const QString settingsDb = dataFolder() + "/settings_db.sqlite";
+  EXPECT_EQ(queryText(clipboardDb, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(queryText(settingsDb, "PRAGMA integrity_check"), "ok");
+  EXPECT_FALSE(QFile::exists(dataFolder() + "/hydrated_box.lock")) << "the store was closed";
+
+  // The shortcut changed in the settings record between two runs.
+  queryText(settingsDb,
+            "UPDATE user_settings_entries SET shortcuts = '{\"toggle_window\":\"Cmd + Alt + K\"}'");
+  ASSERT_NO_FATAL_FAILURE(start());
+  EXPECT_FALSE(log().contains("Deleted corrupted")) << "the state store was readable";
+  EXPECT_EQ(queryText(clipboardDb, "SELECT content FROM clipboard_item_entries"),
+            "copied into the real program");
+  ASSERT_TRUE(e2e::waitUntil([] { return mainWindow().has_value(); }));
+  pressAndExpect("super+alt+k", true);
+  pressAndExpect("super+shift+l", false);
+  pressAndExpect("super+alt+k", true);
+  // Shown, without the first launch's tip: the home page in the dark theme.
+  ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
+  EXPECT_TRUE(windowShot(mainWindow()->id, "home-dark"));
+  quitFromTray();
+
+  queryText(settingsDb, "UPDATE user_settings_entries SET theme = 'light'");
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
+  EXPECT_TRUE(windowShot(mainWindow()->id, "home-light"));
+  quitFromTray();
+}
+
+}  // namespace
