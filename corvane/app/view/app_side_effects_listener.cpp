@@ -1,7 +1,5 @@
 #include "corvane/app/view/app_side_effects_listener.h"
 
-#include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
-
 #include <QVBoxLayout>
 
 #include "corvane/core/feedback/feedback_service.h"
@@ -39,22 +37,9 @@ SideEffectList authSideEffects() {
 }  // namespace
 
 std::vector<SideEffectList> AppSideEffectsListener::appLists() {
-<<<<<<< HEAD
-  // The features mount their lists here as they land; until then each is empty.
-  const SideEffectList accessibilitySideEffects;
-  const SideEffectList authSideEffects;
-  const SideEffectList feedbackSideEffects;
-  const SideEffectList logoutSideEffects;
-  const SideEffectList onboardingSideEffects;
-  const SideEffectList sourceAppPrivacyControlSideEffects =
-      corvane::sourceAppPrivacyControlSideEffects();
-  return {accessibilitySideEffects, authSideEffects,       feedbackSideEffects,
-          logoutSideEffects,        onboardingSideEffects, sourceAppPrivacyControlSideEffects};
-=======
   return {AccessibilitySideEffects::listeners(), authSideEffects(),
           FeedbackSideEffects::listeners(),      LogoutSideEffects::listeners(),
           OnboardingSideEffects::listeners(),    SourceAppPrivacyControlSideEffects::listeners()};
->>>>>>> main
 }
 
 AppSideEffectsListener::AppSideEffectsListener(QWidget* child, QWidget* parent)

@@ -81,15 +81,13 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   registerWindowController(locator);      // after WindowManager and SourceAppProvider
   // --- end of window, global hotkeys and sharing --------------------------
 
-<<<<<<< HEAD
-  // --- Link previews -------------------------------------------------------
-  registerLinkMetadataFetcher(locator);
-  // --- end of link previews -----------------------------------------------
-=======
   // --- Application shell ---------------------------------------------------
   registerTrayManagerService(locator);  // after WindowController and the history
   // --- end of application shell ---------------------------------------------
->>>>>>> main
+
+  // --- Link previews -------------------------------------------------------
+  registerLinkMetadataFetcher(locator);
+  // --- end of link previews -----------------------------------------------
   co_return;
 }
 
