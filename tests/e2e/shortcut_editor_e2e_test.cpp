@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QProcess>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,23 +90,27 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(e2e::waitUntil([&]() { return window.isActiveWindow(); }));
 
   // Recording: the global chords are let go, so the keys reach the row.
-  corvane::SettingsShortcutItem* row = rowOf(ShortcutAction::toggleWindow);
+  // The row goes when the saved record rebuilds the section.
+  QPointer<corvane::SettingsShortcutItem> row = rowOf(ShortcutAction::toggleWindow);
   row->editButton()->click();
-  ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row->hasFocus(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row && row->hasFocus(); }));
   ASSERT_TRUE(key("F5"));  // outside the key map: ignored
   ASSERT_TRUE(key("ctrl+shift+v"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return !row->isRecording(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return !row || !row->isRecording(); }));
   EXPECT_EQ(targets->toggles, 0) << "the chord reached the recorder, not the action";
   ASSERT_TRUE(e2e::waitUntil([&]() {
     return !hotkeys->isPaused() &&
            repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Shift + V";
   }));
 
-  ASSERT_TRUE(e2e::waitUntil([&]() { return (row = rowOf(ShortcutAction::toggleWindow)); }));
+  // The saved record rebuilds the rows: wait for the old one to go.
+  ASSERT_TRUE(e2e::waitUntil([&]() { return !row; }));
+  row = rowOf(ShortcutAction::toggleWindow);
+  ASSERT_TRUE(row);
   row->editButton()->click();
-  ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row->hasFocus(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row && row->hasFocus(); }));
   ASSERT_TRUE(key("ctrl+alt+j"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return !row->isRecording(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return !row || !row->isRecording(); }));
   ASSERT_TRUE(e2e::waitUntil([&]() {
     return bound(*hotkeys, ShortcutAction::toggleWindow) == "Ctrl + Alt + J" &&
            repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Alt + J";

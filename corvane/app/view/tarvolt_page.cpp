@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QStackedWidget>
 
-#include "corvane/app/routes/app_pages.h"
 #include "corvane/app/routes/tabs_router.h"
 #include "corvane/app/view/app_side_effects_listener.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -12,6 +11,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
 #include "corvane/features/sidebar/presentation/sidebar_cubit.h"
+#include "corvane/features/sidebar/presentation/widgets/sidebar.h"
 #include "foundation/di/service_locator.h"
 
 namespace corvane {
@@ -29,7 +29,7 @@ TarvoltPage::TarvoltPage(TabsRouter* tabs, QWidget* parent) : QWidget(parent) {
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(0);
-  rowLayout->addWidget(buildHomeSidebar());
+  rowLayout->addWidget(new Sidebar(Sidebar::Deps::fromLocator(tabs), row));
   auto* divider = new QFrame(row);
   setThemeRole(divider, "divider");
   divider->setFixedWidth(1);

@@ -4,6 +4,7 @@
 #include "corvane/core/di/register_data.h"
 #include "corvane/core/di/register_history.h"
 #include "corvane/core/di/register_host.h"
+#include "corvane/core/di/register_link_preview.h"
 #include "corvane/core/di/register_persistence.h"
 #include "corvane/core/di/register_settings_auth.h"
 #include "corvane/core/di/register_shell.h"
@@ -83,6 +84,10 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   // --- Application shell ---------------------------------------------------
   registerTrayManagerService(locator);  // after WindowController and the history
   // --- end of application shell ---------------------------------------------
+
+  // --- Link previews -------------------------------------------------------
+  registerLinkMetadataFetcher(locator);
+  // --- end of link previews -----------------------------------------------
   co_return;
 }
 

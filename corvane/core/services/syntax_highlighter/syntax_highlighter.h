@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace corvane {
+#include "corvane/core/theme/app_theme.h"  // Brightness: one enumeration for theme and highlighting
 
-enum class Brightness { light, dark };
+namespace corvane {
 
 // Code detection and highlighted rendering of a text. UI thread only (the
 // views); isCode and detectLanguage are safe on any thread.

@@ -6,11 +6,6 @@ namespace corvane {
 
 namespace {
 
-const ClipboardItemList& emptyList() {
-  static const ClipboardItemList empty = std::make_shared<const std::vector<ClipboardItem>>();
-  return empty;
-}
-
 bool sameRow(const ClipboardHistoryModel::Entry& a, const ClipboardHistoryModel::Entry& b) {
   if (a.kind != b.kind || a.pinned != b.pinned) return false;
   return a.kind == ClipboardHistoryModel::EntryKind::header || a.item->id == b.item->id;
@@ -19,10 +14,7 @@ bool sameRow(const ClipboardHistoryModel::Entry& a, const ClipboardHistoryModel:
 }  // namespace
 
 ClipboardHistoryModel::ClipboardHistoryModel(int thumbnailSide, QObject* parent)
-    : QAbstractListModel(parent),
-      pinned_(emptyList()),
-      recent_(emptyList()),
-      images_(std::make_unique<ClipboardImageCache>(thumbnailSide)) {
+    : QAbstractListModel(parent), images_(std::make_unique<ClipboardImageCache>(thumbnailSide)) {
   connect(images_.get(), &ClipboardImageCache::thumbnailReady, this, [this](const QString& id) {
     const int row = rowOf(id.toStdString());
     if (row < 0) return;
@@ -37,22 +29,24 @@ QString ClipboardHistoryModel::headerTitle(bool pinned) {
 
 std::vector<ClipboardHistoryModel::Entry> ClipboardHistoryModel::buildEntries() const {
   std::vector<Entry> out;
-  out.reserve(pinned_->size() + recent_->size() + 2);
-  for (const auto* list : {&pinned_, &recent_}) {
-    if ((*list)->empty()) continue;
-    const bool pinned = list == &pinned_;
+  out.reserve(pinned_.size() + recent_.size() + 2);
+  for (const auto* slice : {&pinned_, &recent_}) {
+    if (slice->empty()) continue;
+    const bool pinned = slice == &pinned_;
     out.push_back(Entry{EntryKind::header, pinned, nullptr});
-    for (const ClipboardItem& item : **list) out.push_back(Entry{EntryKind::item, pinned, &item});
+    for (const ClipboardItem& item : *slice) out.push_back(Entry{EntryKind::item, pinned, &item});
   }
   return out;
 }
 
 void ClipboardHistoryModel::setItems(ClipboardItemList pinned, ClipboardItemList recent) {
+  setItems(ItemSlice(std::move(pinned)), ItemSlice(std::move(recent)));
+}
+
+void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& recent) {
   // The old lists stay alive until the rows stop pointing into them.
-  ClipboardItemList oldPinned = std::move(pinned_);
-  ClipboardItemList oldRecent = std::move(recent_);
-  pinned_ = pinned ? std::move(pinned) : emptyList();
-  recent_ = recent ? std::move(recent) : emptyList();
+  const ItemSlice oldPinned = std::exchange(pinned_, pinned);
+  const ItemSlice oldRecent = std::exchange(recent_, recent);
   std::vector<Entry> next = buildEntries();
 
   bool same = next.size() == entries_.size();
@@ -94,7 +88,7 @@ int ClipboardHistoryModel::rowOf(const std::string& itemId) const {
 }
 
 const ClipboardItemList& ClipboardHistoryModel::listOf(const Entry& entry) const {
-  return entry.pinned ? pinned_ : recent_;
+  return entry.pinned ? pinned_.source() : recent_.source();
 }
 
 ClipboardImageCache::Thumbnail ClipboardHistoryModel::thumbnailAt(int row) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "corvane/features/clipboard/domain/entities/item_slice.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
 
 namespace corvane {
@@ -41,6 +42,8 @@ class ClipboardHistoryModel : public QAbstractListModel {
   // only the rows whose item changed are announced; otherwise the model is reset. Thumbnails
   // are kept by item id either way.
   void setItems(ClipboardItemList pinned, ClipboardItemList recent);
+  // The same from views of the state holders' shared lists (no item is copied).
+  void setItems(const ItemSlice& pinned, const ItemSlice& recent);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -55,15 +58,15 @@ class ClipboardHistoryModel : public QAbstractListModel {
   bool isEmpty() const { return entries_.empty(); }
 
   ClipboardImageCache& images() { return *images_; }
-  const ClipboardItemList& pinnedItems() const { return pinned_; }
-  const ClipboardItemList& recentItems() const { return recent_; }
+  const ItemSlice& pinnedItems() const { return pinned_; }
+  const ItemSlice& recentItems() const { return recent_; }
 
  private:
   std::vector<Entry> buildEntries() const;
   const ClipboardItemList& listOf(const Entry& entry) const;
 
-  ClipboardItemList pinned_;
-  ClipboardItemList recent_;
+  ItemSlice pinned_;
+  ItemSlice recent_;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, int> rowById_;
   std::unique_ptr<ClipboardImageCache> images_;

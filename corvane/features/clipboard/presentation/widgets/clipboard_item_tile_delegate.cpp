@@ -138,6 +138,10 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
       texts_.typeBadge(item, item.type == ClipboardItemType::text && texts_.isCode(item));
   if (!badge.isEmpty())
     previewRight = paintBadge(p, previewRight, centreY, badge, c.primary) - kSpacing;
+  if (hovered && texts_.hoverBadge) {
+    if (const auto extra = texts_.hoverBadge(item))
+      previewRight = paintBadge(p, previewRight, centreY, extra->first, extra->second) - kSpacing;
+  }
 
   // The preview: a thumbnail for images, one line of text otherwise.
   if (ClipboardImageCache::hasImage(item)) {

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "corvane/core/extensions/text_case.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
@@ -22,6 +24,10 @@ struct TileTexts {
   std::function<QString(const ClipboardItem&, bool isCode)> typeBadge;
   // The time since the item was last used. Default: ClipboardItemHelper::timeAgo.
   std::function<QString(const ClipboardItem&, const foundation::DateTime& now)> timeText;
+
+  // The badge a hovered row shows beside the type badge (the retention warning); nothing by
+  // default.
+  std::function<std::optional<std::pair<QString, QColor>>(const ClipboardItem&)> hoverBadge;
 
   static TileTexts defaults();
 };

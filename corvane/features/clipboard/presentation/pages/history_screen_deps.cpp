@@ -1,0 +1,47 @@
+#include "corvane/features/clipboard/presentation/pages/history_screen_deps.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+#include "corvane/app/routes/app_router.h"
+#include "corvane/app/routes/page_route_info.h"
+#include "corvane/core/services/share_service/share_service.h"
+#include "corvane/core/services/syntax_highlighter/syntax_highlighter.h"
+#include "corvane/core/services/window_controller/window_controller.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
+#include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "foundation/async/detach.h"
+#include "foundation/di/service_locator.h"
+#include "platform/link_preview/link_metadata_fetcher.h"
+
+namespace corvane {
+
+HistoryScreenDeps HistoryScreenDeps::fromLocator() {
+  auto& locator = foundation::getIt();
+  HistoryScreenDeps d;
+  d.clipboard = locator.get<ClipboardCubit>();
+  d.search = locator.get<SearchCubit>();
+  d.detail = locator.get<ClipboardDetailCubit>();
+  d.settings = locator.get<SettingsCubit>();
+  d.window = locator.get<WindowController>();
+  d.share = locator.get<ShareService>();
+  d.links = locator.get<platform::LinkMetadataFetcher>();
+  d.highlighter = locator.get<SyntaxHighlighter>();
+  d.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  d.writePlainText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  d.openEditor = [](const ClipboardItem& item) {
+    foundation::detach(appRouter().push(ClipboardEditRoute(item)), "Opening the edit screen",
+                       "ClipboardContextMenu");
+  };
+  d.openHistorySettings = [] {
+    foundation::detach(appRouter().navigate(SettingsRoute(std::nullopt, "history")),
+                       "Opening the history settings", "ClipboardView");
+  };
+  d.goBack = [] { appRouter().popTop(); };
+  return d;
+}
+
+}  // namespace corvane

@@ -1,0 +1,516 @@
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "corvane/core/extensions/text_case.h"
+#include "corvane/core/theme/theme_controller.h"
+#include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/material_icons.h"
+#include "corvane/core/widgets/safe_bloc_listener.h"
+#include "corvane/core/widgets/snack_bars.h"
+#include "corvane/core/widgets/snackbar_content.h"
+#include "corvane/core/widgets/toast_overlay.h"
+#include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
+#include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
+#include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
+#include "corvane/features/clipboard/presentation/widgets/glyph_icon.h"
+#include "corvane/features/clipboard/presentation/widgets/highlighted_preview.h"
+#include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
+#include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
+#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "corvane/l10n/localizations_of.h"
+#include "engine/frame/frame.h"
+#include "foundation/async/detach.h"
+#include "foundation/di/service_locator.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr char16_t kGlyphSource = 0xe5c3;     // apps
+constexpr char16_t kGlyphRetention = 0xe8b5;  // schedule
+constexpr char16_t kGlyphCopied = 0xe14d;     // content_copy
+constexpr char16_t kGlyphSize = 0xe1db;       // storage
+constexpr char16_t kGlyphChars = 0xe262;      // text_fields
+constexpr char16_t kGlyphSettings = 0xe8b8;   // settings
+constexpr char16_t kGlyphPin = 0xf10d;
+constexpr char16_t kGlyphUnpin = 0xe6f6;
+constexpr char16_t kGlyphDelete = 0xe872;
+
+QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QLabel* label(const QString& text, TextRole role, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  setTextRole(l, role);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QLabel* sectionLabel(const QString& text, QWidget* parent) {
+  auto* l = label(text.toUpper(), TextRole::labelSmall, parent);
+  l->setFont(AppTextStyle::functionalSmall().font());
+  l->setStyleSheet(QString("color: %1;").arg(hex(currentTheme().colors.onTertiary)));
+  return l;
+}
+
+QPushButton* pillButton(const QString& text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setIconSize(QSize(16, 16));
+  return b;
+}
+
+// Results compare as the settings state compares them: applications by bundle id, name, icon.
+bool sameResult(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b) {
+  const auto& x = a.value();
+  const auto& y = b.value();
+  const bool sameApp =
+      x.has_value() == y.has_value() &&
+      (!x || (x->bundleId == y->bundleId && x->name == y->name && x->icon == y->icon));
+  return a.status() == b.status() && a.error() == b.error() && sameApp;
+}
+
+bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// One information row: icon tile, label over value, then the action below when there is one.
+QWidget* infoRow(const QString& labelText, char16_t glyph, QWidget* value, QWidget* action,
+                 QWidget* parent) {
+  const auto& c = currentTheme().colors;
+  auto* row = new QFrame(parent);
+  row->setObjectName("infoRow");
+  row->setProperty("infoLabel", labelText);
+  row->setStyleSheet(
+      QString("#infoRow { background: %1; border-radius: 12px; }").arg(hex(c.surface)));
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(12);
+  auto* line = new QHBoxLayout();
+  line->setSpacing(12);
+  auto* tile = new QLabel(material_icons::glyph(glyph), row);
+  tile->setFixedSize(28, 28);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setFont(material_icons::font(16));
+  tile->setStyleSheet(QString("background: %1; color: %2; border-radius: 8px;")
+                          .arg(hex(c.tertiary), hex(c.onTertiary)));
+  line->addWidget(tile, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(4);
+  auto* l = label(labelText, TextRole::bodySmall, row);
+  QFont f = l->font();
+  f.setPointSizeF(11);
+  l->setFont(f);
+  QColor dim = c.onSurface;
+  dim.setAlphaF(0.7);
+  l->setStyleSheet(QString("color: %1;").arg(hex(dim)));
+  texts->addWidget(l);
+  value->setParent(row);
+  texts->addWidget(value);
+  line->addLayout(texts, 1);
+  column->addLayout(line);
+  if (action) {
+    action->setParent(row);
+    column->addWidget(action, 0, Qt::AlignLeft);
+  }
+  return row;
+}
+
+}  // namespace
+
+QString boundedPreviewText(const std::string& content) {
+  std::size_t cut = std::min(content.size(), kPreviewPrefixBytes);
+  while (cut < content.size() && cut > 0 &&
+         (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80)
+    --cut;
+  std::size_t lines = 0, end = 0;
+  while (end < cut) {
+    if (content[end] == '\n' && ++lines == std::size_t(kPreviewMaxLines)) break;
+    ++end;
+  }
+  return QString::fromUtf8(content.data(), int(std::min(end, cut)));
+}
+
+ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actions actions,
+                                                   QWidget* parent)
+    : QFrame(parent),
+      deps_(std::move(deps)),
+      actions_(std::move(actions)),
+      scrollAnimation_(deps_.clock, std::chrono::milliseconds(300),
+                       QEasingCurve(QEasingCurve::InCubic)) {
+  const auto& c = currentTheme().colors;
+  setObjectName("itemDetails");
+  setFixedWidth(kWidth);
+  setStyleSheet(QString("#itemDetails { background: %1; border-top-left-radius: 24px;"
+                        " border-bottom-left-radius: 24px; }")
+                    .arg(hex(c.tertiary)));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+
+  auto* header = new QHBoxLayout();
+  header->setSpacing(12);
+  header->addWidget(label(sentenceCase("Item Details"), TextRole::headlineSmall, this), 1);
+  typeBadge_ = new ClipboardBadge(std::nullopt, QString(), this);
+  header->addWidget(typeBadge_);
+  auto* close = new QToolButton(this);
+  close->setObjectName("detailsClose");
+  close->setFont(material_icons::font(20));
+  close->setText(material_icons::glyph(material_icons::kClose));
+  close->setAutoRaise(true);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setStyleSheet("QToolButton { border: none; background: transparent; }");
+  connect(close, &QToolButton::clicked, this, [this] {
+    if (actions_.close) actions_.close();
+  });
+  header->addWidget(close);
+  column->addLayout(header);
+  column->addSpacing(16);
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setStyleSheet("QScrollArea { background: transparent; }");
+  auto* inner = new QWidget();
+  inner->setObjectName("detailsBody");
+  inner->setStyleSheet("#detailsBody { background: transparent; }");
+  body_ = new QVBoxLayout(inner);
+  body_->setContentsMargins(0, 0, 0, 0);
+  body_->setSpacing(0);
+  scroll_->setWidget(inner);
+  column->addWidget(scroll_, 1);
+  column->addSpacing(24);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(0);
+  copy_ = pillButton(sentenceCase("Copy"), this);
+  copy_->setIcon(glyphIcon(kGlyphCopied, c.onPrimary, 16));
+  copy_->setObjectName("detailsCopy");
+  pin_ = pillButton(sentenceCase("Pin"), this);
+  pin_->setObjectName("detailsPin");
+  delete_ = pillButton(sentenceCase("Delete"), this);
+  delete_->setIcon(glyphIcon(kGlyphDelete, c.error, 16));
+  delete_->setObjectName("detailsDelete");
+  const QString pill =
+      "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
+  copy_->setStyleSheet(pill.arg(
+      QString("background: %1; color: %2; border: none;").arg(hex(c.primary), hex(c.onPrimary))));
+  pin_->setStyleSheet(pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
+                                   .arg(hex(c.onSurface), hex(c.outline))));
+  delete_->setStyleSheet(
+      pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
+                   .arg(hex(c.error), hex(c.errorContainer))));
+  for (auto* b : {copy_, pin_, delete_}) b->setFont(AppTextStyle::labelMedium().font());
+  buttons->addWidget(copy_, 1);
+  buttons->addSpacing(12);
+  buttons->addWidget(pin_, 1);
+  buttons->addSpacing(8);
+  buttons->addWidget(delete_, 1);
+  column->addLayout(buttons);
+
+  connect(copy_, &QPushButton::clicked, this, [this] {
+    if (actions_.copy) actions_.copy();
+  });
+  const auto afterFrame = [this](std::function<void()> ClipboardItemDetailsView::Actions::*which) {
+    QPointer<ClipboardItemDetailsView> self(this);
+    engine::Frame::instance().addPostFrameCallback([self, which] {
+      if (self && (self->actions_.*which)) (self->actions_.*which)();
+    });
+    engine::Frame::instance().scheduleFrame();
+  };
+  connect(pin_, &QPushButton::clicked, this,
+          [afterFrame] { afterFrame(&ClipboardItemDetailsView::Actions::togglePin); });
+  connect(delete_, &QPushButton::clicked, this,
+          [afterFrame] { afterFrame(&ClipboardItemDetailsView::Actions::remove); });
+
+  if (deps_.settings) {
+    // The source row and the ignored badge follow the settings.
+    settingsSub_ = deps_.settings->stream().listen([this](const SettingsState&) { rebuild(); });
+  }
+  rebuild();
+}
+
+ClipboardItemDetailsView::~ClipboardItemDetailsView() { settingsSub_.cancel(); }
+
+void ClipboardItemDetailsView::setItem(const ClipboardItem& item) {
+  const bool other = item.id != item_.id;
+  item_ = item;
+  rebuild();
+  if (other && scroll_->verticalScrollBar()->value() > 0) {
+    const int from = scroll_->verticalScrollBar()->value();
+    QPointer<QScrollArea> area(scroll_);
+    scrollAnimation_.start([area, from](double t) {
+      if (area) area->verticalScrollBar()->setValue(int(from * (1 - t)));
+    });
+  }
+}
+
+void ClipboardItemDetailsView::rebuild() {
+  const auto badge = ClipboardUiHelper::typeBadgeLabel(item_);
+  typeBadge_->setVisible(badge.has_value());
+  if (badge) typeBadge_->setLabel(std::nullopt, *badge);
+  pin_->setText(sentenceCase(item_.isPinned ? "Unpin" : "Pin"));
+  pin_->setIcon(
+      glyphIcon(item_.isPinned ? kGlyphUnpin : kGlyphPin, currentTheme().colors.onSurface, 16));
+
+  while (QLayoutItem* child = body_->takeAt(0)) {
+    if (QWidget* w = child->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete child;
+  }
+  QWidget* inner = scroll_->widget();
+  body_->addWidget(sectionLabel("Preview", inner));
+  body_->addSpacing(8);
+  previewCard_ = buildPreview(inner);
+  body_->addWidget(previewCard_);
+  body_->addSpacing(24);
+  body_->addWidget(sectionLabel("Information", inner));
+  body_->addSpacing(8);
+  info_ = buildInfo(inner);
+  body_->addWidget(info_);
+  body_->addStretch();
+}
+
+QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
+  const auto& c = currentTheme().colors;
+  auto* card = new QFrame(parent);
+  card->setObjectName("previewCard");
+  card->setStyleSheet(
+      QString("#previewCard { background: %1; border-radius: 14px; }").arg(hex(c.surface)));
+  const int windowHeight = window() && window() != this ? window()->height() : 640;
+  card->setFixedHeight(std::max(160, windowHeight / 2));
+  auto* outer = new QVBoxLayout(card);
+  outer->setContentsMargins(16, 16, 16, 16);
+  auto* area = new QScrollArea(card);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  // Panel and card padding, and room for the panel's scroll bar.
+  const int contentWidth = kWidth - 48 - 32 - 16;
+
+  const bool isImageFile = item_.type == ClipboardItemType::file && item_.filePath &&
+                           ClipboardImageCache::hasImage(item_);
+  if ((item_.type == ClipboardItemType::image && item_.imageBytes) || isImageFile) {
+    auto* probe = new CachedClipboardImage(item_.imageBytes ? &*item_.imageBytes : nullptr,
+                                           QString::fromStdString(item_.filePath.value_or("")),
+                                           std::nullopt, std::nullopt, content, contentWidth);
+    column->addWidget(probe, 0, Qt::AlignLeft | Qt::AlignTop);
+  } else if (item_.type == ClipboardItemType::file) {
+    auto* l = label(QString::fromStdString(item_.filePath.value_or(item_.content)),
+                    TextRole::bodyMedium, content);
+    l->setWordWrap(true);
+    column->addWidget(l);
+  } else if ((item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) &&
+             deps_.highlighter && ClipboardItemCodeExtension::isCode(item_)) {
+    const QString text = boundedPreviewText(item_.content);
+    column->addWidget(highlightedPreview(*deps_.highlighter, text.toStdString(),
+                                         currentTheme().brightness == Brightness::dark, content));
+  } else if (!item_.isEmpty()) {
+    auto* l = label(boundedPreviewText(item_.content), TextRole::bodyMedium, content);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(l);
+    if (item_.type == ClipboardItemType::url)
+      column->addWidget(new LinkPreviewWidget(QString::fromStdString(item_.content), deps_.settings,
+                                              deps_.links, content));
+  }
+  column->addStretch();
+  previewContent_ = content;
+  area->setWidget(content);
+  outer->addWidget(area);
+  return card;
+}
+
+QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  const auto& c = currentTheme().colors;
+
+  const bool showSource = !deps_.settings || !deps_.settings->state().settings.value() ||
+                          deps_.settings->state().settings.value()->showSourceApp;
+  const auto app = item_.sourceApp();
+  if (showSource && app && !isBlank(app->bundleId)) {
+    const auto excluded =
+        deps_.settings ? deps_.settings->state().excludedApps() : std::vector<SourceApp>{};
+    auto* value = new QWidget();
+    auto* row = new QHBoxLayout(value);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* icon = new QLabel(value);
+    icon->setFixedSize(16, 16);
+    QPixmap pix;
+    if (app->icon) pix.loadFromData(app->icon->data(), uint(app->icon->size()));
+    if (!pix.isNull()) {
+      icon->setPixmap(pix.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+      icon->setFont(material_icons::font(14));
+      icon->setText(material_icons::glyph(kGlyphSource));
+    }
+    row->addWidget(icon);
+    auto* name = label(QString::fromStdString(app->name), TextRole::bodySmall, value);
+    QFont f = name->font();
+    f.setPointSizeF(12);
+    name->setFont(f);
+    row->addWidget(name);
+    if (item_.getIsSourceAppExcluded(excluded)) {
+      row->addSpacing(12);
+      QColor red = c.error;
+      red.setAlphaF(0.75);
+      row->addWidget(new ClipboardBadge(red, "Ignored", value));
+    }
+    row->addStretch();
+    column->addWidget(infoRow(sentenceCase("Source"), kGlyphSource, value,
+                              new SourceAppPrivacyControl(item_, deps_.settings), box));
+  }
+
+  auto* manage = new QToolButton();
+  manage->setObjectName("manageRetention");
+  manage->setText(sentenceCase("Manage Retention"));
+  manage->setIcon(glyphIcon(kGlyphSettings, c.onSurface, 14));
+  manage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  manage->setCursor(Qt::PointingHandCursor);
+  QFont mf = AppTextStyle::bodySmall().font();
+  mf.setUnderline(true);
+  manage->setFont(mf);
+  manage->setStyleSheet(QString("QToolButton { border: none; background: transparent; color: %1; }")
+                            .arg(hex(c.onSurface)));
+  connect(manage, &QToolButton::clicked, this, [this] {
+    if (deps_.detail) deps_.detail->clearSelection();
+    if (deps_.openHistorySettings) deps_.openHistorySettings();
+  });
+  column->addWidget(infoRow(
+      "Retention Days", kGlyphRetention,
+      new RetentionWarningBadge(item_, RetentionDisplayMode::details, deps_.settings, deps_.clock),
+      manage, box));
+
+  const QString copied =
+      QString::fromStdString(ClipboardItemHelper::timeAgo(item_, deps_.clock->now())) + " · " +
+      ClipboardUiHelper::userFacingCreatedAt(item_);
+  auto* copiedValue = label(copied, TextRole::bodySmall, nullptr);
+  copiedValue->setWordWrap(true);
+  column->addWidget(infoRow(sentenceCase("Copied"), kGlyphCopied, copiedValue, nullptr, box));
+  column->addWidget(
+      infoRow(sentenceCase("Size"), kGlyphSize,
+              label(QString::fromStdString(item_.userFacingSize()), TextRole::bodySmall, nullptr),
+              nullptr, box));
+  if (item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) {
+    const int chars = QString::fromStdString(item_.content).size();
+    column->addWidget(infoRow(sentenceCase("Characters"), kGlyphChars,
+                              label(QString::number(chars), TextRole::bodySmall, nullptr), nullptr,
+                              box));
+  }
+  return box;
+}
+
+QStringList ClipboardItemDetailsView::infoLabels() const {
+  QStringList out;
+  if (!info_) return out;
+  for (auto* row : info_->findChildren<QFrame*>("infoRow", Qt::FindDirectChildrenOnly))
+    out << row->property("infoLabel").toString();
+  return out;
+}
+
+SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
+                                                 std::shared_ptr<SettingsCubit> settings,
+                                                 QWidget* parent)
+    : QPushButton(parent), item_(item), settings_(std::move(settings)) {
+  setObjectName("sourceAppPrivacyControl");
+  const auto excluded = settings_ ? settings_->state().excludedApps() : std::vector<SourceApp>{};
+  ignored_ = item_.getIsSourceAppExcluded(excluded);
+  const auto app = item_.sourceApp();
+  const QString name = app ? QString::fromStdString(app->name) : QString();
+  const auto& texts = localizationsOf(this);
+  setText(ignored_ ? texts.resumeTrackingApp(name) : texts.stopTrackingApp(name));
+  const auto& c = currentTheme().colors;
+  QColor fg = c.onError;
+  fg.setAlphaF(0.95);
+  QFont f = AppTextStyle::bodySmall().font();
+  f.setPointSizeF(11);
+  f.setWeight(QFont::Medium);
+  setFont(f);
+  setCursor(Qt::PointingHandCursor);
+  setStyleSheet(QString("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                        " border-radius: 6px; padding: 4px 10px; }")
+                    .arg(hex(fg), hex(c.outline)));
+  connect(this, &QPushButton::clicked, this, [this, name] {
+    const auto& texts = localizationsOf(this);
+    SnackBars::hideCurrent(this);
+    SnackBar bar;
+    bar.content =
+        new SnackbarContent(std::nullopt, ignored_ ? texts.resumeTrackingAppConfirmation(name)
+                                                   : texts.stopTrackingAppConfirmation(name));
+    bar.duration = std::chrono::hours(24 * 365);  // until acted on or dismissed
+    auto settings = settings_;
+    auto app = item_.sourceApp();
+    bar.action = SnackBarAction{sentenceCase("Confirm"), [settings, app] {
+                                  if (settings)
+                                    foundation::detach(settings->toggleAppExclusion(app),
+                                                       "Changing an application's tracking",
+                                                       "SourceAppPrivacyControl");
+                                }};
+    SnackBars::show(this, std::move(bar));
+  });
+}
+
+SideEffectList sourceAppPrivacyControlSideEffects(std::shared_ptr<SettingsCubit> settings,
+                                                  std::shared_ptr<ClipboardDetailCubit> detail,
+                                                  std::shared_ptr<foundation::Clock> clock) {
+  using Listener = SafeBlocListener<SettingsCubit>;
+  const auto react = [detail, clock](bool excluded) {
+    return [detail, clock, excluded](QWidget* context, const SettingsState& s) {
+      const auto& result = excluded ? s.excludeAppResult : s.includeAppResult;
+      if (result.isSuccess() && result.value()) {
+        const auto& texts = localizationsOf(context);
+        const QString name = QString::fromStdString(result.value()->name);
+        Toast toast;
+        toast.title = excluded ? texts.appNoLongerTracked(name) : texts.trackingResumedForApp(name);
+        toast.description = excluded ? texts.appNoLongerTrackedDescription(name)
+                                     : texts.trackingResumedForAppDescription(name);
+        toast.kind = ToastKind::success;
+        toast.displayTime = std::chrono::seconds(10);
+        ToastOverlay::show(context, toast, clock);
+      }
+      auto holder = detail ? detail : foundation::getIt().get<ClipboardDetailCubit>();
+      holder->clearSelection();
+    };
+  };
+  const auto holder = [settings] {
+    return settings ? settings : foundation::getIt().get<SettingsCubit>();
+  };
+  return {
+      [holder, react](QWidget* child) -> QWidget* {
+        return new Listener(
+            holder(),
+            [](const SettingsState& a, const SettingsState& b) {
+              return !sameResult(a.excludeAppResult, b.excludeAppResult);
+            },
+            react(true), child);
+      },
+      [holder, react](QWidget* child) -> QWidget* {
+        return new Listener(
+            holder(),
+            [](const SettingsState& a, const SettingsState& b) {
+              return !sameResult(a.includeAppResult, b.includeAppResult);
+            },
+            react(false), child);
+      },
+  };
+}
+
+}  // namespace corvane

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QFrame>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+
+#include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/core/widgets/clock_animation.h"
+#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "corvane/features/clipboard/presentation/pages/history_screen_deps.h"
+#include "foundation/stream/subscription.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace corvane {
+
+class ClipboardBadge;
+
+// The largest part of a text the preview shows: a bounded prefix, then at most 500 lines, so a
+// text of many megabytes costs the same as a short one (copy and paste still use all of it).
+inline constexpr std::size_t kPreviewPrefixBytes = 64 * 1024;
+inline constexpr int kPreviewMaxLines = 500;
+QString boundedPreviewText(const std::string& content);
+
+// The side panel of the selected item: type, preview, information (source with its tracking
+// control, retention, copied, size, characters) and Copy / Pin / Delete.
+class ClipboardItemDetailsView : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 380;
+
+  struct Actions {
+    std::function<void()> close, copy, remove, togglePin;
+  };
+
+  ClipboardItemDetailsView(HistoryScreenDeps deps, Actions actions, QWidget* parent = nullptr);
+  ~ClipboardItemDetailsView() override;
+
+  // Shows the item; another item's id scrolls back to the top.
+  void setItem(const ClipboardItem& item);
+  const ClipboardItem& item() const { return item_; }
+
+  // The information rows' labels as shown, in order (tests).
+  QStringList infoLabels() const;
+  QPushButton* pinButton() const { return pin_; }
+  QPushButton* copyButton() const { return copy_; }
+  QPushButton* deleteButton() const { return delete_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  QWidget* previewContent() const { return previewContent_; }
+
+ private:
+  void rebuild();
+  QWidget* buildPreview(QWidget* parent);
+  QWidget* buildInfo(QWidget* parent);
+
+  HistoryScreenDeps deps_;
+  Actions actions_;
+  ClipboardItem item_ = ClipboardItem::empty();
+  ClipboardBadge* typeBadge_;
+  QScrollArea* scroll_;
+  QVBoxLayout* body_;
+  QWidget* previewContent_ = nullptr;
+  QWidget* info_ = nullptr;
+  QWidget* previewCard_ = nullptr;
+  QPushButton* copy_;
+  QPushButton* pin_;
+  QPushButton* delete_;
+  ClockAnimation scrollAnimation_;
+  foundation::Subscription settingsSub_;
+};
+
+// The Stop tracking / Resume tracking button of the source row: asks in a snack bar, and
+// Confirm changes the application's tracking.
+class SourceAppPrivacyControl : public QPushButton {
+  Q_OBJECT
+ public:
+  SourceAppPrivacyControl(const ClipboardItem& item, std::shared_ptr<SettingsCubit> settings,
+                          QWidget* parent = nullptr);
+  bool ignored() const { return ignored_; }
+
+ private:
+  ClipboardItem item_;
+  std::shared_ptr<SettingsCubit> settings_;
+  bool ignored_;
+};
+
+// The listeners that confirm a change of tracking with a 10 s toast and close the details
+// (clearSelection) whatever the outcome; absent holders are taken from the locator.
+SideEffectList sourceAppPrivacyControlSideEffects(
+    std::shared_ptr<SettingsCubit> settings = nullptr,
+    std::shared_ptr<ClipboardDetailCubit> detail = nullptr,
+    std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace corvane {
+
+// The application icon, 32 x 32 with rounded corners, and optionally "Tarvolt" beside it.
+class AppLogo : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AppLogo(bool showName, QWidget* parent = nullptr);
+  void setShowName(bool showName);
+  bool showsName() const;
+
+ private:
+  QLabel* name_;
+};
+
+// One entry of the rail. Unfolded: icon, label and, when selected, a small primary bar;
+// folded: the icon alone with the label as tooltip.
+class SidebarItem : public QWidget {
+  Q_OBJECT
+ public:
+  SidebarItem(char16_t icon, const QString& label, std::function<void()> onTap, bool selected,
+              QWidget* parent = nullptr);
+
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+  void setExpanded(bool expanded);
+  bool isHovered() const { return hovered_; }
+  QString label() const { return label_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  char16_t icon_;
+  QString label_;
+  std::function<void()> onTap_;
+  bool selected_;
+  bool expanded_ = true;
+  bool hovered_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,511 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "corvane/core/widgets/snack_bars.h"
+#include "corvane/core/widgets/toast_overlay.h"
+#include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
+#include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
+#include "corvane/features/clipboard/presentation/widgets/history_tile_texts.h"
+#include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
+#include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
+#include "corvane/features/clipboard/presentation/widgets/search_field.h"
+#include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using ScreenFixture = ::history_test::ScreenFixture;
+
+ClipboardItem at(ScreenFixture& f, const std::string& id, ClipboardItemType type,
+                 const std::string& content, bool pinned = false, int minutesAgo = 5) {
+  ClipboardItem i = history_test::item(id, type, content, minutesAgo);
+  i.createdAt = f.clock->now().subtract(std::chrono::minutes(minutesAgo));
+  i.updatedAt = i.createdAt;
+  i.isPinned = pinned;
+  i.contentHash = ClipboardDetailCubit::computeContentHash(content, std::nullopt, std::nullopt,
+                                                           std::nullopt, type);
+  return i;
+}
+
+std::vector<std::string> rowKeys(const ClipboardHistoryModel& model) {
+  std::vector<std::string> out;
+  for (int r = 0; r < model.rowCount(); ++r)
+    out.push_back(
+        model.data(model.index(r), ClipboardHistoryModel::KeyRole).toString().toStdString());
+  return out;
+}
+
+struct Screen {
+  ScreenFixture& f;
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  ClipboardView* view;
+  explicit Screen(ScreenFixture& fixture) : f(fixture) {
+    view = new ClipboardView(f.deps(), window.get());
+    window->resize(900, 640);
+    view->resize(900, 640);
+    window->show();
+    f.settle();
+  }
+  int rowOf(const std::string& id) const { return view->model()->rowOf(id); }
+  void openPanelFor(const std::string& id) {
+    view->clickRow(rowOf(id));
+    f.clock->advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    f.settle();
+    f.clock->advance(200ms);
+    f.settle();
+  }
+};
+
+TEST(HistoryScreen, SectionsEmptyStatesAndTheListKey) {
+  ScreenFixture f;
+  Screen s(f);
+  EXPECT_TRUE(s.view->showsEmptyState());
+  EXPECT_EQ(s.view->emptyMessage(), "Your clipboard items will appear here.");
+  EXPECT_EQ(s.view->listKey(), "list_false_ClipboardItemType.unknown");
+
+  f.show({at(f, "p", ClipboardItemType::text, "pinned one", true)});
+  EXPECT_FALSE(s.view->showsEmptyState());
+  EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Pinned", "pinned:p"}));
+
+  f.show({at(f, "r", ClipboardItemType::url, "https://example.org", false, 1)});
+  EXPECT_EQ(rowKeys(*s.view->model()),
+            (std::vector<std::string>{"header:Pinned", "pinned:p", "header:Recent", "recent:r"}));
+
+  f.search->search("nothing matches this");
+  f.settle();
+  EXPECT_TRUE(s.view->showsEmptyState());
+  EXPECT_EQ(s.view->emptyMessage(), "No results found");
+  EXPECT_EQ(s.view->listKey(), "list_true_ClipboardItemType.unknown");
+
+  f.search->clear();
+  f.search->setFilterType(ClipboardItemType::url);
+  f.settle();
+  EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:r"}));
+  EXPECT_EQ(s.view->listKey(), "list_true_ClipboardItemType.url");
+  f.search->setFilterType(ClipboardItemType::unknown);
+  f.settle();
+  EXPECT_EQ(rowKeys(*s.view->model()).size(), 4u);
+}
+
+TEST(HistoryScreen, ASingleClickSelectsOnlyOnceItCannotBeADoubleClick) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  Screen s(f);
+  s.view->clickRow(s.rowOf("a"));
+  f.settle();
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  f.clock->advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+  f.settle();
+  ASSERT_TRUE(f.detail->state().hasClipboardItem());
+  EXPECT_FALSE(s.view->contentTakesInput());
+  f.clock->advance(200ms);
+  f.settle();
+  EXPECT_DOUBLE_EQ(s.view->panelValue(), 1.0);
+  EXPECT_EQ(s.view->panel()->geometry().right(), s.view->width() - 1);
+  EXPECT_TRUE(s.view->barrier()->barrierShown());
+
+  // A click on the dimmed list closes the panel.
+  QTest::mouseClick(s.view->barrier(), Qt::LeftButton, {}, QPoint(50, 300));
+  f.settle();
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  f.clock->advance(200ms);
+  f.settle();
+  EXPECT_DOUBLE_EQ(s.view->panelValue(), 0.0);
+  EXPECT_FALSE(s.view->barrier()->barrierShown());
+  EXPECT_TRUE(s.view->contentTakesInput());
+}
+
+TEST(HistoryScreen, DoubleClickPastesIntoTheRememberedApplicationAndTheOutcomeIsShown) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  Screen s(f);
+
+  // No remembered application, or a blank one: nothing.
+  s.view->doubleClickRow(s.rowOf("a"));
+  f.window->last = SourceApp{"  ", "Blank", std::nullopt};
+  s.view->doubleClickRow(s.rowOf("a"));
+  f.settle();
+  EXPECT_TRUE(f.paste->pastes.empty());
+
+  f.window->last = SourceApp{"org.example.Editor", "Editor", std::nullopt};
+  s.view->clickRow(s.rowOf("a"));
+  s.view->doubleClickRow(s.rowOf("a"));
+  for (int i = 0; i < 5; ++i) {
+    f.clock->advance(100ms);
+    f.frame();
+  }
+  EXPECT_EQ(f.paste->pastes, std::vector<std::string>{"org.example.Editor"});
+  EXPECT_FALSE(f.detail->state().hasClipboardItem()) << "the double click's first click selected";
+  EXPECT_EQ(f.window->hides, 1);
+  EXPECT_EQ(SnackBars::current(s.view), nullptr);
+
+  f.paste->error = "no access";
+  s.view->doubleClickRow(s.rowOf("a"));
+  for (int i = 0; i < 5; ++i) {
+    f.clock->advance(100ms);
+    f.frame();
+  }
+  EXPECT_EQ(f.window->hides, 1);
+  ASSERT_NE(SnackBars::current(s.view), nullptr);
+}
+
+TEST(HistoryScreen, MenuActionsReachTheirHolders) {
+  ScreenFixture f;
+  ClipboardItem file = at(f, "f", ClipboardItemType::file, "report.pdf");
+  file.filePath = "/home/u/report.pdf";
+  ClipboardItem noPath = at(f, "n", ClipboardItemType::file, "gone");
+  f.show({at(f, "t", ClipboardItemType::text, "alpha", false, 4),
+          at(f, "u", ClipboardItemType::url, "example.org/page", false, 3),
+          at(f, "j", ClipboardItemType::url, "javascript:alert(1)", true, 2), file, noPath});
+  Screen s(f);
+  const auto item = [&](const std::string& id) {
+    return *s.view->model()->entryAt(s.rowOf(id)).item;
+  };
+  using A = ClipboardMenuAction;
+
+  s.view->runMenuAction(A::openLink, item("u"), std::nullopt);
+  s.view->runMenuAction(A::openLink, item("j"), std::nullopt);
+  EXPECT_EQ(f.opened, std::vector<QUrl>{QUrl("https://example.org/page")});
+
+  s.view->runMenuAction(A::copyPath, item("f"), std::nullopt);
+  s.view->runMenuAction(A::copyPath, item("n"), std::nullopt);
+  EXPECT_EQ(f.written, (std::vector<QString>{"/home/u/report.pdf", ""}));
+
+  s.view->runMenuAction(A::share, item("f"), std::nullopt);
+  s.view->runMenuAction(A::share, item("u"), std::nullopt);
+  s.view->runMenuAction(A::share, item("t"), std::nullopt);
+  f.settle();
+  EXPECT_EQ(f.share->calls, (std::vector<std::string>{"file:/home/u/report.pdf",
+                                                      "url:example.org/page", "text:alpha"}));
+
+  s.view->runMenuAction(A::edit, item("t"), std::nullopt);
+  EXPECT_EQ(f.edited, std::vector<std::string>{"t"});
+  ASSERT_TRUE(f.detail->state().hasClipboardItem());
+  f.detail->clearSelection();
+  f.settle();
+
+  s.view->runMenuAction(A::togglePin, item("t"), std::nullopt);
+  f.settle();
+  ASSERT_FALSE(f.store->upserts.empty());
+  EXPECT_TRUE(f.store->upserts.back().isPinned);
+
+  s.view->runMenuAction(A::deleteItem, item("u"), std::nullopt);
+  f.settle();
+  EXPECT_EQ(f.store->deletes, std::vector<std::string>{"u"});
+
+  s.view->runMenuAction(A::pasteToApp, item("t"), SourceApp{"org.example.Term", "Term", {}});
+  for (int i = 0; i < 4; ++i) {
+    f.clock->advance(100ms);
+    f.settle();
+  }
+  EXPECT_EQ(f.paste->pastes, std::vector<std::string>{"org.example.Term"});
+
+  s.view->runMenuAction(A::clearHistory, item("t"), std::nullopt);
+  f.settle();
+  EXPECT_EQ(f.store->clears, 1);
+  EXPECT_TRUE(s.view->showsEmptyState()) << "pinned items go too";
+}
+
+TEST(HistoryScreen, AFailedShareIsToldInAToast) {
+  ScreenFixture f;
+  f.show({at(f, "t", ClipboardItemType::text, "alpha")});
+  Screen s(f);
+  f.share->error = "no share sheet";
+  s.view->runMenuAction(ClipboardMenuAction::share, *s.view->model()->entryAt(1).item,
+                        std::nullopt);
+  f.settle();
+  const auto toasts = ToastOverlay::shown(s.view);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0]->kind(), ToastKind::error);
+}
+
+TEST(HistoryScreen, TheMenuOfARowOffersThePasteOfTheRememberedApplication) {
+  ScreenFixture f;
+  f.show({at(f, "t", ClipboardItemType::text, "alpha")});
+  Screen s(f);
+  f.window->last = SourceApp{"org.example.Editor", "Editor", std::nullopt};
+  std::unique_ptr<ClipboardContextMenu> menu(s.view->openContextMenu(1, {}, false));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->actionsShown().front(), ClipboardMenuAction::pasteToApp);
+  EXPECT_EQ(menu->actions().front()->text(), "Paste to Editor");
+}
+
+TEST(HistoryScreen, SearchFieldAndTypeFilterDriveTheList) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "Alpha Beta", false, 3),
+          at(f, "b", ClipboardItemType::text, "gamma", false, 2),
+          at(f, "i", ClipboardItemType::image, "", false, 1)});
+  Screen s(f);
+  QTest::keyClicks(s.view->searchField()->editor(), "alp");
+  f.clock->advance(299ms);
+  f.settle();
+  EXPECT_EQ(f.search->state().query, "");
+  f.clock->advance(1ms);
+  f.settle();
+  EXPECT_EQ(f.search->state().query, "alp");
+  EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:a"}));
+
+  s.view->searchField()->clearButton()->click();
+  f.settle();
+  EXPECT_EQ(f.search->state().query, "");
+  EXPECT_TRUE(s.view->searchField()->editor()->text().isEmpty()) << "search mode ended";
+
+  std::unique_ptr<QMenu> menu(s.view->typeFilter()->buildMenu());
+  QStringList labels;
+  for (auto* a : menu->actions()) labels << a->text();
+  EXPECT_EQ(labels,
+            (QStringList{"All Types", "Text Only", "Link Only", "Image Only", "File Only"}));
+  EXPECT_TRUE(menu->actions()[0]->isChecked());
+  menu->actions()[3]->trigger();
+  f.settle();
+  EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:i"}));
+}
+
+TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
+  ScreenFixture f;
+  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
+  text.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  ClipboardItem image = history_test::imageItem("i", history_test::png(40, 20));
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  panel.setItem(text);
+  EXPECT_EQ(panel.infoLabels(),
+            (QStringList{"Source", "Retention Days", "Copied", "Size", "Characters"}));
+  panel.setItem(image);
+  EXPECT_EQ(panel.infoLabels(), (QStringList{"Retention Days", "Copied", "Size"}));
+  f.changeSettings([](UserSettings& s) { s.showSourceApp = false; });
+  panel.setItem(text);
+  EXPECT_EQ(panel.infoLabels(), (QStringList{"Retention Days", "Copied", "Size", "Characters"}));
+  EXPECT_EQ(panel.pinButton()->text(), "Pin");
+  text.isPinned = true;
+  panel.setItem(text);
+  EXPECT_EQ(panel.pinButton()->text(), "Unpin");
+}
+
+TEST(DetailsPanel, AHugeTextIsPreviewedFromABoundedPrefix) {
+  std::string huge;
+  huge.reserve(20u << 20);
+  while (huge.size() < (20u << 20)) huge += "line of text é\n";
+  const QString shown = boundedPreviewText(huge);
+  EXPECT_LE(shown.toUtf8().size(), int(kPreviewPrefixBytes));
+  EXPECT_LE(shown.count('\n'), kPreviewMaxLines);
+  // A cut never splits a character.
+  EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+  EXPECT_EQ(boundedPreviewText("short"), "short");
+}
+
+TEST(DetailsPanel, ActionsRunOnlyWithASelection) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  Screen s(f);
+  s.view->panel()->deleteButton()->click();
+  f.frame();
+  EXPECT_TRUE(f.store->deletes.empty());
+  s.openPanelFor("a");
+  s.view->panel()->pinButton()->click();
+  f.frame();
+  ASSERT_FALSE(f.store->upserts.empty());
+  EXPECT_TRUE(f.store->upserts.back().isPinned);
+  s.view->panel()->deleteButton()->click();
+  f.frame();
+  EXPECT_EQ(f.store->deletes, std::vector<std::string>{"a"});
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+}
+
+TEST(LinkPreview, HiddenAndShownAgainAsTheSettingChanges) {
+  ScreenFixture f;
+  platform::LinkMetadata meta;
+  meta.url = QUrl("https://example.org/");
+  meta.title = "Example page";
+  f.links->setResult("https://example.org", {meta, platform::LinkFetchFailure::none});
+  QWidget host;
+  host.resize(800, 600);
+  auto* preview = new LinkPreviewWidget("https://example.org", f.settingsCubit, f.links, &host);
+  host.show();
+  f.settle();
+  EXPECT_EQ(preview->phase(), LinkPreviewWidget::Phase::loaded);
+  EXPECT_TRUE(preview->shownTexts().contains("Example page"));
+  f.changeSettings([](UserSettings& s) { s.previewLinks = false; });
+  EXPECT_EQ(preview->phase(), LinkPreviewWidget::Phase::hidden);
+  EXPECT_TRUE(preview->isHidden());
+  f.changeSettings([](UserSettings& s) { s.previewLinks = true; });
+  EXPECT_EQ(preview->phase(), LinkPreviewWidget::Phase::loaded);
+  EXPECT_EQ(f.links->requests().size(), 1u) << "one fetch per view";
+
+  auto* failing = new LinkPreviewWidget("https://unknown.example", f.settingsCubit, f.links, &host);
+  f.settle();
+  EXPECT_EQ(failing->phase(), LinkPreviewWidget::Phase::failed);
+  EXPECT_TRUE(failing->shownTexts().contains("Failed to load link preview"));
+}
+
+TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
+  ScreenFixture f;
+  const auto aged = [&](std::chrono::minutes age) {
+    ClipboardItem i = at(f, "a", ClipboardItemType::text, "x");
+    i.createdAt = f.clock->now().subtract(age);
+    i.updatedAt = i.createdAt;
+    return i;
+  };
+  const auto& theme = AppTheme::dark();
+  const auto badge = [&](const ClipboardItem& i, int days, RetentionDisplayMode mode) {
+    return retentionBadgeFor(i, days, mode, f.clock, theme);
+  };
+  // One day kept: 19 h old has 5 h left (a row shows it); 17 h old has 7 h (it does not).
+  EXPECT_TRUE(badge(aged(19h), 1, RetentionDisplayMode::badgeOnly));
+  EXPECT_FALSE(badge(aged(17h), 1, RetentionDisplayMode::badgeOnly));
+  EXPECT_TRUE(badge(aged(17h), 1, RetentionDisplayMode::details));
+  // 14 days is no offered choice: counted as one day.
+  EXPECT_TRUE(badge(aged(19h), 14, RetentionDisplayMode::badgeOnly));
+  EXPECT_FALSE(badge(aged(19h), 7, RetentionDisplayMode::badgeOnly));
+  EXPECT_FALSE(badge(aged(24h * 400), 36500, RetentionDisplayMode::details));
+  const auto expired = badge(aged(25h), 1, RetentionDisplayMode::details);
+  ASSERT_TRUE(expired);
+  EXPECT_EQ(expired->label, "Expired");
+  EXPECT_EQ(expired->color, theme.colors.error);
+
+  // In a row it shows only while hovered.
+  TileTexts texts = historyTileTexts(f.settingsCubit, f.clock);
+  f.changeSettings([](UserSettings& s) { s.retentionDays = 1; });
+  EXPECT_TRUE(texts.hoverBadge(aged(19h)));
+  ClipboardHistoryModel model;
+  model.setItems(nullptr, history_test::list({aged(19h)}));
+  ClipboardItemTileDelegate delegate(theme, f.clock, texts);
+  QImage plain(600, 80, QImage::Format_ARGB32), hovered = plain;
+  for (auto* image : {&plain, &hovered}) {
+    image->fill(Qt::black);
+    QPainter p(image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 600, 80);
+    if (image == &hovered) option.state |= QStyle::State_MouseOver;
+    delegate.paint(&p, option, model.index(1));
+  }
+  // The badge is drawn in the warning colour only on the hovered row.
+  const auto hasWarningPixel = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 130 && c.green() < 190 && c.blue() < 80) return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(hasWarningPixel(plain));
+  EXPECT_TRUE(hasWarningPixel(hovered));
+
+  RetentionWarningBadge shown(aged(17h), RetentionDisplayMode::details, f.settingsCubit, f.clock);
+  EXPECT_FALSE(shown.shownLabel().isEmpty());
+  f.changeSettings([](UserSettings& s) { s.retentionDays = 36500; });
+  EXPECT_TRUE(shown.shownLabel().isEmpty());
+}
+
+TEST(EditScreen, SaveFollowsTheTrimmedTextAndTheOutcome) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha", false, 3),
+          at(f, "b", ClipboardItemType::text, "beta", false, 2)});
+  ClipboardItem a = *f.clipboard->state()
+                         .clipboardItems.value()
+                         ->where([](const ClipboardItem& i) { return i.id == "a"; })
+                         .toVector()
+                         .begin();
+  QWidget window;
+  window.resize(800, 600);
+  auto* page = new ClipboardEditPage(a, f.deps(), &window);
+  page->resize(800, 600);
+  window.show();
+  f.frame();
+  EXPECT_TRUE(f.detail->state().hasClipboardItem()) << "selected after the first frame";
+  EXPECT_FALSE(page->saveButton()->isEnabled());
+  EXPECT_EQ(page->countText(), "Characters: 5");
+
+  page->editor()->setPlainText("  alpha\n");
+  EXPECT_FALSE(page->saveButton()->isEnabled());
+  EXPECT_EQ(page->countText(), "Characters: 8");
+  page->editor()->setPlainText("");
+  EXPECT_FALSE(page->saveButton()->isEnabled());
+  EXPECT_EQ(page->countText(), "Characters: 0");
+
+  // Another live item's content: the save fails, the screen stays with the text.
+  page->editor()->setPlainText("beta");
+  ASSERT_TRUE(page->saveButton()->isEnabled());
+  page->saveButton()->click();
+  f.frame();
+  EXPECT_EQ(f.wentBack, 0);
+  EXPECT_EQ(page->editor()->toPlainText(), "beta");
+  ASSERT_NE(SnackBars::current(page), nullptr);
+
+  page->editor()->setPlainText("https://example.org");
+  page->saveButton()->click();
+  f.frame();
+  EXPECT_EQ(f.wentBack, 1);
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  ASSERT_FALSE(f.store->upserts.empty());
+  EXPECT_EQ(f.store->upserts.back().type, ClipboardItemType::url);
+}
+
+TEST(EditScreen, BackClearsTheSelection) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  ClipboardEditPage page((*f.clipboard->state().clipboardItems.value())[0], f.deps());
+  f.frame();
+  page.backButton()->click();
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  EXPECT_EQ(f.wentBack, 1);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(SourceAppPrivacyControl, ConfirmStopsTrackingClosesTheDetailsAndToasts) {
+  ScreenFixture f;
+  ClipboardItem item = at(f, "t", ClipboardItemType::text, "hello");
+  item.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  f.show({item});
+  QWidget window;
+  window.resize(900, 640);
+  QWidget* content = new QWidget();
+  for (const auto& wrap : sourceAppPrivacyControlSideEffects(f.settingsCubit, f.detail, f.clock))
+    content = wrap(content);
+  content->setParent(&window);
+  auto* control = new SourceAppPrivacyControl(item, f.settingsCubit, content);
+  window.show();
+  f.detail->setClipboardItem(item);
+  f.settle();
+  EXPECT_EQ(control->text(), "Stop tracking Editor");
+
+  control->click();
+  SnackBarView* bar = SnackBars::current(control);
+  ASSERT_NE(bar, nullptr);
+  QAbstractButton* confirm = nullptr;
+  for (auto* b : bar->findChildren<QAbstractButton*>())
+    if (b->text() == "Confirm") confirm = b;
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  f.frame();
+  ASSERT_EQ(f.settingsCubit->state().excludedApps().size(), 1u);
+  EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  const auto toasts = ToastOverlay::shown(control);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0]->kind(), ToastKind::success);
+
+  SourceAppPrivacyControl again(item, f.settingsCubit);
+  EXPECT_TRUE(again.ignored());
+  EXPECT_EQ(again.text(), "Resume tracking Editor");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "corvane/core/theme/theme_controller.h"
+#include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
+#include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
+#include "corvane/features/clipboard/presentation/widgets/search_field.h"
+#include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
+#include "tests/support/screenshot.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using ScreenFixture = ::history_test::ScreenFixture;
+
+class HistoryScreensScreenshot : public ::testing::TestWithParam<Brightness> {
+ protected:
+  void SetUp() override { applyTheme(AppTheme::of(GetParam())); }
+  void TearDown() override { applyTheme(AppTheme::dark()); }
+
+  QString name(const QString& what) const {
+    return what + (GetParam() == Brightness::dark ? "-dark" : "-light");
+  }
+  void save(QWidget* w, const QString& what, QSize size = {1000, 700}) {
+    const QString path = test_support::saveScreenshot(w, size, name(what));
+    EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+  }
+
+  ClipboardItem make(ScreenFixture& f, const std::string& id, ClipboardItemType type,
+                     const std::string& content, int minutesAgo, bool pinned = false) {
+    ClipboardItem i = history_test::item(id, type, content, minutesAgo);
+    i.createdAt = f.clock->now().subtract(std::chrono::minutes(minutesAgo));
+    i.updatedAt = i.createdAt;
+    i.isPinned = pinned;
+    i.contentHash = "h-" + id;
+    return i;
+  }
+
+  std::vector<ClipboardItem> sample(ScreenFixture& f) {
+    auto note =
+        make(f, "note", ClipboardItemType::text, "Meeting notes: ship the beta on Friday", 2, true);
+    note.metadata =
+        foundation::Json{{"source_app", {{"bundle_id", "org.example.Notes"}, {"name", "Notes"}}}};
+    auto link =
+        make(f, "link", ClipboardItemType::url, "https://example.org/docs/getting-started", 4);
+    auto shot = history_test::imageItem("shot", history_test::png(640, 400), 12);
+    shot.createdAt = f.clock->now().subtract(12min);
+    shot.updatedAt = shot.createdAt;
+    auto file =
+        make(f, "file", ClipboardItemType::file, "/home/me/Documents/quarterly-report.pdf", 45);
+    file.filePath = file.content;
+    auto code = make(f, "code", ClipboardItemType::text,
+                     "#include <vector>\n\nint total(const std::vector<int>& prices) {\n"
+                     "  int sum = 0;\n  for (int p : prices) sum += p;\n  return sum;\n}\n",
+                     90);
+    return {note, link, shot, file, code};
+  }
+
+  void selectAndSlide(ScreenFixture& f, ClipboardView& view, const std::string& id) {
+    const auto& entry = view.model()->entryAt(view.model()->rowOf(id));
+    f.detail->setClipboardItem(*entry.item);
+    f.settle();
+    f.clock->advance(200ms);
+    f.settle();
+  }
+};
+
+TEST_P(HistoryScreensScreenshot, HistoryDetailsMenuEditAndEmptyStates) {
+  ScreenFixture f;
+  platform::LinkMetadata meta;
+  meta.url = QUrl("https://example.org/docs/getting-started");
+  meta.title = "Getting started with Example";
+  meta.description = "Install, configure and run your first project in five minutes.";
+  meta.siteName = "Example Docs";
+  f.links->setResult("https://example.org/docs/getting-started",
+                     {meta, platform::LinkFetchFailure::none});
+  {
+    QWidget page;
+    page.resize(1000, 700);
+    auto* view = new ClipboardView(f.deps(), &page);
+    view->resize(1000, 700);
+    save(&page, "empty-history");
+    f.show(sample(f));
+    save(&page, "history");
+
+    QTest::keyClicks(view->searchField()->editor(), "no such thing");
+    f.clock->advance(300ms);
+    f.settle();
+    save(&page, "empty-search");
+    view->searchField()->clearButton()->click();
+    f.settle();
+
+    selectAndSlide(f, *view, "code");
+    save(&page, "details-code");
+    selectAndSlide(f, *view, "link");
+    save(&page, "details-link");
+    selectAndSlide(f, *view, "shot");
+    save(&page, "details-image");
+    f.detail->clearSelection();
+    f.settle();
+    f.clock->advance(200ms);
+    f.settle();
+
+    // The menu open over its row.
+    f.window->last = SourceApp{"org.example.Editor", "Editor", std::nullopt};
+    std::unique_ptr<ClipboardContextMenu> menu(
+        view->openContextMenu(view->model()->rowOf("link"), {}, false));
+    menu->adjustSize();
+    QImage screen = test_support::renderWidget(&page, {1000, 700});
+    const QImage popup = test_support::renderWidget(menu.get(), menu->sizeHint());
+    {
+      QPainter p(&screen);
+      p.drawImage(QPoint(520, 190), popup);
+    }
+    const QString path = test_support::screenshotFolder() + "/" + name("context-menu") + ".png";
+    ASSERT_TRUE(screen.save(path));
+  }
+  {
+    ClipboardItem item = make(f, "note2", ClipboardItemType::text,
+                              "Meeting notes: ship the beta on Friday\n- check the release notes\n"
+                              "- tell the support team",
+                              3);
+    ClipboardEditPage edit(item, f.deps());
+    f.frame();
+    edit.editor()->appendPlainText("- book the room");
+    save(&edit, "edit");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HistoryScreensScreenshot,
+                         ::testing::Values(Brightness::dark, Brightness::light));
+
+}  // namespace
+}  // namespace corvane

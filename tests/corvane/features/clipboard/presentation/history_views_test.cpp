@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_context_menu.h"
+#include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
+#include "corvane/features/sidebar/presentation/widgets/storage_indicator.h"
+#include "engine/frame/frame.h"
+#include "platform/link_preview/fake_link_metadata_fetcher.h"
+#include "tests/corvane/features/clipboard/presentation/history_items.h"
+
+namespace corvane {
+namespace {
+
+using A = ClipboardMenuAction;
+using history_test::item;
+
+QString pasteLabel(const QString& name) { return "Paste to " + name; }
+
+std::vector<QString> labelsOf(const std::vector<ClipboardMenuEntry>& entries) {
+  std::vector<QString> out;
+  for (const auto& e : entries) out.push_back(e.label);
+  return out;
+}
+
+TEST(ClipboardContextMenuEntries, FollowTheItemTypeAndTheLastActiveApplication) {
+  const SourceApp editor{"org.example.Editor", "Editor", std::nullopt};
+  struct Case {
+    ClipboardItemType type;
+    bool pinned;
+    std::optional<SourceApp> app;
+    std::vector<QString> labels;
+  };
+  const std::vector<Case> cases = {
+      {ClipboardItemType::text,
+       false,
+       editor,
+       {"Paste to Editor", "Append to clipboard", "Edit", "Share", "Pin", "Delete",
+        "Clear clipboard history"}},
+      {ClipboardItemType::url,
+       true,
+       std::nullopt,
+       {"Append to clipboard", "Open link", "Edit", "Share", "Unpin", "Delete",
+        "Clear clipboard history"}},
+      {ClipboardItemType::file,
+       false,
+       SourceApp{"  ", "Blank", std::nullopt},
+       {"Append to clipboard", "Copy path", "Share", "Pin", "Delete", "Clear clipboard history"}},
+      {ClipboardItemType::image,
+       false,
+       std::nullopt,
+       {"Append to clipboard", "Share", "Pin", "Delete", "Clear clipboard history"}},
+      {ClipboardItemType::unknown,
+       false,
+       std::nullopt,
+       {"Append to clipboard", "Edit", "Pin", "Delete", "Clear clipboard history"}},
+  };
+  for (const auto& c : cases) {
+    ClipboardItem i = item("a", c.type, "x");
+    i.isPinned = c.pinned;
+    EXPECT_EQ(labelsOf(buildMenuEntries(i, c.app, pasteLabel)), c.labels) << label(c.type);
+  }
+  EXPECT_EQ(toString(A::clearHistory), "ClipboardMenuAction.clearHistory");
+}
+
+TEST(ClipboardContextMenu, RunsTheChosenActionAfterTheFrameWithADividerBeforeDelete) {
+  std::vector<A> chosen;
+  ClipboardContextMenu menu(
+      buildMenuEntries(item("a", ClipboardItemType::url, "x"), std::nullopt, pasteLabel),
+      [&](A a) { chosen.push_back(a); });
+  EXPECT_EQ(menu.width(), 320);
+  const auto actions = menu.actions();
+  int separatorAt = -1;
+  for (int i = 0; i < actions.size(); ++i)
+    if (actions[i]->isSeparator()) separatorAt = i;
+  ASSERT_GE(separatorAt, 0);
+  EXPECT_EQ(actions[separatorAt + 1]->text(), "Delete");
+
+  menu.choose(A::openLink);
+  EXPECT_TRUE(chosen.empty());
+  engine::Frame::instance().endFrame();
+  EXPECT_EQ(chosen, std::vector<A>{A::openLink});
+}
+
+TEST(ClipboardContextMenu, StaysInsideTheWindow) {
+  const QRect window(0, 0, 800, 600);
+  EXPECT_EQ(ClipboardContextMenu::placement({100, 100}, {320, 300}, window), QPoint(100, 100));
+  EXPECT_EQ(ClipboardContextMenu::placement({700, 500}, {320, 300}, window), QPoint(480, 300));
+}
+
+TEST(StorageIndicator, RatioLookAndTexts) {
+  struct Case {
+    int max, count;
+    StorageIndicator::Look look;
+    QString percent;
+  };
+  const std::vector<Case> cases = {
+      {30, 12, StorageIndicator::Look::primary, "40%"},
+      {30, 21, StorageIndicator::Look::gradient, "70%"},
+      {30, 27, StorageIndicator::Look::red, "90%"},
+      {30, 40, StorageIndicator::Look::red, "100%"},
+      {0, 0, StorageIndicator::Look::primary, "0%"},
+      {-5, 1, StorageIndicator::Look::red, "100%"},
+  };
+  for (const auto& c : cases) {
+    const double r = StorageIndicator::ratio(c.max, c.count);
+    EXPECT_EQ(StorageIndicator::lookOf(r), c.look) << c.max << "/" << c.count;
+    EXPECT_EQ(StorageIndicator::percentText(r), c.percent) << c.max << "/" << c.count;
+  }
+  StorageIndicator indicator(30, 12);
+  EXPECT_EQ(indicator.countText(), "12/30 items");
+  int taps = 0;
+  indicator.setOnTap([&] { ++taps; });
+  indicator.resize(indicator.sizeHint());
+  QMouseEvent press(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&indicator, &press);
+  EXPECT_EQ(taps, 1);
+}
+
+TEST(ClipboardBadge, ShowsItsLabelInSentenceCase) {
+  ClipboardBadge badge(std::nullopt, "Expires Soon");
+  EXPECT_EQ(badge.text(), "Expires soon");
+  EXPECT_GT(badge.sizeHint().width(), 24);
+}
+
+}  // namespace
+}  // namespace corvane
+
+#include <QFile>
+#include <QThreadPool>
+
+#include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
+#include "foundation/async/event_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+void settleImages() {
+  QThreadPool::globalInstance()->waitForDone();
+  foundation::flushEvents();
+}
+
+TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
+  test_support::TempDir dir;
+  const auto filePng = history_test::png(60, 40);
+  const QString path = QString::fromStdString(dir.file("pic.png"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(filePng.data()), qint64(filePng.size()));
+  f.close();
+
+  const auto small = history_test::png(20, 10);
+  CachedClipboardImage fromBytes(&small, path, std::nullopt, std::nullopt);
+  EXPECT_EQ(fromBytes.imageSize(), QSize(20, 10)) << "the bytes win over the path";
+
+  CachedClipboardImage fromFile(nullptr, path, 30, 30);
+  EXPECT_TRUE(fromFile.decoding()) << "files are read off the UI thread";
+  settleImages();
+  EXPECT_EQ(fromFile.imageSize(), QSize(60, 40));
+  EXPECT_EQ(fromFile.size(), QSize(30, 30));
+
+  const int before = CachedClipboardImage::decodeCount();
+  CachedClipboardImage again(&small, {}, std::nullopt, std::nullopt);
+  CachedClipboardImage fileAgain(nullptr, path, std::nullopt, std::nullopt, nullptr, 30);
+  EXPECT_EQ(CachedClipboardImage::decodeCount(), before);
+  EXPECT_EQ(fileAgain.size(), QSize(30, 20)) << "narrowed to the width it is given";
+
+  const foundation::Bytes junk(100 * 1024, 7);
+  CachedClipboardImage broken(&junk, {}, std::nullopt, std::nullopt);
+  settleImages();
+  EXPECT_TRUE(broken.failed());
+}
+
+}  // namespace
+}  // namespace corvane
