@@ -147,10 +147,13 @@ SettingsShortcutItem::SettingsShortcutItem(QString title, QString description,
   row->setSpacing(10);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
+  // Wrapped, so the row fits the settings tab beside the sidebar.
   auto* titleLabel = new QLabel(title_, this);
+  titleLabel->setWordWrap(true);
   setTextRole(titleLabel, TextRole::bodyLarge);
   texts->addWidget(titleLabel);
   auto* descriptionLabel = new QLabel(description, this);
+  descriptionLabel->setWordWrap(true);
   setTextRole(descriptionLabel, TextRole::bodySmall);
   texts->addWidget(descriptionLabel);
   row->addLayout(texts, 1);

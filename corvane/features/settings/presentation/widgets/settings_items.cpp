@@ -105,6 +105,7 @@ SettingsRow::SettingsRow(const QString& title, const QString& subtitle, QWidget*
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   auto* titleLabel = new QLabel(title, texts_);
+  titleLabel->setWordWrap(true);
   setTextRole(titleLabel, TextRole::bodyLarge);
   column->addWidget(titleLabel);
   auto* subtitleLabel = new QLabel(subtitle, texts_);
