@@ -11,6 +11,7 @@
 #include "corvane/features/auth/domain/repositories/auth_repository.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/feedback/feedback_cubit.h"
+#include "corvane/features/onboarding/presentation/onboarding_cubit.h"
 #include "corvane/features/settings/data/database/settings_database.h"
 #include "foundation/async/event_loop.h"
 #include "platform/paths/fake_paths.h"
@@ -39,6 +40,8 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
     return std::find(order.begin(), order.end(), label) - order.begin();
   };
   EXPECT_LT(position("corvane::SourceAppProvider"), position("corvane::BaseClipboardManager"));
+  EXPECT_EQ(position("corvane::OnboardingCubit"), position("corvane::FeedbackCubit") + 1);
+  EXPECT_LT(position("corvane::SettingsRepository"), position("corvane::ClipboardCubit"));
 
   EXPECT_TRUE(locator.isReady<ClipboardDatabase>());
   EXPECT_TRUE(locator.isReady<SettingsDatabase>());
@@ -47,6 +50,7 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
   EXPECT_FALSE(locator.isReady<AuthRepository>());
   EXPECT_FALSE(locator.isReady<AccessibilityCubit>()) << "no state holder before a view asks";
   EXPECT_FALSE(locator.isReady<FeedbackCubit>());
+  EXPECT_FALSE(locator.isReady<OnboardingCubit>());
   EXPECT_FALSE(QDir(QString::fromStdString(dir.file("support"))).exists("clipboard_db.sqlite"))
       << "a database opens at its first query, not at registration";
 

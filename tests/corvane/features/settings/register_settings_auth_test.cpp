@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "corvane/core/di/injection.h"
 #include "corvane/core/di/register_settings_auth.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "corvane/features/onboarding/presentation/onboarding_cubit.h"
@@ -8,31 +7,12 @@
 #include "corvane/features/settings/data/repositories/settings_repository_impl.h"
 #include "corvane/features/settings/presentation/settings_cubit.h"
 #include "foundation/async/event_loop.h"
-#include "platform/paths/fake_paths.h"
-#include "sdk/backend/backend_client.h"
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_remote_sync_client.h"
 #include "tests/fakes/fake_settings_local_data_source.h"
 #include "tests/fakes/in_memory_cache_service.h"
-#include "tests/support/temp_dir.h"
 
 using namespace corvane;
-
-TEST(SettingsAuthRegistrations, OnboardingIsRegisteredLazilyAtItsPlace) {
-  test_support::TempDir dir;
-  auto paths = std::make_shared<platform::FakePaths>(dir.file("support"), dir.file("tmp"));
-  foundation::ServiceLocator locator;
-  // Start-up makes the backend client before the registrations; here one that is off.
-  sdk::backend::BackendClient::setInstance(
-      std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{}));
-  foundation::runUntilDone(configureDependencies(locator, paths));
-  const auto order = locator.registrationOrder();
-  auto position = [&](const std::string& label) {
-    return std::find(order.begin(), order.end(), label) - order.begin();
-  };
-  EXPECT_EQ(position("corvane::OnboardingCubit"), position("corvane::FeedbackCubit") + 1);
-  EXPECT_FALSE(locator.isReady<OnboardingCubit>());
-}
 
 TEST(SettingsAuthRegistrations, TheRowsResolveTheirCollaboratorsOnce) {
   foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
