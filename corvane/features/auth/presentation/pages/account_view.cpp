@@ -91,7 +91,7 @@ void AccountView::rebuild() {
     column->addWidget(new SettingsSectionGroupAccordion(
         si::kAccount, QStringLiteral("Account Information"),
         {new AccountInfoItem(QStringLiteral("Email"), email, si::kEmail, true, clock_), signOut_},
-        true, body_));
+        true, clock_, body_));
     column->addStretch();
   } else {
     foundation::Log().info("AccountView: Loading user data: " + shown_.toString());

@@ -145,9 +145,9 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
   auto add = [&](const char* name, char16_t icon, const char* title, std::vector<QWidget*> rows,
                  bool expanded) {
     auto it = expanded_.find(name);
-    auto* view =
-        new SettingsSectionGroupAccordion(icon, QString::fromLatin1(title), rows,
-                                          it == expanded_.end() ? expanded : it->second, page);
+    auto* view = new SettingsSectionGroupAccordion(icon, QString::fromLatin1(title), rows,
+                                                   it == expanded_.end() ? expanded : it->second,
+                                                   clock_, page);
     view->setObjectName(QString::fromLatin1(name));
     sections_[name] = view;
     column->addWidget(view);

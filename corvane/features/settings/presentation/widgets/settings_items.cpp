@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/material_icons.h"
@@ -50,40 +52,110 @@ SettingsSectionHeader::SettingsSectionHeader(char16_t icon, const QString& title
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-SettingsSectionGroupAccordion::SettingsSectionGroupAccordion(char16_t icon, const QString& title,
-                                                             const std::vector<QWidget*>& children,
-                                                             bool initiallyExpanded,
-                                                             QWidget* parent)
-    : QFrame(parent) {
+// The expand glyph, painted turned by an angle.
+class SettingsChevron : public QWidget {
+ public:
+  SettingsChevron(int size, QWidget* parent) : QWidget(parent), font_(mi::font(size)) {
+    setFixedSize(QFontMetrics(font_).height(), QFontMetrics(font_).height());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  double angle() const { return angle_; }
+  void setAngle(double degrees) {
+    angle_ = degrees;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.rotate(angle_);
+    painter.translate(-width() / 2.0, -height() / 2.0);
+    painter.setFont(font_);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(rect(), Qt::AlignCenter, mi::glyph(settings_icons::kExpandMore));
+  }
+
+ private:
+  QFont font_;
+  double angle_ = 0;
+};
+
+SettingsSectionGroupAccordion::SettingsSectionGroupAccordion(
+    char16_t icon, const QString& title, const std::vector<QWidget*>& children,
+    bool initiallyExpanded, std::shared_ptr<foundation::Clock> clock, QWidget* parent)
+    : QFrame(parent),
+      openAnimation_(clock, kOpenDuration, QEasingCurve(QEasingCurve::Linear)),
+      closeAnimation_(clock, kCloseDuration, QEasingCurve(QEasingCurve::Linear)),
+      turnAnimation_(clock, kTurnDuration, QEasingCurve(QEasingCurve::Linear)) {
   setThemeRole(this, "card");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 12);
-  column->setSpacing(12);
+  column->setSpacing(0);
   header_ = new QWidget(this);
   header_->setCursor(Qt::PointingHandCursor);
   auto* headerRow = new QHBoxLayout(header_);
   headerRow->setContentsMargins(0, 4, 0, 4);
   headerRow->addWidget(new SettingsSectionHeader(icon, title, header_), 1);
-  chevron_ = settingsIcon(settings_icons::kExpandMore, 22, header_);
+  chevron_ = new SettingsChevron(22, header_);
   headerRow->addWidget(chevron_);
   header_->installEventFilter(this);
   column->addWidget(header_);
   body_ = new QWidget(this);
   auto* rows = new QVBoxLayout(body_);
-  rows->setContentsMargins(0, 0, 0, 0);
+  // The gap under the header folds with the rows.
+  rows->setContentsMargins(0, 12, 0, 0);
   rows->setSpacing(12);
   for (QWidget* child : children) rows->addWidget(child);
   column->addWidget(body_);
-  expanded_ = !initiallyExpanded;
-  setExpanded(initiallyExpanded);
+  expanded_ = initiallyExpanded;
+  showFold(expanded_ ? 1 : 0);
+  turn_ = expanded_ ? 1 : 0;
+  chevron_->setAngle(180 * turn_);
+}
+
+SettingsSectionGroupAccordion::~SettingsSectionGroupAccordion() = default;
+
+double SettingsSectionGroupAccordion::chevronAngle() const { return chevron_->angle(); }
+
+int SettingsSectionGroupAccordion::fullBodyHeight() const {
+  QLayout* rows = body_->layout();
+  const int width = layout()->contentsRect().width();
+  if (width > 0 && rows->hasHeightForWidth()) return rows->totalHeightForWidth(width);
+  return rows->totalSizeHint().height();
+}
+
+void SettingsSectionGroupAccordion::showFold(double fold) {
+  fold_ = fold;
+  if (fold <= 0) {
+    body_->setMaximumHeight(QWIDGETSIZE_MAX);
+    body_->hide();
+  } else if (fold >= 1) {
+    body_->setMaximumHeight(QWIDGETSIZE_MAX);
+    body_->show();
+  } else {
+    body_->setMaximumHeight(static_cast<int>(std::lround(fold * fullBodyHeight())));
+    body_->show();
+  }
 }
 
 void SettingsSectionGroupAccordion::setExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
-  body_->setVisible(expanded);
-  chevron_->setText(
-      mi::glyph(expanded ? settings_icons::kExpandLess : settings_icons::kExpandMore));
+  const double target = expanded ? 1 : 0;
+  openAnimation_.stop();
+  closeAnimation_.stop();
+  foldFrom_ = fold_;
+  (expanded ? openAnimation_ : closeAnimation_).start([this, target](double t) {
+    showFold(t >= 1 ? target : foldFrom_ + (target - foldFrom_) * t);
+  });
+  turnFrom_ = turn_;
+  turnAnimation_.start([this, target](double t) {
+    turn_ = t >= 1 ? target : turnFrom_ + (target - turnFrom_) * t;
+    chevron_->setAngle(180 * turn_);
+  });
 }
 
 bool SettingsSectionGroupAccordion::eventFilter(QObject* watched, QEvent* event) {

@@ -4,10 +4,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QCheckBox>
+
+#include "corvane/core/widgets/clock_animation.h"
+#include "foundation/async/clock.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -15,6 +19,8 @@ class QLabel;
 class QVBoxLayout;
 
 namespace corvane {
+
+class SettingsChevron;
 
 // Icon glyph and title of a section.
 class SettingsSectionHeader : public QWidget {
@@ -24,26 +30,48 @@ class SettingsSectionHeader : public QWidget {
 };
 
 // A section that folds: a header row with a chevron, then its rows 12 px
-// apart while expanded. A tap on the header toggles it.
+// apart while expanded. A tap on the header toggles it; the chevron turns and
+// the rows grow or shrink over the durations below.
 class SettingsSectionGroupAccordion : public QFrame {
   Q_OBJECT
  public:
-  SettingsSectionGroupAccordion(char16_t icon, const QString& title,
-                                const std::vector<QWidget*>& children, bool initiallyExpanded,
-                                QWidget* parent = nullptr);
+  static constexpr foundation::Duration kTurnDuration = std::chrono::milliseconds(150);
+  static constexpr foundation::Duration kOpenDuration = std::chrono::milliseconds(150);
+  static constexpr foundation::Duration kCloseDuration = std::chrono::milliseconds(100);
+
+  SettingsSectionGroupAccordion(
+      char16_t icon, const QString& title, const std::vector<QWidget*>& children,
+      bool initiallyExpanded, std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
+      QWidget* parent = nullptr);
+  ~SettingsSectionGroupAccordion() override;
   bool isExpanded() const { return expanded_; }
   void setExpanded(bool expanded);
   void toggle() { setExpanded(!expanded_); }
   QWidget* headerRow() const { return header_; }
+  // The folding part holding the rows (hidden while collapsed).
+  QWidget* body() const { return body_; }
+  // Degrees the chevron is turned: 0 collapsed, 180 expanded.
+  double chevronAngle() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int fullBodyHeight() const;
+  void showFold(double fold);
+
   QWidget* header_ = nullptr;
-  QLabel* chevron_ = nullptr;
+  SettingsChevron* chevron_ = nullptr;
   QWidget* body_ = nullptr;
   bool expanded_ = true;
+  // How far the rows are shown (0..1) when a fold started, and now.
+  double foldFrom_ = 1;
+  double fold_ = 1;
+  double turnFrom_ = 1;
+  double turn_ = 1;
+  ClockAnimation openAnimation_;
+  ClockAnimation closeAnimation_;
+  ClockAnimation turnAnimation_;
 };
 
 // Title above a smaller subtitle, with a control on the right.
