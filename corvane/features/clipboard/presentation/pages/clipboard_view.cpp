@@ -27,6 +27,7 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 #include "corvane/features/clipboard/presentation/widgets/history_tile_texts.h"
 #include "corvane/features/clipboard/presentation/widgets/search_field.h"
+#include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 #include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/l10n/localizations_of.h"
 #include "foundation/async/detach.h"
@@ -147,6 +148,7 @@ ClipboardView::ClipboardView(HistoryScreenDeps deps, QWidget* parent)
   header->addWidget(search_, 1);
   filter_ = new ClipboardItemTypeFilter(deps_.search, content_);
   header->addWidget(filter_);
+  if (deps_.settings) header->addWidget(new IncognitoModeToggleButton(deps_.settings, content_));
   column->addLayout(header);
 
   stack_ = new QStackedWidget(content_);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
+
 #include <QAbstractButton>
 #include <QMenu>
 #include <QMouseEvent>
@@ -270,6 +272,17 @@ TEST(HistoryScreen, SearchFieldAndTypeFilterDriveTheList) {
   menu->actions()[3]->trigger();
   f.settle();
   EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:i"}));
+}
+
+TEST(HistoryScreen, TheHeaderEndsWithThePauseTrackingButton) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "Alpha", false, 1)});
+  Screen s(f);
+  auto* button = s.view->findChild<IncognitoModeToggleButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->showsPaused());
+  EXPECT_GT(button->geometry().left(), s.view->typeFilter()->geometry().right())
+      << "search field, type filter, then the button";
 }
 
 TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
