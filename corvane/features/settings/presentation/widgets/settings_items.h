@@ -29,9 +29,9 @@ class SettingsSectionHeader : public QWidget {
   SettingsSectionHeader(char16_t icon, const QString& title, QWidget* parent = nullptr);
 };
 
-// A section that folds: a header row with a chevron, then its rows 12 px
-// apart while expanded. A tap on the header toggles it; the chevron turns and
-// the rows grow or shrink over the durations below.
+// A section that folds: a header with a chevron, then its settings, spaced
+// 12 px apart while expanded. A tap on the header toggles it; the chevron
+// turns and the body grows or shrinks over the durations below.
 class SettingsSectionGroupAccordion : public QFrame {
   Q_OBJECT
  public:
