@@ -14,7 +14,6 @@ inline constexpr char16_t kPalette = 0xe40a;
 inline constexpr char16_t kSync = 0xe627;
 inline constexpr char16_t kInfo = 0xe88e;
 inline constexpr char16_t kExpandMore = 0xe5cf;
-inline constexpr char16_t kExpandLess = 0xe5ce;
 inline constexpr char16_t kChevronRight = 0xe5cc;
 inline constexpr char16_t kLightMode = 0xe518;
 inline constexpr char16_t kDarkMode = 0xe51c;
