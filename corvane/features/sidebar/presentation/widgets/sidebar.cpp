@@ -95,7 +95,7 @@ Sidebar::Sidebar(Deps deps, QWidget* parent)
   for (std::size_t i = 0; i < entries().size(); ++i) {
     const auto& e = entries()[i];
     auto* item = new SidebarItem(
-        e.icon, e.label, [this, i] { tapEntry(int(i)); }, false, this);
+        e.icon, e.label, [this, i] { tapEntry(int(i)); }, false, deps_.clock, this);
     items_.push_back(item);
     column_->addWidget(item);
     if (i + 1 < entries().size()) column_->addSpacing(12);

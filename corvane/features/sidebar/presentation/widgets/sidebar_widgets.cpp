@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -52,16 +53,54 @@ void AppLogo::setShowName(bool showName) { name_->setVisible(showName); }
 bool AppLogo::showsName() const { return !name_->isHidden(); }
 
 SidebarItem::SidebarItem(char16_t icon, const QString& label, std::function<void()> onTap,
-                         bool selected, QWidget* parent)
-    : QWidget(parent), icon_(icon), label_(label), onTap_(std::move(onTap)), selected_(selected) {
+                         bool selected, std::shared_ptr<foundation::Clock> clock, QWidget* parent)
+    : QWidget(parent),
+      icon_(icon),
+      label_(label),
+      onTap_(std::move(onTap)),
+      selected_(selected),
+      backgroundAnimation_(std::move(clock), kHoverDuration, QEasingCurve(QEasingCurve::Linear)) {
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  background_ = targetBackground();
+}
+
+QColor SidebarItem::targetBackground() const {
+  const auto& c = currentTheme().colors;
+  QColor bg = Qt::transparent;
+  if (selected_) {
+    bg = c.primary;
+    bg.setAlphaF(0.12);
+  } else if (hovered_) {
+    bg = c.onSurface;
+    bg.setAlphaF(0.06);
+  }
+  return bg;
+}
+
+void SidebarItem::animateBackground() {
+  const QColor to = targetBackground();
+  // Fading from or to nothing keeps the hue and moves only the alpha.
+  const QColor from = background_.alpha() == 0 ? QColor(to.red(), to.green(), to.blue(), 0)
+                                               : background_;
+  const QColor end = to.alpha() == 0 ? QColor(from.red(), from.green(), from.blue(), 0) : to;
+  QPointer<SidebarItem> self(this);
+  backgroundAnimation_.start([self, from, end, to](double t) {
+    if (!self) return;
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    self->background_ =
+        t >= 1 ? to
+               : QColor::fromRgbF(mix(from.redF(), end.redF()), mix(from.greenF(), end.greenF()),
+                                  mix(from.blueF(), end.blueF()), mix(from.alphaF(), end.alphaF()));
+    self->update();
+  });
 }
 
 void SidebarItem::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
+  animateBackground();
   update();
 }
 
@@ -77,18 +116,10 @@ void SidebarItem::paintEvent(QPaintEvent*) {
   const auto& c = currentTheme().colors;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0, 0, 0, 0);
-  if (selected_) {
-    QColor bg = c.primary;
-    bg.setAlphaF(0.12);
+  const QRectF box = QRectF(rect());
+  if (background_.alpha() > 0) {
     p.setPen(Qt::NoPen);
-    p.setBrush(bg);
-    p.drawRoundedRect(box, 12, 12);
-  } else if (hovered_) {
-    QColor bg = c.onSurface;
-    bg.setAlphaF(0.06);
-    p.setPen(Qt::NoPen);
-    p.setBrush(bg);
+    p.setBrush(background_);
     p.drawRoundedRect(box, 12, 12);
   }
   const QColor fg = selected_ ? c.primary : c.onSurface;
@@ -129,15 +160,25 @@ void SidebarItem::paintEvent(QPaintEvent*) {
 void SidebarItem::enterEvent(QEvent*) {
   if (!hovered_) {
     hovered_ = true;
-    update();
+    animateBackground();
   }
 }
 
 void SidebarItem::leaveEvent(QEvent*) {
   if (hovered_) {
     hovered_ = false;
+    animateBackground();
+  }
+}
+
+void SidebarItem::changeEvent(QEvent* event) {
+  // A new theme takes effect at once, without a fade from the old theme's colour.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    backgroundAnimation_.stop();
+    background_ = targetBackground();
     update();
   }
+  QWidget::changeEvent(event);
 }
 
 void SidebarItem::mouseReleaseEvent(QMouseEvent* event) {

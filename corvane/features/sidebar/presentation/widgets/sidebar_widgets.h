@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "corvane/core/widgets/clock_animation.h"
 
 class QLabel;
 
@@ -20,11 +24,15 @@ class AppLogo : public QWidget {
 };
 
 // One entry of the rail. Unfolded: icon, label and, when selected, a small primary bar;
-// folded: the icon alone with the label as tooltip.
+// folded: the icon alone with the label as tooltip. The background moves to its new colour
+// (hover, selection) over 250 ms.
 class SidebarItem : public QWidget {
   Q_OBJECT
  public:
+  static constexpr foundation::Duration kHoverDuration = std::chrono::milliseconds(250);
+
   SidebarItem(char16_t icon, const QString& label, std::function<void()> onTap, bool selected,
+              std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
               QWidget* parent = nullptr);
 
   void setSelected(bool selected);
@@ -32,6 +40,9 @@ class SidebarItem : public QWidget {
   void setExpanded(bool expanded);
   bool isHovered() const { return hovered_; }
   QString label() const { return label_; }
+  // The background as painted now, and the one it is moving to.
+  QColor background() const { return background_; }
+  QColor targetBackground() const;
 
   QSize sizeHint() const override;
 
@@ -40,14 +51,19 @@ class SidebarItem : public QWidget {
   void enterEvent(QEvent*) override;
   void leaveEvent(QEvent*) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void animateBackground();
+
   char16_t icon_;
   QString label_;
   std::function<void()> onTap_;
   bool selected_;
   bool expanded_ = true;
   bool hovered_ = false;
+  QColor background_;
+  ClockAnimation backgroundAnimation_;
 };
 
 }  // namespace corvane

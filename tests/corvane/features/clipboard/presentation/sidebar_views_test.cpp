@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
+#include <QTest>
 #include <QToolButton>
+
+#include "corvane/app/routes/app_router.h"
+#include "corvane/app/routes/guards/authentication_guard.h"
+#include "corvane/app/routes/tabs_router.h"
 
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
@@ -10,6 +16,7 @@
 #include "corvane/features/sidebar/presentation/widgets/storage_indicator.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
+#include "foundation/async/event_loop.h"
 #include "tests/support/screenshot.h"
 
 namespace corvane {
@@ -97,6 +104,92 @@ TEST(Sidebar, FoldsAndTheGaugeFollowsTheHistory) {
   test_support::saveScreenshot(&rail, {Sidebar::kExpandedWidth, 640}, "sidebar-dark");
   EXPECT_EQ(rail.storage()->countText(), "21/30 items");
   EXPECT_EQ(StorageIndicator::lookOf(rail.storage()->ratio()), StorageIndicator::Look::gradient);
+}
+
+// The highlight follows the shown tab whoever switched it: here the router, as a deep
+// link or the tray does.
+TEST(Sidebar, TheHighlightFollowsATabChangedElsewhere) {
+  SidebarFixture f;
+  auto shared = std::make_shared<RouterShared>();
+  shared->clock = f.clock;
+  auto router = std::make_unique<AppRouter>(
+      std::make_shared<AuthenticationGuard>([]() -> QCoro::Task<bool> { co_return true; }),
+      shared);
+  Sidebar* rail = nullptr;
+  router->setPage(route_names::kTarvolt, [&](const RouteContext& ctx) -> QWidget* {
+    auto* page = new QWidget();
+    auto* row = new QHBoxLayout(page);
+    Sidebar::Deps d = f.sidebarDeps();
+    d.tabs = ctx.childTabs;
+    rail = new Sidebar(d, page);
+    row->addWidget(rail);
+    row->addWidget(ctx.childTabs->view(), 1);
+    return page;
+  });
+  ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/")));
+  ASSERT_NE(rail, nullptr);
+  const auto selected = [&] {
+    std::vector<bool> out;
+    for (auto* item : rail->items()) out.push_back(item->isSelected());
+    return out;
+  };
+  EXPECT_EQ(selected(), (std::vector<bool>{true, false, false}));
+  ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/settings")));
+  f.clock->advance(TabsRouter::kTransition);
+  f.settle();
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, true}));
+  ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/account")));
+  f.clock->advance(TabsRouter::kTransition);
+  f.settle();
+  EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));
+}
+
+TEST(Sidebar, AnEntrysBackgroundMovesToItsHoverAndSelectionColours) {
+  SidebarFixture f;
+  Sidebar rail(f.sidebarDeps());
+  rail.resize(Sidebar::kExpandedWidth, 640);
+  rail.show();
+  f.settle();
+  SidebarItem* item = rail.items()[2];
+  ASSERT_FALSE(item->isSelected());
+  EXPECT_EQ(item->background().alpha(), 0);
+
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(item, &enter);
+  const QColor hovered = item->targetBackground();
+  ASSERT_GT(hovered.alpha(), 0);
+  f.clock->advance(128ms);
+  f.settle();
+  EXPECT_GT(item->background().alpha(), 0);
+  EXPECT_LT(item->background().alpha(), hovered.alpha()) << "half way after half the time";
+  EXPECT_EQ(item->background().rgb(), hovered.rgb()) << "only the alpha fades in";
+  f.clock->advance(128ms + ClockAnimation::kTick);
+  f.settle();
+  EXPECT_EQ(item->background(), hovered);
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(item, &leave);
+  f.clock->advance(SidebarItem::kHoverDuration + ClockAnimation::kTick);
+  f.settle();
+  EXPECT_EQ(item->background().alpha(), 0);
+
+  item->setSelected(true);
+  f.clock->advance(SidebarItem::kHoverDuration + ClockAnimation::kTick);
+  f.settle();
+  EXPECT_EQ(item->background(), item->targetBackground());
+  EXPECT_EQ(item->background().rgb(), currentTheme().colors.primary.rgb());
+
+  // A new theme applies at once.
+  SidebarItem* other = rail.items()[1];
+  QApplication::sendEvent(other, &enter);
+  f.clock->advance(SidebarItem::kHoverDuration + ClockAnimation::kTick);
+  f.settle();
+  applyTheme(AppTheme::light());
+  f.settle();
+  EXPECT_EQ(other->background().rgb(), AppTheme::light().colors.onSurface.rgb());
+  EXPECT_EQ(other->background(), other->targetBackground());
+  applyTheme(AppTheme::dark());
+  f.settle();
 }
 
 }  // namespace
