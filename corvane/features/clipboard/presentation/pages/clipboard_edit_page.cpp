@@ -76,7 +76,7 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   saveRow->setSpacing(8);
   saveGlyph_ = new QLabel(material_icons::glyph(kGlyphSave), save_);
   saveGlyph_->setFont(material_icons::font(16));
-  spinner_ = new ProgressSpinner(14, c.onPrimary, save_);
+  spinner_ = new ProgressSpinner(14, c.onPrimary, save_, deps_.clock);
   spinner_->hide();
   auto* saveText = new QLabel(sentenceCase("Save changes"), save_);
   saveText->setFont(AppTextStyle::labelLarge().font());

@@ -146,7 +146,7 @@ ClipboardView::ClipboardView(HistoryScreenDeps deps, QWidget* parent)
   header->setSpacing(8);
   search_ = new SearchField(deps_.search, deps_.clock, content_);
   header->addWidget(search_, 1);
-  filter_ = new ClipboardItemTypeFilter(deps_.search, content_);
+  filter_ = new ClipboardItemTypeFilter(deps_.search, deps_.clock, content_);
   header->addWidget(filter_);
   if (deps_.settings) header->addWidget(new IncognitoModeToggleButton(deps_.settings, content_));
   column->addLayout(header);
@@ -220,6 +220,7 @@ ClipboardView::~ClipboardView() {
   searchSub_.cancel();
   detailSub_.cancel();
   pendingClick_.cancel();
+  longPress_.cancel();
 }
 
 void ClipboardView::rebuildList() {
@@ -381,26 +382,50 @@ void ClipboardView::runMenuAction(ClipboardMenuAction action, const ClipboardIte
 bool ClipboardView::eventFilter(QObject* watched, QEvent* event) {
   if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
   const auto type = event->type();
+  if (type == QEvent::MouseMove) {
+    // Moving away ends a long press before it opens anything.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (longPress_.isActive() &&
+        (mouse->pos() - pressPos_).manhattanLength() > QApplication::startDragDistance())
+      longPress_.cancel();
+    return false;
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
       type != QEvent::MouseButtonDblClick)
     return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   const int row = list_->indexAt(mouse->pos()).row();
   if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+    longPress_.cancel();
     openContextMenu(row, mouse->globalPos());
     return true;
   }
   if (mouse->button() != Qt::LeftButton) return false;
+  if (type == QEvent::MouseButtonPress) {
+    // The menu a long press opens takes that press's release, so nothing carries over.
+    ignoreRelease_ = false;
+    pressPos_ = mouse->pos();
+    longPress_.cancel();
+    if (itemAtRow(row)) {
+      QPointer<ClipboardView> self(this);
+      longPress_ = deps_.clock->singleShot(kLongPress, [self, row, at = mouse->globalPos()] {
+        if (!self) return;
+        self->ignoreRelease_ = true;
+        self->pendingClick_.cancel();
+        self->openContextMenu(row, at);
+      });
+    }
+    return true;
+  }
   if (type == QEvent::MouseButtonDblClick) {
+    longPress_.cancel();
     ignoreRelease_ = true;
     doubleClickRow(row);
     return true;
   }
-  if (type == QEvent::MouseButtonRelease) {
-    if (std::exchange(ignoreRelease_, false)) return true;
-    clickRow(row);
-    return true;
-  }
+  longPress_.cancel();
+  if (std::exchange(ignoreRelease_, false)) return true;
+  clickRow(row);
   return true;
 }
 

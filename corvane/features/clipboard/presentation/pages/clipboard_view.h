@@ -63,6 +63,8 @@ class ClipboardView : public QWidget {
   Q_OBJECT
  public:
   static constexpr foundation::Duration kPanelDuration = std::chrono::milliseconds(150);
+  // Holding the primary button this long on a row opens its menu, as a secondary click does.
+  static constexpr foundation::Duration kLongPress = std::chrono::milliseconds(500);
 
   explicit ClipboardView(HistoryScreenDeps deps, QWidget* parent = nullptr);
   ~ClipboardView() override;
@@ -117,7 +119,9 @@ class ClipboardView : public QWidget {
   std::optional<ClipboardItem> selected_;
   QString listKey_;
   foundation::TimerHandle pendingClick_;
-  bool ignoreRelease_ = false;  // the release that ends a double click
+  foundation::TimerHandle longPress_;
+  QPoint pressPos_;
+  bool ignoreRelease_ = false;  // the release that ends a double click or a long press
   foundation::Subscription clipboardSub_, searchSub_, detailSub_;
 };
 

@@ -16,6 +16,7 @@
 #include "corvane/core/widgets/snack_bars.h"
 #include "corvane/core/widgets/snackbar_content.h"
 #include "corvane/core/widgets/toast_overlay.h"
+#include "corvane/core/widgets/transient_scroll_bar.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
@@ -179,6 +180,7 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setStyleSheet("QScrollArea { background: transparent; }");
+  scrollBar_ = new TransientScrollBar(scroll_, deps_.clock);
   auto* inner = new QWidget();
   inner->setObjectName("detailsBody");
   inner->setStyleSheet("#detailsBody { background: transparent; }");

@@ -14,6 +14,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace corvane {
@@ -50,6 +51,8 @@ class ClipboardItemDetailsView : public QFrame {
   QPushButton* copyButton() const { return copy_; }
   QPushButton* deleteButton() const { return delete_; }
   QScrollArea* scrollArea() const { return scroll_; }
+  // The bar over the scrolling area, shown only while it scrolls.
+  QScrollBar* scrollBar() const { return scrollBar_; }
   QWidget* previewContent() const { return previewContent_; }
 
  private:
@@ -62,6 +65,7 @@ class ClipboardItemDetailsView : public QFrame {
   ClipboardItem item_ = ClipboardItem::empty();
   ClipboardBadge* typeBadge_;
   QScrollArea* scroll_;
+  QScrollBar* scrollBar_;
   QVBoxLayout* body_;
   QWidget* previewContent_ = nullptr;
   QWidget* info_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -144,16 +145,34 @@ QStringList LinkPreviewWidget::shownTexts() const {
   return out;
 }
 
-ProgressSpinner::ProgressSpinner(int side, QColor color, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)) {
+ProgressSpinner::ProgressSpinner(int side, QColor color, QWidget* parent,
+                                 std::shared_ptr<foundation::Clock> clock)
+    : QWidget(parent), color_(std::move(color)), clock_(std::move(clock)) {
   setFixedSize(side, side);
 }
+
+ProgressSpinner::~ProgressSpinner() { ticker_.cancel(); }
+
+void ProgressSpinner::showEvent(QShowEvent*) {
+  if (ticker_.isActive()) return;
+  start_ = clock_->now();
+  QPointer<ProgressSpinner> self(this);
+  ticker_ = clock_->periodic(std::chrono::milliseconds(16), [self] {
+    if (!self) return;
+    const double elapsed = double(self->clock_->now().difference(self->start_).count());
+    self->angle_ = std::fmod(elapsed / double(kTurn.count()), 1.0) * 360.0;
+    self->update();
+  });
+}
+
+void ProgressSpinner::hideEvent(QHideEvent*) { ticker_.cancel(); }
 
 void ProgressSpinner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(color_, 2, Qt::SolidLine, Qt::RoundCap));
-  p.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), 90 * 16, 270 * 16);
+  // Qt counts angles counter-clockwise: subtracting turns the arc clockwise.
+  p.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), int((90 - angle_) * 16), 270 * 16);
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/async/clock.h"
 #include "foundation/stream/subscription.h"
 #include "platform/link_preview/link_metadata_fetcher.h"
 
@@ -55,17 +56,32 @@ class LinkPreviewWidget : public QWidget {
   QWidget* box_ = nullptr;
 };
 
-// A small circular progress mark (a fixed arc: the screens never wait on a clock here).
+// A small circular progress mark: an arc that turns while the mark is shown (and costs
+// nothing while hidden).
 class ProgressSpinner : public QWidget {
   Q_OBJECT
  public:
-  ProgressSpinner(int side, QColor color, QWidget* parent = nullptr);
+  static constexpr foundation::Duration kTurn = std::chrono::milliseconds(1333);
+
+  ProgressSpinner(int side, QColor color, QWidget* parent = nullptr,
+                  std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+  ~ProgressSpinner() override;
+
+  // Where the arc starts now, in degrees (0 to 360).
+  double angle() const { return angle_; }
+  bool isTurning() const { return ticker_.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
 
  private:
   QColor color_;
+  std::shared_ptr<foundation::Clock> clock_;
+  foundation::DateTime start_;
+  foundation::TimerHandle ticker_;
+  double angle_ = 0;
 };
 
 }  // namespace corvane

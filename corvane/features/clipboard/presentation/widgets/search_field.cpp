@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 
 #include "corvane/core/extensions/text_case.h"
 #include "corvane/core/theme/theme_controller.h"
@@ -75,19 +76,31 @@ SearchField::~SearchField() {
 }
 
 ClipboardItemTypeFilter::ClipboardItemTypeFilter(std::shared_ptr<SearchCubit> search,
+                                                 std::shared_ptr<foundation::Clock> clock,
                                                  QWidget* parent)
-    : QToolButton(parent), search_(std::move(search)) {
+    : QToolButton(parent),
+      search_(std::move(search)),
+      fade_(std::move(clock), kFadeDuration, QEasingCurve(QEasingCurve::Linear)) {
   setFont(material_icons::font(24));
   setText(material_icons::glyph(kFilterGlyph));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
   setFixedSize(kHeight, kHeight);
   setStyleSheet("QToolButton { border: none; background: transparent; }");
-  connect(this, &QToolButton::clicked, this, [this] {
-    QMenu* menu = buildMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mapToGlobal(QPoint(width() - menu->sizeHint().width(), height())));
+  connect(this, &QToolButton::clicked, this, [this] { openMenu(); });
+}
+
+QMenu* ClipboardItemTypeFilter::openMenu() {
+  QMenu* menu = buildMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Without a compositing manager the opacity is ignored and the menu simply appears.
+  menu->setWindowOpacity(0);
+  menu->popup(mapToGlobal(QPoint(width() - menu->sizeHint().width(), height())));
+  QPointer<QMenu> shown(menu);
+  fade_.start([shown](double t) {
+    if (shown) shown->setWindowOpacity(t);
   });
+  return menu;
 }
 
 const std::vector<ClipboardItemType>& ClipboardItemTypeFilter::choices() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "corvane/core/utils/debouncer.h"
+#include "corvane/core/widgets/clock_animation.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_enums.h"
 #include "foundation/stream/subscription.h"
 
@@ -39,18 +40,25 @@ class SearchField : public QWidget {
 };
 
 // The type menu beside the search box: All types, Text, Link, Image, File; the current choice
-// carries a check mark.
+// carries a check mark. The menu fades in.
 class ClipboardItemTypeFilter : public QToolButton {
   Q_OBJECT
  public:
-  ClipboardItemTypeFilter(std::shared_ptr<SearchCubit> search, QWidget* parent = nullptr);
+  static constexpr foundation::Duration kFadeDuration = std::chrono::milliseconds(100);
+
+  ClipboardItemTypeFilter(std::shared_ptr<SearchCubit> search,
+                          std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
+                          QWidget* parent = nullptr);
 
   static const std::vector<ClipboardItemType>& choices();
   // Builds the menu as it opens (for tests: the menu that would open now).
   QMenu* buildMenu();
+  // Opens the menu below the button, as a click does; it closes itself.
+  QMenu* openMenu();
 
  private:
   std::shared_ptr<SearchCubit> search_;
+  ClockAnimation fade_;
 };
 
 }  // namespace corvane

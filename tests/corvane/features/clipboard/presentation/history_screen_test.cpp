@@ -7,10 +7,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "corvane/core/widgets/snack_bars.h"
 #include "corvane/core/widgets/toast_overlay.h"
+#include "corvane/core/widgets/transient_scroll_bar.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
@@ -274,6 +277,75 @@ TEST(HistoryScreen, SearchFieldAndTypeFilterDriveTheList) {
   EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:i"}));
 }
 
+TEST(HistoryScreen, TheTypeMenuFadesIn) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  Screen s(f);
+  QPointer<QMenu> menu(s.view->typeFilter()->openMenu());
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_DOUBLE_EQ(menu->windowOpacity(), 0.0);
+  f.clock->advance(48ms);
+  f.settle();
+  EXPECT_GT(menu->windowOpacity(), 0.2);
+  EXPECT_LT(menu->windowOpacity(), 0.8);
+  f.clock->advance(64ms);
+  f.settle();
+  EXPECT_DOUBLE_EQ(menu->windowOpacity(), 1.0);
+  menu->close();
+}
+
+// Holding the primary button on a row opens its menu; a shorter press or one that moves
+// away stays a click.
+TEST(HistoryScreen, ALongPressOpensTheRowsMenuInsteadOfSelecting) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds held;
+    QPoint moveBy;
+    bool menu;
+  };
+  const Case cases[] = {
+      {"held", 520ms, {}, true},
+      {"released early", 300ms, {}, false},
+      {"moved away", 520ms, {0, 30}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f;
+    f.show({at(f, "a", ClipboardItemType::text, "alpha"),
+            at(f, "b", ClipboardItemType::text, "beta", false, 10)});
+    Screen s(f);
+    QWidget* viewport = s.view->list()->viewport();
+    const QPoint at = s.view->list()->visualRect(s.view->model()->index(s.rowOf("a"))).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    if (!c.moveBy.isNull()) {
+      QMouseEvent move(QEvent::MouseMove, at + c.moveBy, viewport->mapToGlobal(at + c.moveBy),
+                       Qt::NoButton, Qt::LeftButton, {});
+      QApplication::sendEvent(viewport, &move);
+    }
+    f.clock->advance(c.held);
+    f.settle();
+    auto* menu = s.view->findChild<ClipboardContextMenu*>();
+    EXPECT_EQ(menu != nullptr && menu->isVisible(), c.menu);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + c.moveBy);
+    f.clock->advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    f.settle();
+    EXPECT_EQ(f.detail->state().hasClipboardItem(), !c.menu)
+        << "the release after an opened menu is not a click";
+    if (menu) {
+      menu->close();
+      f.settle();
+    }
+    if (c.menu) {
+      // The next click is a click again.
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+      f.clock->advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+      f.settle();
+      EXPECT_TRUE(f.detail->state().hasClipboardItem());
+    }
+  }
+}
+
 TEST(HistoryScreen, TheHeaderEndsWithThePauseTrackingButton) {
   ScreenFixture f;
   f.show({at(f, "a", ClipboardItemType::text, "Alpha", false, 1)});
@@ -305,6 +377,53 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   text.isPinned = true;
   panel.setItem(text);
   EXPECT_EQ(panel.pinButton()->text(), "Unpin");
+}
+
+TEST(DetailsPanel, TheScrollBarShowsOnlyWhileScrolling) {
+  ScreenFixture f;
+  std::string lines;
+  for (int i = 0; i < 80; ++i) lines += "line " + std::to_string(i) + "\n";
+  ClipboardItem text = at(f, "t", ClipboardItemType::text, lines);
+  HistoryScreenDeps deps = f.deps();
+  QWidget window;
+  window.resize(ClipboardItemDetailsView::kWidth, 420);
+  auto* panel = new ClipboardItemDetailsView(deps, {}, &window);
+  panel->setGeometry(0, 0, ClipboardItemDetailsView::kWidth, 420);
+  panel->setItem(text);
+  window.show();
+  f.settle();
+  QScrollArea* area = panel->scrollArea();
+  ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the fixture must overflow";
+  EXPECT_FALSE(panel->scrollBar()->isVisible());
+  EXPECT_EQ(area->viewport()->width(), area->width()) << "no room kept for a bar";
+
+  QWheelEvent wheel(QPointF(40, 40), area->viewport()->mapToGlobal(QPoint(40, 40)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(area->viewport(), &wheel);
+  f.settle();
+  EXPECT_GT(area->verticalScrollBar()->value(), 0) << "the wheel scrolls";
+  EXPECT_TRUE(panel->scrollBar()->isVisible());
+  EXPECT_EQ(panel->scrollBar()->value(), area->verticalScrollBar()->value());
+  EXPECT_EQ(panel->scrollBar()->geometry().right(), area->width() - 3);
+  f.clock->advance(TransientScrollBar::kLinger - 100ms);
+  f.settle();
+  EXPECT_TRUE(panel->scrollBar()->isVisible());
+  f.clock->advance(100ms);
+  f.settle();
+  EXPECT_FALSE(panel->scrollBar()->isVisible());
+
+  // Dragging the bar moves the content, and a held thumb stays.
+  panel->scrollBar()->show();
+  panel->scrollBar()->setSliderDown(true);
+  panel->scrollBar()->setValue(0);
+  f.clock->advance(TransientScrollBar::kLinger * 2);
+  f.settle();
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(panel->scrollBar()->isVisible());
+  panel->scrollBar()->setSliderDown(false);
+  f.clock->advance(TransientScrollBar::kLinger);
+  f.settle();
+  EXPECT_FALSE(panel->scrollBar()->isVisible());
 }
 
 TEST(DetailsPanel, AHugeTextIsPreviewedFromABoundedPrefix) {
@@ -464,6 +583,24 @@ TEST(EditScreen, SaveFollowsTheTrimmedTextAndTheOutcome) {
   EXPECT_FALSE(f.detail->state().hasClipboardItem());
   ASSERT_FALSE(f.store->upserts.empty());
   EXPECT_EQ(f.store->upserts.back().type, ClipboardItemType::url);
+}
+
+TEST(ProgressSpinner, TurnsOnlyWhileShown) {
+  auto clock = std::make_shared<foundation::FakeClock>();
+  QWidget window;
+  auto* spinner = new ProgressSpinner(20, Qt::blue, &window, clock);
+  EXPECT_FALSE(spinner->isTurning());
+  window.show();
+  EXPECT_TRUE(spinner->isTurning());
+  clock->advance(std::chrono::microseconds(ProgressSpinner::kTurn) / 4 + 1ms);
+  EXPECT_NEAR(spinner->angle(), 90.0, 12.0);
+  clock->advance(std::chrono::microseconds(ProgressSpinner::kTurn));
+  EXPECT_NEAR(spinner->angle(), 90.0, 12.0) << "a whole turn later it is back there";
+  spinner->hide();
+  EXPECT_FALSE(spinner->isTurning());
+  const double stopped = spinner->angle();
+  clock->advance(100ms);
+  EXPECT_EQ(spinner->angle(), stopped);
 }
 
 TEST(EditScreen, BackClearsTheSelection) {
