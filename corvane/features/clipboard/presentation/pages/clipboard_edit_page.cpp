@@ -24,8 +24,6 @@
 namespace corvane {
 
 namespace {
-constexpr char16_t kGlyphBack = 0xe5c4;  // arrow_back
-constexpr char16_t kGlyphSave = 0xe161;  // save
 QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
 }  // namespace
 
@@ -60,7 +58,7 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   top->setSpacing(8);
   back_ = new QPushButton(bar);
   back_->setObjectName("editBack");
-  back_->setIcon(glyphIcon(kGlyphBack, c.onSurface, 24));
+  back_->setIcon(glyphIcon(material_icons::kArrowBack, c.onSurface, 24));
   back_->setIconSize(QSize(24, 24));
   back_->setFlat(true);
   back_->setCursor(Qt::PointingHandCursor);
@@ -74,7 +72,7 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   auto* saveRow = new QHBoxLayout(save_);
   saveRow->setContentsMargins(14, 0, 14, 0);
   saveRow->setSpacing(8);
-  saveGlyph_ = new QLabel(material_icons::glyph(kGlyphSave), save_);
+  saveGlyph_ = new QLabel(material_icons::glyph(material_icons::kSave), save_);
   saveGlyph_->setFont(material_icons::font(16));
   spinner_ = new ProgressSpinner(14, c.onPrimary, save_, deps_.clock);
   spinner_->hide();

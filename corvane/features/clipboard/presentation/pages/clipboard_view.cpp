@@ -37,8 +37,6 @@ namespace corvane {
 
 namespace {
 
-constexpr char16_t kGlyphSearch = 0xe8b6;
-constexpr char16_t kGlyphCard = 0xe14f;  // content_paste
 constexpr const char* kPasteFailed = "Sorry! We couldn't paste to the app. Please try again.";
 
 bool validApp(const std::optional<SourceApp>& app) {
@@ -127,7 +125,8 @@ EmptyStateWidget::EmptyStateWidget(bool isSearchMode, QWidget* parent) : QWidget
 }
 
 void EmptyStateWidget::setSearchMode(bool isSearchMode) {
-  icon_->setText(material_icons::glyph(isSearchMode ? kGlyphSearch : kGlyphCard));
+  icon_->setText(material_icons::glyph(isSearchMode ? material_icons::kSearch
+                                                    : material_icons::kContentPaste));
   text_->setText(isSearchMode ? QStringLiteral("No results found")
                               : QStringLiteral("Your clipboard items will appear here."));
 }

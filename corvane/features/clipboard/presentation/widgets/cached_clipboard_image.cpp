@@ -14,7 +14,6 @@ namespace corvane {
 
 namespace {
 
-constexpr char16_t kBrokenImage = 0xe3ad;
 constexpr int kBrokenSide = 120;
 std::atomic<int> decodes{0};
 
@@ -108,7 +107,7 @@ void CachedClipboardImage::paintEvent(QPaintEvent*) {
     if (decoding_) return;
     p.setFont(material_icons::font(32));
     p.setPen(c.onTertiary);
-    p.drawText(rect(), Qt::AlignCenter, material_icons::glyph(kBrokenImage));
+    p.drawText(rect(), Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
     return;
   }
   // Cover the box: scale to fill, centred, cut at the edges.

@@ -15,17 +15,6 @@ namespace corvane {
 
 namespace {
 
-constexpr char16_t kGlyphCopy = 0xe14d;    // content_copy
-constexpr char16_t kGlyphOpen = 0xe89e;    // open_in_new
-constexpr char16_t kGlyphPath = 0xe2c7;    // folder
-constexpr char16_t kGlyphEdit = 0xe3c9;    // edit
-constexpr char16_t kGlyphShare = 0xe80d;   // share
-constexpr char16_t kGlyphPin = 0xf10d;     // push_pin
-constexpr char16_t kGlyphUnpin = 0xe6f6;   // keep_off
-constexpr char16_t kGlyphDelete = 0xe872;  // delete
-constexpr char16_t kGlyphClear = 0xe0b8;   // clear_all
-constexpr char16_t kGlyphApp = 0xe5c3;     // apps, when the application has no icon
-
 bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 QWidget* entryRow(const ClipboardMenuEntry& entry, QWidget* parent) {
@@ -52,7 +41,7 @@ QWidget* entryRow(const ClipboardMenuEntry& entry, QWidget* parent) {
       icon->setPixmap(pix.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
       icon->setFont(material_icons::font(20));
-      icon->setText(QString(QChar(kGlyphApp)));
+      icon->setText(QString(QChar(material_icons::kApps)));
     }
   }
   layout->addWidget(icon);
@@ -76,21 +65,23 @@ std::vector<ClipboardMenuEntry> buildMenuEntries(
   if (lastActiveApp && !isBlank(lastActiveApp->bundleId))
     out.push_back(
         {A::pasteToApp, *lastActiveApp, pasteLabel(QString::fromStdString(lastActiveApp->name))});
-  out.push_back({A::appendToClipboard, kGlyphCopy, sentenceCase("Append to Clipboard")});
+  out.push_back(
+      {A::appendToClipboard, material_icons::kContentCopy, sentenceCase("Append to Clipboard")});
   if (item.type == ClipboardItemType::url)
-    out.push_back({A::openLink, kGlyphOpen, sentenceCase("Open link")});
+    out.push_back({A::openLink, material_icons::kOpenInNew, sentenceCase("Open link")});
   if (item.type == ClipboardItemType::file)
-    out.push_back({A::copyPath, kGlyphPath, sentenceCase("Copy path")});
+    out.push_back({A::copyPath, material_icons::kFolder, sentenceCase("Copy path")});
   if (item.type != ClipboardItemType::image && item.type != ClipboardItemType::file)
-    out.push_back({A::edit, kGlyphEdit, sentenceCase("Edit")});
+    out.push_back({A::edit, material_icons::kEdit, sentenceCase("Edit")});
   if (item.type != ClipboardItemType::unknown)
-    out.push_back({A::share, kGlyphShare, sentenceCase("Share")});
+    out.push_back({A::share, material_icons::kShare, sentenceCase("Share")});
   if (item.isPinned)
-    out.push_back({A::togglePin, kGlyphUnpin, sentenceCase("Unpin")});
+    out.push_back({A::togglePin, material_icons::kKeepOff, sentenceCase("Unpin")});
   else
-    out.push_back({A::togglePin, kGlyphPin, sentenceCase("Pin")});
-  out.push_back({A::deleteItem, kGlyphDelete, sentenceCase("Delete")});
-  out.push_back({A::clearHistory, kGlyphClear, sentenceCase("Clear Clipboard History")});
+    out.push_back({A::togglePin, material_icons::kPushPin, sentenceCase("Pin")});
+  out.push_back({A::deleteItem, material_icons::kDelete, sentenceCase("Delete")});
+  out.push_back(
+      {A::clearHistory, material_icons::kClearAll, sentenceCase("Clear Clipboard History")});
   return out;
 }
 

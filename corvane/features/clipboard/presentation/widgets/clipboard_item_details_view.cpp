@@ -37,16 +37,6 @@ namespace corvane {
 
 namespace {
 
-constexpr char16_t kGlyphSource = 0xe5c3;     // apps
-constexpr char16_t kGlyphRetention = 0xe8b5;  // schedule
-constexpr char16_t kGlyphCopied = 0xe14d;     // content_copy
-constexpr char16_t kGlyphSize = 0xe1db;       // storage
-constexpr char16_t kGlyphChars = 0xe262;      // text_fields
-constexpr char16_t kGlyphSettings = 0xe8b8;   // settings
-constexpr char16_t kGlyphPin = 0xf10d;
-constexpr char16_t kGlyphUnpin = 0xe6f6;
-constexpr char16_t kGlyphDelete = 0xe872;
-
 QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QLabel* label(const QString& text, TextRole role, QWidget* parent) {
@@ -194,12 +184,12 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(0);
   copy_ = pillButton(sentenceCase("Copy"), this);
-  copy_->setIcon(glyphIcon(kGlyphCopied, c.onPrimary, 16));
+  copy_->setIcon(glyphIcon(material_icons::kContentCopy, c.onPrimary, 16));
   copy_->setObjectName("detailsCopy");
   pin_ = pillButton(sentenceCase("Pin"), this);
   pin_->setObjectName("detailsPin");
   delete_ = pillButton(sentenceCase("Delete"), this);
-  delete_->setIcon(glyphIcon(kGlyphDelete, c.error, 16));
+  delete_->setIcon(glyphIcon(material_icons::kDelete, c.error, 16));
   delete_->setObjectName("detailsDelete");
   const QString pill =
       "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
@@ -260,8 +250,8 @@ void ClipboardItemDetailsView::rebuild() {
   typeBadge_->setVisible(badge.has_value());
   if (badge) typeBadge_->setLabel(std::nullopt, *badge);
   pin_->setText(sentenceCase(item_.isPinned ? "Unpin" : "Pin"));
-  pin_->setIcon(
-      glyphIcon(item_.isPinned ? kGlyphUnpin : kGlyphPin, currentTheme().colors.onSurface, 16));
+  pin_->setIcon(glyphIcon(item_.isPinned ? material_icons::kKeepOff : material_icons::kPushPin,
+                          currentTheme().colors.onSurface, 16));
 
   while (QLayoutItem* child = body_->takeAt(0)) {
     if (QWidget* w = child->widget()) {
@@ -362,7 +352,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
       icon->setPixmap(pix.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
       icon->setFont(material_icons::font(14));
-      icon->setText(material_icons::glyph(kGlyphSource));
+      icon->setText(material_icons::glyph(material_icons::kApps));
     }
     row->addWidget(icon);
     auto* name = label(QString::fromStdString(app->name), TextRole::bodySmall, value);
@@ -377,14 +367,14 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
       row->addWidget(new ClipboardBadge(red, "Ignored", value));
     }
     row->addStretch();
-    column->addWidget(infoRow(sentenceCase("Source"), kGlyphSource, value,
+    column->addWidget(infoRow(sentenceCase("Source"), material_icons::kApps, value,
                               new SourceAppPrivacyControl(item_, deps_.settings), box));
   }
 
   auto* manage = new QToolButton();
   manage->setObjectName("manageRetention");
   manage->setText(sentenceCase("Manage Retention"));
-  manage->setIcon(glyphIcon(kGlyphSettings, c.onSurface, 14));
+  manage->setIcon(glyphIcon(material_icons::kSettings, c.onSurface, 14));
   manage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   manage->setCursor(Qt::PointingHandCursor);
   QFont mf = AppTextStyle::bodySmall().font();
@@ -397,7 +387,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
     if (deps_.openHistorySettings) deps_.openHistorySettings();
   });
   column->addWidget(infoRow(
-      "Retention Days", kGlyphRetention,
+      "Retention Days", material_icons::kSchedule,
       new RetentionWarningBadge(item_, RetentionDisplayMode::details, deps_.settings, deps_.clock),
       manage, box));
 
@@ -406,14 +396,15 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
       ClipboardUiHelper::userFacingCreatedAt(item_);
   auto* copiedValue = label(copied, TextRole::bodySmall, nullptr);
   copiedValue->setWordWrap(true);
-  column->addWidget(infoRow(sentenceCase("Copied"), kGlyphCopied, copiedValue, nullptr, box));
   column->addWidget(
-      infoRow(sentenceCase("Size"), kGlyphSize,
+      infoRow(sentenceCase("Copied"), material_icons::kContentCopy, copiedValue, nullptr, box));
+  column->addWidget(
+      infoRow(sentenceCase("Size"), material_icons::kStorage,
               label(QString::fromStdString(item_.userFacingSize()), TextRole::bodySmall, nullptr),
               nullptr, box));
   if (item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) {
     const int chars = QString::fromStdString(item_.content).size();
-    column->addWidget(infoRow(sentenceCase("Characters"), kGlyphChars,
+    column->addWidget(infoRow(sentenceCase("Characters"), material_icons::kTextFields,
                               label(QString::number(chars), TextRole::bodySmall, nullptr), nullptr,
                               box));
   }

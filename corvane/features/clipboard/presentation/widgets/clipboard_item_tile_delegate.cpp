@@ -14,7 +14,6 @@ namespace {
 constexpr int kHeaderAbove = 16;
 constexpr int kHeaderBelow = 16 + 8;
 constexpr int kTextLine = 20;  // the tallest of glyph, badge and text in a text row
-constexpr char16_t kBrokenImage = 0xe3ad;
 
 QFont fontOf(const TextStyle& style) { return style.font(); }
 
@@ -161,7 +160,7 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
       if (t.failed) {
         p->setFont(brokenFont_);
         p->setPen(c.onTertiary);
-        p->drawText(thumb, Qt::AlignCenter, material_icons::glyph(kBrokenImage));
+        p->drawText(thumb, Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
       }
     }
     return;

@@ -13,8 +13,6 @@
 namespace corvane {
 
 namespace {
-constexpr char16_t kSearchGlyph = 0xe8b6;
-constexpr char16_t kFilterGlyph = 0xef4f;  // filter_list
 constexpr int kHeight = 40;
 
 QToolButton* glyphButton(char16_t glyph, int size, QWidget* parent) {
@@ -44,7 +42,7 @@ SearchField::SearchField(std::shared_ptr<SearchCubit> search,
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 10, 0);
   row->setSpacing(8);
-  auto* icon = glyphButton(kSearchGlyph, 20, this);
+  auto* icon = glyphButton(material_icons::kSearch, 20, this);
   icon->setFocusPolicy(Qt::NoFocus);
   row->addWidget(icon);
   edit_ = new QLineEdit(this);
@@ -82,7 +80,7 @@ ClipboardItemTypeFilter::ClipboardItemTypeFilter(std::shared_ptr<SearchCubit> se
       search_(std::move(search)),
       fade_(std::move(clock), kFadeDuration, QEasingCurve(QEasingCurve::Linear)) {
   setFont(material_icons::font(24));
-  setText(material_icons::glyph(kFilterGlyph));
+  setText(material_icons::glyph(material_icons::kFilterList));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
   setFixedSize(kHeight, kHeight);

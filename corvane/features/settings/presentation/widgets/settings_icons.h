@@ -1,35 +1,37 @@
 #pragma once
 
+#include "corvane/core/widgets/material_icons.h"
+
 class QColor;
 class QIcon;
 class QLabel;
 class QWidget;
 
-// Glyphs of the Material icon font used by the settings and account views.
+// What each glyph of the settings and account views stands for.
 namespace corvane::settings_icons {
-inline constexpr char16_t kKeyboard = 0xe312;
-inline constexpr char16_t kPrivacy = 0xe32a;
-inline constexpr char16_t kHistory = 0xe889;
-inline constexpr char16_t kPalette = 0xe40a;
-inline constexpr char16_t kSync = 0xe627;
-inline constexpr char16_t kInfo = 0xe88e;
-inline constexpr char16_t kExpandMore = 0xe5cf;
-inline constexpr char16_t kChevronRight = 0xe5cc;
-inline constexpr char16_t kLightMode = 0xe518;
-inline constexpr char16_t kDarkMode = 0xe51c;
-inline constexpr char16_t kSystemTheme = 0xe30a;
-inline constexpr char16_t kEdit = 0xe3c9;
-inline constexpr char16_t kRestore = 0xe5d5;
-inline constexpr char16_t kApps = 0xe5c3;
-inline constexpr char16_t kPlay = 0xe037;
-inline constexpr char16_t kPause = 0xe034;
-inline constexpr char16_t kAccount = 0xe853;
-inline constexpr char16_t kEmail = 0xe0be;
-inline constexpr char16_t kLogout = 0xe9ba;
-inline constexpr char16_t kComputer = 0xe30a;
-inline constexpr char16_t kShield = 0xe32a;
-inline constexpr char16_t kCode = 0xe86f;
-inline constexpr char16_t kBlock = 0xe14b;
+inline constexpr char16_t kKeyboard = material_icons::kKeyboard;
+inline constexpr char16_t kPrivacy = material_icons::kSecurity;
+inline constexpr char16_t kHistory = material_icons::kHistory;
+inline constexpr char16_t kPalette = material_icons::kPalette;
+inline constexpr char16_t kSync = material_icons::kSync;
+inline constexpr char16_t kInfo = material_icons::kInfo;
+inline constexpr char16_t kExpandMore = material_icons::kExpandMore;
+inline constexpr char16_t kChevronRight = material_icons::kChevronRight;
+inline constexpr char16_t kLightMode = material_icons::kLightMode;
+inline constexpr char16_t kDarkMode = material_icons::kDarkMode;
+inline constexpr char16_t kSystemTheme = material_icons::kComputer;
+inline constexpr char16_t kEdit = material_icons::kEdit;
+inline constexpr char16_t kRestore = material_icons::kRefresh;
+inline constexpr char16_t kApps = material_icons::kApps;
+inline constexpr char16_t kPlay = material_icons::kPlayArrow;
+inline constexpr char16_t kPause = material_icons::kPause;
+inline constexpr char16_t kAccount = material_icons::kAccountCircle;
+inline constexpr char16_t kEmail = material_icons::kEmail;
+inline constexpr char16_t kLogout = material_icons::kLogout;
+inline constexpr char16_t kComputer = material_icons::kComputer;
+inline constexpr char16_t kShield = material_icons::kSecurity;
+inline constexpr char16_t kCode = material_icons::kCode;
+inline constexpr char16_t kBlock = material_icons::kBlock;
 }  // namespace corvane::settings_icons
 
 namespace corvane {

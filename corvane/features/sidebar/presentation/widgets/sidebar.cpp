@@ -22,12 +22,6 @@
 namespace corvane {
 
 namespace {
-constexpr char16_t kGlyphHistory = 0xe14f;   // content_paste
-constexpr char16_t kGlyphAccount = 0xe853;   // account_circle
-constexpr char16_t kGlyphSettings = 0xe8b8;  // settings
-constexpr char16_t kGlyphFold = 0xe5cb;      // chevron_left
-constexpr char16_t kGlyphUnfold = 0xe5cc;    // chevron_right
-
 int capOf(const SettingsCubit& settings) {
   const auto& value = settings.state().settings.value();
   return value ? value->maxHistoryItems : 30;
@@ -54,9 +48,9 @@ Sidebar::Deps Sidebar::Deps::fromLocator(TabsRouter* tabs) {
 
 const std::vector<SidebarItemConfig>& Sidebar::entries() {
   static const std::vector<SidebarItemConfig> all = {
-      {kGlyphHistory, titleCase("Clipboard"), false},
-      {kGlyphAccount, titleCase("Account"), true},
-      {kGlyphSettings, titleCase("Settings"), false},
+      {material_icons::kContentPaste, titleCase("Clipboard"), false},
+      {material_icons::kAccountCircle, titleCase("Account"), true},
+      {material_icons::kSettings, titleCase("Settings"), false},
   };
   return all;
 }
@@ -145,7 +139,8 @@ void Sidebar::refresh() {
     topRow_->removeWidget(fold_);
     foldedRow_->addWidget(fold_, 0, Qt::AlignHCenter);
   }
-  fold_->setText(material_icons::glyph(expanded_ ? kGlyphFold : kGlyphUnfold));
+  fold_->setText(material_icons::glyph(expanded_ ? material_icons::kChevronLeft
+                                                 : material_icons::kChevronRight));
   const int active = activeIndex();
   for (std::size_t i = 0; i < items_.size(); ++i) {
     items_[i]->setExpanded(expanded_);

@@ -15,7 +15,6 @@
 namespace corvane {
 
 namespace {
-constexpr char16_t kStorageGlyph = 0xe1db;  // storage
 constexpr int kGauge = 36;
 const QColor kRedStart(0xFF, 0x6B, 0x6B);
 const QColor kRedEnd(0xD3, 0x2F, 0x2F);
@@ -96,13 +95,15 @@ void StorageIndicator::paintEvent(QPaintEvent*) {
   if (!expanded_) {
     p.setFont(icon);
     p.setPen(c.onSurface);
-    p.drawText(QRectF(0, 12, width(), 24), Qt::AlignCenter, material_icons::glyph(kStorageGlyph));
+    p.drawText(QRectF(0, 12, width(), 24), Qt::AlignCenter,
+               material_icons::glyph(material_icons::kStorage));
     drawGauge(QRectF((width() - kGauge) / 2.0, 44, kGauge, kGauge));
     return;
   }
   p.setFont(icon);
   p.setPen(c.onSurface);
-  p.drawText(QRectF(12, 14, 24, kGauge), Qt::AlignCenter, material_icons::glyph(kStorageGlyph));
+  p.drawText(QRectF(12, 14, 24, kGauge), Qt::AlignCenter,
+             material_icons::glyph(material_icons::kStorage));
   p.setFont(AppTextStyle::bodyMedium().font());
   p.drawText(QRectF(42, 14, width() - 42 - kGauge - 12, kGauge), Qt::AlignVCenter | Qt::AlignLeft,
              sentenceCase("Storage"));
