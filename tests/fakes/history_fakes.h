@@ -229,31 +229,4 @@ class FakePasteToAppService : public corvane::PasteToAppService {
   }
 };
 
-class HistoryRecordingObservability : public corvane::ObservabilityService {
- public:
-  std::vector<foundation::Json> hints;  // of captured exceptions
-  std::vector<std::string> breadcrumbs;
-  QCoro::Task<void> captureException(std::exception_ptr, std::optional<foundation::Json> hint,
-                                     std::optional<foundation::StackTrace>) override {
-    hints.push_back(hint.value_or(foundation::Json()));
-    co_return;
-  }
-  QCoro::Task<void> addBreadcrumb(std::string message, std::optional<std::string>,
-                                  corvane::ObservabilityLevel) override {
-    breadcrumbs.push_back(message);
-    co_return;
-  }
-  QCoro::Task<void> setUser(std::string, std::optional<std::string>,
-                            std::optional<foundation::Json>) override {
-    co_return;
-  }
-  QCoro::Task<void> clearUser() override { co_return; }
-  QCoro::Task<void> close() override { co_return; }
-  bool reported(const std::string& operation) const {
-    for (const auto& h : hints)
-      if (h.is_object() && h.value("operation", "") == operation) return true;
-    return false;
-  }
-};
-
 }  // namespace test_fakes

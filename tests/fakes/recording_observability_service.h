@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 
 namespace test_fakes {
 
-// Keeps what is reported; installed as the process-wide service while alive.
+// Keeps what is reported. Tests install it with Observability::setService (or
+// ScopedObservability below).
 class RecordingObservabilityService : public corvane::ObservabilityService {
  public:
   struct Capture {
@@ -33,6 +35,20 @@ class RecordingObservabilityService : public corvane::ObservabilityService {
   std::vector<foundation::Json> hints() const {
     std::vector<foundation::Json> out;
     for (const auto& c : captures) out.push_back(c.hint.value_or(nullptr));
+    return out;
+  }
+  // The captures whose hint has this "operation".
+  std::vector<Capture> withOperation(const std::string& operation) const {
+    std::vector<Capture> out;
+    for (const auto& c : captures)
+      if (c.hint && c.hint->is_object() && c.hint->value("operation", "") == operation)
+        out.push_back(c);
+    return out;
+  }
+  bool reported(const std::string& operation) const { return !withOperation(operation).empty(); }
+  std::vector<std::string> breadcrumbMessages() const {
+    std::vector<std::string> out;
+    for (const auto& b : breadcrumbs) out.push_back(b.message);
     return out;
   }
   bool hasBreadcrumb(const std::string& message) const {
@@ -65,6 +81,14 @@ class RecordingObservabilityService : public corvane::ObservabilityService {
     co_return;
   }
   QCoro::Task<void> close() override { co_return; }
+};
+
+// Installs a RecordingObservabilityService for the scope.
+struct ScopedObservability {
+  std::shared_ptr<RecordingObservabilityService> service =
+      std::make_shared<RecordingObservabilityService>();
+  ScopedObservability() { corvane::Observability::setService(service); }
+  ~ScopedObservability() { corvane::Observability::setService(nullptr); }
 };
 
 }  // namespace test_fakes

@@ -6,7 +6,7 @@
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "foundation/async/event_loop.h"
 #include "platform/prefs/in_memory_preferences.h"
-#include "tests/fakes/recording_observability.h"
+#include "tests/fakes/recording_observability_service.h"
 
 namespace corvane {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using foundation::runUntilDone;
 using Failure = platform::InMemoryPreferences::Failure;
 
-using test_support::RecordingObservability;
+using test_fakes::RecordingObservabilityService;
 
 class InstallationId : public ::testing::Test {
  protected:
@@ -26,8 +26,8 @@ class InstallationId : public ::testing::Test {
     return encrypted->getString(keyText);
   }
 
-  std::shared_ptr<RecordingObservability> observability =
-      std::make_shared<RecordingObservability>();
+  std::shared_ptr<RecordingObservabilityService> observability =
+      std::make_shared<RecordingObservabilityService>();
   std::shared_ptr<platform::InMemoryPreferences> prefs =
       std::make_shared<platform::InMemoryPreferences>();
   std::shared_ptr<EncryptedPreferences> encrypted =
@@ -42,9 +42,9 @@ TEST_F(InstallationId, IsMadeOnceAndStoredUnderTheDoublyPrefixedKey) {
   EXPECT_EQ(get(), "id-1");
   EXPECT_EQ(storedUnder("tarvolt.tarvolt.installation_id"), "id-1");
   EXPECT_EQ(storedUnder("tarvolt.installation_id"), std::nullopt);
-  EXPECT_EQ(observability->breadcrumbs,
+  EXPECT_EQ(observability->breadcrumbMessages(),
             std::vector<std::string>(2, "Fetching installation ID from secure storage"));
-  EXPECT_TRUE(observability->reports.empty());
+  EXPECT_TRUE(observability->captures.empty());
 }
 
 TEST_F(InstallationId, AnEmptyStoredIdIsReplaced) {
@@ -62,9 +62,9 @@ TEST_F(InstallationId, FailingPreferencesGiveFreshUnsavedIdsAndAReport) {
     EXPECT_NE(first, second);
     prefs->setFailure(Failure::none);
     EXPECT_TRUE(prefs->entries().empty());
-    ASSERT_EQ(observability->reports.size(), 2u);
-    EXPECT_FALSE(observability->reports[0].hint);
-    observability->reports.clear();
+    ASSERT_EQ(observability->captures.size(), 2u);
+    EXPECT_FALSE(observability->captures[0].hint);
+    observability->captures.clear();
   }
   // The next call tries the storage again.
   const std::string kept = get();

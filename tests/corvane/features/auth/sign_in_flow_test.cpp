@@ -17,7 +17,7 @@
 #include "engine/frame/frame.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "tests/fakes/memory_secure_storage.h"
-#include "tests/fakes/recording_observability.h"
+#include "tests/fakes/recording_observability_service.h"
 #include "tests/fakes/test_backend.h"
 
 using namespace corvane;
@@ -106,7 +106,7 @@ class SignInFlowTest : public ::testing::Test {
     return nullptr;
   }
 
-  test_support::ScopedObservability observability;
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
       std::make_shared<foundation::InMemoryHydratedStorage>();
   test_support::TestBackend backend;

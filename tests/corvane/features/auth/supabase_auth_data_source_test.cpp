@@ -6,7 +6,7 @@
 #include "corvane/features/auth/data/repositories/auth_repository_impl.h"
 #include "foundation/log/log.h"
 #include "tests/fakes/memory_secure_storage.h"
-#include "tests/fakes/recording_observability.h"
+#include "tests/fakes/recording_observability_service.h"
 #include "tests/fakes/test_backend.h"
 #include "tests/support/task_outcome.h"
 
@@ -34,7 +34,7 @@ class SignIn : public ::testing::Test {
     return task;
   }
 
-  test_support::ScopedObservability observability;
+  test_fakes::ScopedObservability observability;
   foundation::CapturingLogSink log;
   test_support::TestBackend backend;
   std::shared_ptr<test_support::MemorySecureStorage> secure =
@@ -92,7 +92,7 @@ TEST_F(SignIn, NoCallbackWithin120SecondsGivesNoUserAndEndsTheWait) {
   const auto reports = observability.service->withOperation("github_oauth_timeout");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].error.find("GitHub OAuth sign-in timed out"), std::string::npos);
-  EXPECT_FALSE(reports[0].withStackTrace);
+  EXPECT_FALSE(reports[0].hasStackTrace);
   EXPECT_TRUE(log.contains("Sign in timed out waiting for auth state change."));
   // A callback that comes after the wait ended is not exchanged.
   backend.server.expectSignIn("late", backend.lastChallenge(), kAda);
@@ -131,7 +131,7 @@ TEST_F(SignIn, AForgedCallbackWithNoSignInPendingIsIgnored) {
 
 TEST_F(SignIn, SignOutRemovesTheRecordsWhateverTheServerAnswers) {
   for (const int status : {401, 500}) {
-    test_support::ScopedObservability reports;
+    test_fakes::ScopedObservability reports;
     backend.storeSession(kAda);
     start();
     secure->values = {

@@ -127,7 +127,8 @@ TEST(ClipboardDetailCubit, PasteFailures) {
     EXPECT_EQ(f.pasteStatus(), Status::error) << c.name;
     EXPECT_EQ(!f.paste->pastes.empty(), c.pasted) << c.name;
     EXPECT_TRUE(f.observability->reported("paste_to_app")) << c.name;
-    EXPECT_EQ(f.observability->breadcrumbs, std::vector<std::string>{"Paste to app failed"});
+    EXPECT_EQ(f.observability->breadcrumbMessages(),
+              std::vector<std::string>{"Paste to app failed"});
   }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/fakes/fake_settings_repository.h"
 #include "tests/fakes/history_fakes.h"
 #include "tests/fakes/memory_secure_storage.h"
+#include "tests/fakes/recording_observability_service.h"
 
 namespace history_test {
 
@@ -41,8 +42,8 @@ struct HistoryFixture {
       std::make_shared<test_fakes::FakeDeviceIdProvider>();
   std::shared_ptr<test_fakes::RecordingAnalytics> analytics =
       std::make_shared<test_fakes::RecordingAnalytics>();
-  std::shared_ptr<test_fakes::HistoryRecordingObservability> observability =
-      std::make_shared<test_fakes::HistoryRecordingObservability>();
+  std::shared_ptr<test_fakes::RecordingObservabilityService> observability =
+      std::make_shared<test_fakes::RecordingObservabilityService>();
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
       std::make_shared<foundation::InMemoryHydratedStorage>();
 
