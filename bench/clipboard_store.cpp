@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -17,12 +16,8 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/history_database.h"
 #include "corvane/core/clipboard_manager/clipboard_data_hash_ext.h"
-#include "corvane/features/clipboard/data/database/clipboard_database.h"
-#include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
-#include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
-#include "corvane/features/clipboard/data/repositories/local_clipboard_outbox_impl.h"
-#include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/async/off_thread.h"
 #include "foundation/log/log.h"
@@ -61,30 +56,13 @@ ClipboardItem makeItem(int n, DateTime createdAt) {
 
 // One database of 10,000 live items, shared by the benchmarks below.
 struct History {
-  QTemporaryDir dir;
-  std::shared_ptr<ClipboardDatabase> db;
-  std::shared_ptr<DriftClipboardLocalDataSource> source;
-  std::shared_ptr<LocalClipboardStoreImpl> store;
-  std::shared_ptr<LocalClipboardOutboxImpl> outbox;
-  int next = kItems;
   DateTime start = DateTime::utc(2025, 1, 1);
-
-  History() {
-    db = std::make_shared<ClipboardDatabase>([p = dir.path().toStdString()]() { return p; });
-    source = std::make_shared<DriftClipboardLocalDataSource>(db);
-    store = std::make_shared<LocalClipboardStoreImpl>(source);
-    outbox = std::make_shared<LocalClipboardOutboxImpl>(
-        std::make_shared<DriftClipboardOutboxLocalDataSource>(db));
-    std::vector<ClipboardItemModel> models;
-    models.reserve(kItems);
-    for (int i = 0; i < kItems; ++i)
-      models.push_back(
-          ClipboardItemModel::fromEntity(makeItem(i, start.add(std::chrono::seconds(i)))));
-    foundation::runUntilDone(db->itemTransaction([models](platform::sqlite::Connection& c) {
-      for (const auto& m : models)
-        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(m));
-    }));
-  }
+  bench::HistoryDatabase data{kItems, start, makeItem};
+  std::shared_ptr<ClipboardDatabase> db = data.db;
+  std::shared_ptr<DriftClipboardLocalDataSource> source = data.source;
+  std::shared_ptr<LocalClipboardStoreImpl> store = data.store;
+  std::shared_ptr<LocalClipboardOutboxImpl> outbox = data.outbox;
+  int next = kItems;
 
   ClipboardItem newCapture() {
     const int n = next++;

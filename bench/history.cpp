@@ -13,15 +13,11 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/history_database.h"
 #include "corvane/core/analytics/retention_tracker.h"
 #include "corvane/core/clipboard_manager/clipboard_data_hash_ext.h"
 #include "corvane/core/services/syntax_highlighter/code_detection.h"
 #include "corvane/core/storage/state_store.h"
-#include "corvane/features/clipboard/data/database/clipboard_database.h"
-#include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
-#include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
-#include "corvane/features/clipboard/data/repositories/local_clipboard_outbox_impl.h"
-#include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "corvane/features/clipboard/domain/retention/retention_cleanup_service.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
@@ -74,29 +70,6 @@ ClipboardItem makeItem(int n, DateTime createdAt) {
   return item;
 }
 
-struct Database {
-  QTemporaryDir dir;
-  std::shared_ptr<ClipboardDatabase> db;
-  std::shared_ptr<LocalClipboardStoreImpl> store;
-  std::shared_ptr<LocalClipboardOutboxImpl> outbox;
-
-  explicit Database(DateTime start) {
-    db = std::make_shared<ClipboardDatabase>([p = dir.path().toStdString()]() { return p; });
-    store = std::make_shared<LocalClipboardStoreImpl>(
-        std::make_shared<DriftClipboardLocalDataSource>(db));
-    outbox = std::make_shared<LocalClipboardOutboxImpl>(
-        std::make_shared<DriftClipboardOutboxLocalDataSource>(db));
-    std::vector<ClipboardItemModel> models;
-    for (int i = 0; i < kItems; ++i)
-      models.push_back(
-          ClipboardItemModel::fromEntity(makeItem(i, start.add(std::chrono::seconds(i)))));
-    foundation::runUntilDone(db->itemTransaction([models](platform::sqlite::Connection& c) {
-      for (const auto& m : models)
-        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(m));
-    }));
-  }
-};
-
 void waitUntil(const std::function<bool()>& done) {
   while (!done()) {
     QEventLoop loop;
@@ -107,7 +80,8 @@ void waitUntil(const std::function<bool()>& done) {
 // The application's wiring of the two list holders over one store, with the
 // real state store in a folder of its own.
 struct Holders {
-  Database data{DateTime::nowUtc().subtract(std::chrono::hours(24))};
+  bench::HistoryDatabase data{kItems, DateTime::nowUtc().subtract(std::chrono::hours(24)),
+                              makeItem};
   QTemporaryDir stateDir;
   std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
   std::shared_ptr<test_fakes::FakeSettingsRepository> settings =
@@ -268,8 +242,8 @@ BENCHMARK(codeDetection30KbTruncatedJson)->Unit(benchmark::kMicrosecond);
 void cleanupOf10000ExpiredItems(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto data =
-        std::make_unique<Database>(DateTime::nowUtc().subtract(std::chrono::hours(24 * 40)));
+    auto data = std::make_unique<bench::HistoryDatabase>(
+        kItems, DateTime::nowUtc().subtract(std::chrono::hours(24 * 40)), makeItem);
     auto clock = foundation::systemClock();
     auto settings = std::make_shared<test_fakes::FakeSettingsRepository>(clock);
     auto auth = std::make_shared<test_fakes::FakeAuthRepository>();
@@ -285,7 +259,8 @@ BENCHMARK(cleanupOf10000ExpiredItems)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The same over 10,000 items none of which has run out.
 void cleanupOf10000LiveItems(benchmark::State& state) {
-  auto data = std::make_unique<Database>(DateTime::nowUtc().subtract(std::chrono::hours(24)));
+  auto data = std::make_unique<bench::HistoryDatabase>(
+      kItems, DateTime::nowUtc().subtract(std::chrono::hours(24)), makeItem);
   auto clock = foundation::systemClock();
   auto settings = std::make_shared<test_fakes::FakeSettingsRepository>(clock);
   auto auth = std::make_shared<test_fakes::FakeAuthRepository>();
