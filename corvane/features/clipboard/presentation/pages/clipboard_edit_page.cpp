@@ -16,7 +16,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
-#include "corvane/features/clipboard/presentation/widgets/glyph_icon.h"
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"

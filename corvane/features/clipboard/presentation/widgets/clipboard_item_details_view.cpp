@@ -23,7 +23,7 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
-#include "corvane/features/clipboard/presentation/widgets/glyph_icon.h"
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/highlighted_preview.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/core/widgets/material_icons.h"
 
-class QColor;
-class QIcon;
 class QLabel;
 class QWidget;
 
@@ -38,6 +37,4 @@ namespace corvane {
 // A glyph of the icon font at a pixel size, in the theme's icon colour; it
 // lets clicks through to the view below.
 QLabel* settingsIcon(char16_t icon, int size, QWidget* parent = nullptr);
-// A glyph drawn as a button icon (18 px).
-QIcon glyphIcon(char16_t icon, const QColor& color);
 }  // namespace corvane

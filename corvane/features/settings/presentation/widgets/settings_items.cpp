@@ -29,17 +29,6 @@ QLabel* settingsIcon(char16_t icon, int size, QWidget* parent) {
   return label;
 }
 
-QIcon glyphIcon(char16_t icon, const QColor& color) {
-  QPixmap pixmap(18, 18);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setFont(mi::font(18));
-  painter.setPen(color);
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, mi::glyph(icon));
-  painter.end();
-  return QIcon(pixmap);
-}
-
 SettingsSectionHeader::SettingsSectionHeader(char16_t icon, const QString& title, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);

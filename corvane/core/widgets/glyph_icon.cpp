@@ -1,4 +1,4 @@
-#include "corvane/features/clipboard/presentation/widgets/glyph_icon.h"
+#include "corvane/core/widgets/glyph_icon.h"
 
 #include <QPainter>
 #include <QPixmap>
