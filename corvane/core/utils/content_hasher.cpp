@@ -29,9 +29,10 @@ using Json = foundation::Json;
 constexpr char32_t kNextLine = 0x85;
 
 // SHA-256 fed in pieces: small pieces are gathered into a block first, large
-// ones (spans of the caller's text) go straight in, so nothing is copied whole.
-// Pipelined, a helper thread digests the full blocks while the caller fills
-// the next one (for inputs large enough to pay for the thread).
+// spans of the caller's input go straight in (putStable), so the text is not
+// copied whole. Pipelined, a helper thread digests the full blocks and those
+// spans while the caller fills the next block (for inputs large enough to pay
+// for the thread); anything else is then copied, as it may change meanwhile.
 class Sha256Stream {
  public:
   explicit Sha256Stream(bool pipelined = false)
@@ -50,15 +51,21 @@ class Sha256Stream {
   Sha256Stream(const Sha256Stream&) = delete;
   Sha256Stream& operator=(const Sha256Stream&) = delete;
 
-  void put(const char* data, std::size_t size) {
-    if (size >= kDirect) {
-      flush();
-      update({data, size, -1});
+  // Bytes that stay as they are until the digest is taken.
+  void putStable(const char* data, std::size_t size) {
+    if (size < kDirect) {
+      copyIn(data, size);
       return;
     }
-    if (used_ + size > kBlock) flush();
-    std::memcpy(block() + used_, data, size);
-    used_ += size;
+    flush();
+    update({data, size, -1});
+  }
+  // Bytes the caller may change or free as soon as this returns.
+  void put(const char* data, std::size_t size) {
+    if (helper_.joinable())
+      copyIn(data, size);
+    else
+      putStable(data, size);
   }
   void put(std::string_view text) { put(text.data(), text.size()); }
   void put(char c) {
@@ -95,6 +102,17 @@ class Sha256Stream {
   };
 
   char* block() { return blocks_.get() + std::size_t(current_) * kBlock; }
+
+  void copyIn(const char* data, std::size_t size) {
+    while (size > 0) {
+      if (used_ == kBlock) flush();
+      const std::size_t n = std::min(size, kBlock - used_);
+      std::memcpy(block() + used_, data, n);
+      used_ += n;
+      data += n;
+      size -= n;
+    }
+  }
 
   void flush() {
     if (used_ == 0) return;
@@ -169,6 +187,7 @@ class Sha256Stream {
 struct StringSink {
   std::string& out;
   void put(const char* data, std::size_t size) { out.append(data, size); }
+  void putStable(const char* data, std::size_t size) { put(data, size); }
   void put(char c) { out += c; }
 };
 
@@ -248,8 +267,8 @@ inline bool startsBlank(const unsigned char* p, std::size_t left) {
 }
 
 // The normalised text (see ContentHasher::normalizeString) written to the
-// sink in spans of the input. What follows the last kept character (blanks
-// and U+0085) is held back until another kept character comes.
+// sink in spans of the input (which must outlive the digest). What follows the last kept character
+// (blanks and U+0085) is held back until another kept character comes.
 template <typename Sink>
 void normalizeInto(std::string_view text, Sink& out) {
   std::size_t pos = 0;
@@ -270,7 +289,7 @@ void normalizeInto(std::string_view text, Sink& out) {
       out.put(held.data(), held.size());
       held.clear();
     }
-    out.put(data, size);
+    out.putStable(data, size);
     inRun = false;
   };
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -462,7 +481,11 @@ void putPiece(Sha256Stream& sha, const ContentPart& part) {
   } else if (const auto* bytesView = std::get_if<ContentPart::BytesView>(&value)) {
     putBase64(sha, bytesView->data(), bytesView->size());
   } else {
-    normalizeInto(jsonPiece(std::get<Json>(value)), sha);
+    // The JSON text lives only here: its normal form is copied in.
+    std::string normal;
+    StringSink sink{normal};
+    normalizeInto(jsonPiece(std::get<Json>(value)), sink);
+    sha.put(normal.data(), normal.size());
   }
 }
 

@@ -142,6 +142,23 @@ TEST(ContentHasher, LongTextsHashAsTheirWholeNormalisedText) {
             digestOf("text|" + normalized + "|<null>|"));
 }
 
+// With enough text the digest runs beside the normaliser; pieces the hasher makes itself
+// (Base64 blocks, held U+0085 runs, JSON text) must reach it intact all the same.
+TEST(ContentHasher, PipelinedPartsKeepEveryPieceTheHasherMakes) {
+  const std::string text(300000, 'a');
+  std::string nels;
+  for (int i = 0; i < 5000; ++i) nels += "\u0085";
+  const std::string withRun = "x" + nels + "y";
+  QByteArray big(200000, '\0');
+  for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 13);
+  const Bytes bytes(big.begin(), big.end());
+  const Json map = {{"k", std::string(10000, 'b')}};
+  const std::string expected = "text|" + text + "|" + big.toBase64().toStdString() + "|" + withRun +
+                               "|" + ContentHasher::stableJson(map) + "|";
+  EXPECT_EQ(ContentHasher::hashOfParts({"text", text, bytes, withRun, map}),
+            ContentHasher::hashBytes(Bytes(expected.begin(), expected.end())));
+}
+
 TEST(ContentHasher, OtherJsonValuesUseTheirTextForm) {
   EXPECT_EQ(ContentHasher::hashOfParts({Json(5), Json(true), Json("  x ")}),
             ContentHasher::hashString("5|true|x|"));
