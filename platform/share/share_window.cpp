@@ -23,6 +23,25 @@ QString summaryOfText(const std::string& text) {
   return s;
 }
 
+// Written beside the target and renamed over it: a copy that fails midway
+// leaves the file it was to replace.
+bool copyFile(const QString& source, const QString& target) {
+  QFile in(source);
+  QSaveFile out(target);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    const qint64 n = in.read(chunk.data(), qint64(chunk.size()));
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (out.write(chunk.data(), n) != n) return false;
+  }
+  if (!out.commit()) return false;
+  // As a plain copy: the source's permissions.
+  QFile::setPermissions(target, in.permissions());
+  return true;
+}
+
 QString summaryOfFiles(const std::vector<std::string>& paths) {
   QStringList names;
   for (const std::string& p : paths) names << QFileInfo(QString::fromStdString(p)).fileName();
@@ -143,12 +162,8 @@ void ShareWindow::saveAs() {
   } else {
     const QString source = QString::fromStdString(paths_.front());
     // The file dialog has asked before replacing.
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
-      ok = true;
-    } else {
-      if (QFileInfo::exists(target)) QFile::remove(target);
-      ok = QFile::copy(source, target);
-    }
+    ok = QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath() ||
+         copyFile(source, target);
   }
   report(ok ? "Saved" : "The file could not be saved");
 }

@@ -92,6 +92,24 @@ TEST(ShareWindow, AFileHasNoMailButIsCopiedSavedAndShownInItsFolder) {
   EXPECT_EQ(launcher->started[0].second, QStringList{QString::fromStdString(dir.path())});
 }
 
+TEST(ShareWindow, ACopyThatFailsLeavesTheFileItWouldReplace) {
+  test_support::TempDir dir;
+  const std::string source = dir.file("gone.pdf");
+  const std::string target = dir.file("kept.pdf");
+  for (const auto& [path, bytes] : {std::pair{source, "new"}, std::pair{target, "earlier"}}) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  ShareWindow window(std::vector<std::string>{source}, std::make_shared<RecordingLauncher>(),
+                     [&](QWidget*, const QString&) { return QString::fromStdString(target); });
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(source)));  // vanished before the save
+
+  QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(contents(target), "earlier");
+  EXPECT_EQ(window.statusLabel()->text(), "The file could not be saved");
+}
+
 TEST(QtShareSheet, TheShareCompletesWhenItsWindowCloses) {
   platform::QtShareSheet sheet(std::make_shared<RecordingLauncher>());
   auto sharing = sheet.shareText("hello");
