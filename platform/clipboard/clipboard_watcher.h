@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <qcoro/qcorotask.h>
+
+#include "platform/listener_list.h"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ class ListeningClipboardWatcher : public ClipboardWatcher {
   void notify();
 
  private:
-  std::vector<ClipboardListener*> listeners_;
+  ListenerList<ClipboardListener> listeners_;
 };
 
 }  // namespace platform

@@ -98,8 +98,9 @@ void QtTrayFacility::fill(QMenu* menu, const std::vector<TrayMenuItem>& items) {
       action = menu->addAction(menuText(item.label));
       // The entry is copied into the connection: the menu it came from may be
       // replaced before the click is handled.
-      connect(action, &QAction::triggered, this,
-              [this, item]() { tell([&item](TrayListener* l) { l->onTrayMenuItemClick(item); }); });
+      connect(action, &QAction::triggered, this, [this, item]() {
+        listeners_.tell([&item](TrayListener* l) { l->onTrayMenuItemClick(item); });
+      });
     }
     action->setObjectName(QString::fromStdString(item.key));
     action->setEnabled(!item.disabled);
@@ -112,25 +113,16 @@ QCoro::Task<void> QtTrayFacility::popUpContextMenu() {
   co_return;
 }
 
-void QtTrayFacility::addListener(TrayListener* listener) {
-  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-    listeners_.push_back(listener);
-}
+void QtTrayFacility::addListener(TrayListener* listener) { listeners_.add(listener); }
 
-void QtTrayFacility::removeListener(TrayListener* listener) { std::erase(listeners_, listener); }
-
-void QtTrayFacility::tell(const std::function<void(TrayListener*)>& call) {
-  const auto listeners = listeners_;
-  for (TrayListener* l : listeners)
-    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) call(l);
-}
+void QtTrayFacility::removeListener(TrayListener* listener) { listeners_.remove(listener); }
 
 void QtTrayFacility::activated(QSystemTrayIcon::ActivationReason reason) {
   // Qt reports clicks, not separate presses and releases.
   if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-    tell([](TrayListener* l) { l->onTrayIconMouseDown(); });
+    listeners_.tell([](TrayListener* l) { l->onTrayIconMouseDown(); });
   else if (reason == QSystemTrayIcon::Context)
-    tell([](TrayListener* l) { l->onTrayIconRightMouseDown(); });
+    listeners_.tell([](TrayListener* l) { l->onTrayIconRightMouseDown(); });
 }
 
 }  // namespace platform

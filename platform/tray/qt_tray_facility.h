@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/listener_list.h"
 #include "platform/tray/tray_facility.h"
 
 #include <QMenu>
@@ -42,13 +43,12 @@ class QtTrayFacility : public QObject, public TrayFacility {
   void rebuild();
   void fill(QMenu* menu, const std::vector<TrayMenuItem>& items);
   void activated(QSystemTrayIcon::ActivationReason reason);
-  void tell(const std::function<void(TrayListener*)>& call);
   void checkTray();
 
   std::unique_ptr<QSystemTrayIcon> icon_;
   QPointer<QMenu> menu_;
   std::optional<TrayMenu> pending_;
-  std::vector<TrayListener*> listeners_;
+  ListenerList<TrayListener> listeners_;
   bool saidNoTray_ = false;
 };
 

@@ -100,24 +100,16 @@ QCoro::Task<void> ChannelWindowManager::setVisibleOnAllWorkspaces(bool visible,
 
 QCoro::Task<void> ChannelWindowManager::destroy() { return call(wire::kDestroy); }
 
-void ChannelWindowManager::addListener(WindowListener* listener) {
-  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-    listeners_.push_back(listener);
-}
+void ChannelWindowManager::addListener(WindowListener* listener) { listeners_.add(listener); }
 
-void ChannelWindowManager::removeListener(WindowListener* listener) {
-  std::erase(listeners_, listener);
-}
+void ChannelWindowManager::removeListener(WindowListener* listener) { listeners_.remove(listener); }
 
 void ChannelWindowManager::onEvent(const std::string& name) {
-  // A listener may remove itself while told.
-  const auto listeners = listeners_;
-  for (WindowListener* l : listeners) {
-    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
+  listeners_.tell([&name](WindowListener* l) {
     if (name == "blur") l->onWindowBlur();
     if (name == "focus") l->onWindowFocus();
     if (name == "close") l->onWindowClose();
-  }
+  });
 }
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/channels/method_channel.h"
+#include "platform/listener_list.h"
 #include "platform/window_manager/window_manager.h"
 
 namespace platform {
@@ -38,7 +37,7 @@ class ChannelWindowManager : public WindowManager {
   void onEvent(const std::string& name);
 
   engine::MethodChannel channel_;
-  std::vector<WindowListener*> listeners_;
+  ListenerList<WindowListener> listeners_;
 };
 
 }  // namespace platform
