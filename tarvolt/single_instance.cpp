@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QLocalServer>
@@ -12,6 +11,7 @@
 #include <QUrl>
 
 #include "foundation/log/log.h"
+#include "platform/paths/private_files.h"
 
 namespace tarvolt {
 
@@ -22,13 +22,12 @@ constexpr int kConnectMs = 1000;
 // Ours alone: a real folder (no link) owned by us that no one else may
 // write to; created 0700 when missing. tighten: made 0700 if it is not.
 bool isPrivateFolder(const QString& folder, bool tighten) {
-  const QByteArray path = QFile::encodeName(folder);
-  if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+  try {
+    platform::makePrivateFolder(QFile::encodeName(folder).toStdString(), tighten);
+    return true;
+  } catch (const platform::PrivateFileError&) {
     return false;
-  if (!tighten) return (st.st_mode & 022) == 0;
-  return (st.st_mode & 0777) == 0700 || chmod(path.constData(), 0700) == 0;
+  }
 }
 
 // Holds an exclusive flock on a file for its lifetime.

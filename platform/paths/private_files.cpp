@@ -13,8 +13,7 @@ namespace {
 std::string reason() { return std::strerror(errno); }
 }  // namespace
 
-std::string privateFolderIn(const std::string& parent) {
-  const std::string folder = parent + "/tarvolt-" + std::to_string(getuid());
+void makePrivateFolder(const std::string& folder, bool tighten) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     throw PrivateFileError("Cannot make " + folder + ": " + reason());
   struct stat st {};
@@ -22,8 +21,14 @@ std::string privateFolderIn(const std::string& parent) {
     throw PrivateFileError("Cannot read " + folder + ": " + reason());
   if (!S_ISDIR(st.st_mode)) throw PrivateFileError(folder + " is not a folder");
   if (st.st_uid != getuid()) throw PrivateFileError(folder + " belongs to another user");
-  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+  const bool open = tighten ? (st.st_mode & 0777) != 0700 : (st.st_mode & 022) != 0;
+  if (open && (!tighten || chmod(folder.c_str(), 0700) != 0))
     throw PrivateFileError(folder + " is open to other users");
+}
+
+std::string privateFolderIn(const std::string& parent) {
+  const std::string folder = parent + "/tarvolt-" + std::to_string(getuid());
+  makePrivateFolder(folder, true);
   return folder;
 }
 

@@ -18,6 +18,11 @@ class PrivateFileExists : public PrivateFileError {
   using PrivateFileError::PrivateFileError;
 };
 
+// The folder, made with mode 0700 when missing. Refused (PrivateFileError)
+// when it is a symbolic link, not a folder or someone else's, and when others
+// may write to it; tighten: made 0700 if it is not, refused only when that fails.
+void makePrivateFolder(const std::string& folder, bool tighten);
+
 // "<parent>/tarvolt-<uid>", made with mode 0700 when missing. Refused when it
 // is a symbolic link, belongs to someone else or is open to others: the
 // shared temporary folder is writable by every user.
