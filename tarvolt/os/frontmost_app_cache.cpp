@@ -21,7 +21,6 @@ void FrontmostAppCache::resolve(unsigned long window, const QString& wmClass,
   Known& known = known_[wmClass];
   if (known.resolved) {
     reply(known.app);
-    if (!known.iconAsked) fetchIcon(wmClass, window, std::nullopt, false);
     return;
   }
   known.waiting.push_back(std::move(reply));
@@ -36,19 +35,20 @@ void FrontmostAppCache::resolve(unsigned long window, const QString& wmClass,
           k.app.bundleId = entry ? entry->id.toStdString() : wmClass.toStdString();
           k.app.name =
               entry && !entry->name.isEmpty() ? entry->name.toStdString() : wmClass.toStdString();
-          for (auto& r : std::exchange(k.waiting, {})) r(k.app);
-          if (!k.iconAsked) fetchIcon(wmClass, window, entry, true);
+          // Asked before the answers go out, so a class is never resolved
+          // without its icon on the way; an answer may call back into us.
+          fetchIcon(wmClass, window, entry);
+          const FrontmostApplication app = k.app;
+          for (auto& r : std::exchange(k.waiting, {})) r(app);
         },
         Qt::QueuedConnection);
   });
 }
 
 void FrontmostAppCache::fetchIcon(const QString& wmClass, unsigned long window,
-                                  std::optional<DesktopEntry> entry, bool entryKnown) {
-  known_[wmClass].iconAsked = true;
-  pool_.start([this, lookup = lookup_, wmClass, window, entry = std::move(entry), entryKnown]() {
-    std::optional<DesktopEntry> e = entryKnown ? entry : lookup->entryOf(wmClass);
-    std::optional<std::string> icon = lookup->iconOf(window, e);
+                                  std::optional<DesktopEntry> entry) {
+  pool_.start([this, lookup = lookup_, wmClass, window, entry = std::move(entry)]() {
+    std::optional<std::string> icon = lookup->iconOf(window, entry);
     QMetaObject::invokeMethod(
         &context_,
         [this, wmClass, icon = std::move(icon)]() {

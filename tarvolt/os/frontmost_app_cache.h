@@ -45,12 +45,10 @@ class FrontmostAppCache {
   struct Known {
     bool resolved = false;
     FrontmostApplication app;
-    bool iconAsked = false;
     std::vector<FrontmostReply> waiting;
   };
 
-  void fetchIcon(const QString& wmClass, unsigned long window, std::optional<DesktopEntry> entry,
-                 bool entryKnown);
+  void fetchIcon(const QString& wmClass, unsigned long window, std::optional<DesktopEntry> entry);
 
   std::shared_ptr<Lookup> lookup_;
   std::map<QString, Known> known_;
