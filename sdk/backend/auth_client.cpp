@@ -166,12 +166,15 @@ QCoro::Task<void> AuthClient::adopt(Session session, AuthChangeEvent event) {
   session_ = session;
   refreshFailures_ = 0;
   nextRefreshUs_ = 0;
-  try {
-    auto persist = storage_->persistSession(session.toJson().dump());
-    co_await std::move(persist);
-  } catch (...) {
-    kLog.warning("The session could not be stored: " +
-                 foundation::errorText(std::current_exception()));
+  // Without a storage the session lasts as long as the process.
+  if (storage_) {
+    try {
+      auto persist = storage_->persistSession(session.toJson().dump());
+      co_await std::move(persist);
+    } catch (...) {
+      kLog.warning("The session could not be stored: " +
+                   foundation::errorText(std::current_exception()));
+    }
   }
   // Signed out while storing: the older state stands.
   if (!session_ || session_->accessToken != session.accessToken) co_return;
@@ -225,11 +228,13 @@ QCoro::Task<void> AuthClient::refreshSession() {
 QCoro::Task<void> AuthClient::dropSession() {
   session_.reset();
   std::exception_ptr storageError;
-  try {
-    auto remove = storage_->removePersistedSession();
-    co_await std::move(remove);
-  } catch (...) {
-    storageError = std::current_exception();
+  if (storage_) {
+    try {
+      auto remove = storage_->removePersistedSession();
+      co_await std::move(remove);
+    } catch (...) {
+      storageError = std::current_exception();
+    }
   }
   states_.add(AuthState{AuthChangeEvent::signedOut, std::nullopt});
   if (storageError) std::rethrow_exception(storageError);

@@ -232,6 +232,26 @@ TEST(AuthClient, SignOutDropsTheSessionFirstAndReportsOnlyRealServerFailures) {
   }
 }
 
+TEST(AuthClient, WithoutASessionStorageASessionLastsForTheRunOnly) {
+  TestBackend backend;
+  auto options = backend.options();
+  options.sessionStorage = nullptr;
+  backend.client = std::make_shared<BackendClient>(options);
+  foundation::runUntilDone(backend.client->initialize());
+  auto& auth = backend.client->auth();
+  Recorder recorder(auth);
+
+  ASSERT_TRUE(signIn(backend));
+  EXPECT_FALSE(backend.storage->stored);
+  const auto error = test_support::errorOf(auth.signOut());
+  EXPECT_FALSE(error) << *error;
+  EXPECT_FALSE(auth.currentSession());
+  foundation::flushEvents();
+  ASSERT_EQ(recorder.states.size(), 3u);
+  EXPECT_EQ(recorder.states[1].event, AuthChangeEvent::signedIn);
+  EXPECT_EQ(recorder.states[2].event, AuthChangeEvent::signedOut);
+}
+
 TEST(BackendClient, WithoutUrlOrKeyItIsOffSaysSoOnceAndSendsNothing) {
   foundation::CapturingLogSink log;
   TestBackend backend;
