@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -55,6 +57,8 @@ struct X11ClipboardReader::Connection {
   xcb_window_t silentOwner = XCB_NONE;
   xcb_timestamp_t silentTime = XCB_CURRENT_TIME;
   std::function<void()> onChange;
+  static constexpr std::size_t kMaxAtomNames = 4096;
+  std::unordered_map<xcb_atom_t, std::string> atomNames;
 
   ~Connection() {
     if (c) xcb_disconnect(c);
@@ -66,12 +70,30 @@ struct X11ClipboardReader::Connection {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 
-  std::string atomName(xcb_atom_t a) {
-    Owned<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr), &std::free);
-    if (!reply) return {};
-    return std::string(xcb_get_atom_name_name(reply.get()),
-                       std::size_t(xcb_get_atom_name_name_length(reply.get())));
+  // The names of the atoms. An atom's name never changes while the server
+  // runs, so each is asked once; those not known yet are asked together.
+  std::vector<std::string> namesOf(const xcb_atom_t* atoms, std::size_t count) {
+    if (atomNames.size() > kMaxAtomNames) atomNames.clear();
+    std::vector<std::optional<xcb_get_atom_name_cookie_t>> asked(count);
+    for (std::size_t i = 0; i < count; ++i)
+      if (!atomNames.contains(atoms[i])) asked[i] = xcb_get_atom_name(c, atoms[i]);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!asked[i]) {
+        names.push_back(atomNames.at(atoms[i]));
+        continue;
+      }
+      Owned<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, *asked[i], nullptr),
+                                             &std::free);
+      if (!reply) {
+        names.emplace_back();
+        continue;
+      }
+      names.emplace_back(xcb_get_atom_name_name(reply.get()),
+                         std::size_t(xcb_get_atom_name_name_length(reply.get())));
+      atomNames.emplace(atoms[i], names.back());
+    }
+    return names;
   }
 
   void open() {
@@ -231,12 +253,17 @@ struct X11ClipboardReader::Connection {
     bool timedOut = false;
     auto offered = convert(targets, timedOut);
     if (offered) {
-      std::vector<std::string> names;
       const auto* atoms = reinterpret_cast<const xcb_atom_t*>(offered->data());
-      for (std::size_t i = 0; i < offered->size() / sizeof(xcb_atom_t); ++i)
-        names.push_back(atomName(atoms[i]));
+      const std::size_t count = offered->size() / sizeof(xcb_atom_t);
+      const std::vector<std::string> names = namesOf(atoms, count);
+      // The targets chosen are among those offered: their atoms are at hand.
+      auto atomOf = [&](const std::string& name) {
+        for (std::size_t i = 0; i < count; ++i)
+          if (names[i] == name) return atoms[i];
+        return atom(name.c_str());
+      };
       for (const ClipboardTarget& t : targetsToRead(names)) {
-        auto bytes = convert(atom(t.name.c_str()), timedOut);
+        auto bytes = convert(atomOf(t.name), timedOut);
         if (timedOut) break;
         if (bytes) decodeTarget(t, *bytes, snapshot);
         if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
