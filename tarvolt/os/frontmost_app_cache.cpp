@@ -59,6 +59,12 @@ void FrontmostAppCache::fetchIcon(const QString& wmClass, unsigned long window,
   });
 }
 
+std::optional<std::string> FrontmostAppCache::knownId(const QString& wmClass) const {
+  const auto it = known_.find(wmClass);
+  if (it == known_.end() || !it->second.resolved) return std::nullopt;
+  return it->second.app.bundleId;
+}
+
 void FrontmostAppCache::clear() {
   // Classes still being resolved keep their waiting answers.
   std::erase_if(known_, [](const auto& entry) { return entry.second.resolved; });

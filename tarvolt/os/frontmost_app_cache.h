@@ -38,6 +38,8 @@ class FrontmostAppCache {
   // UI thread. Calls reply at once for a known class, else once the class is
   // resolved.
   void resolve(unsigned long window, const QString& wmClass, FrontmostReply reply);
+  // The application id of a class resolved already, without waiting.
+  std::optional<std::string> knownId(const QString& wmClass) const;
   // Forgets every resolved class (the launcher entries changed).
   void clear();
 

@@ -182,6 +182,8 @@ bool X11OsServices::windowManagerRunning() {
 std::string X11OsServices::applicationIdOf(unsigned long window) {
   const QString cls = wmClassOf(display_, window);
   if (cls.isEmpty()) return {};
+  // The cache answers without the entries' lock, which a rescan may hold.
+  if (auto id = frontmost_->knownId(cls)) return *id;
   if (auto entry = entries_->findByWmClass(cls)) return entry->id.toStdString();
   return cls.toStdString();
 }

@@ -44,6 +44,8 @@ TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
 
   ASSERT_TRUE(foundation::runUntil([&]() { return n->icons.load() == 1; }));
   foundation::flushEvents();
+  EXPECT_EQ(cache.knownId("Editor"), "org.example.Editor");
+  EXPECT_FALSE(cache.knownId("Unlisted")) << "not resolved yet";
   cache.resolve(9, "Editor", collect);
   ASSERT_EQ(answers.size(), 3u) << "a known class is answered in the call";
   EXPECT_EQ(answers[2].icon, "icon-of-7");
@@ -56,7 +58,9 @@ TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
   ASSERT_TRUE(foundation::runUntil([&]() { return answers.size() == 5; }));
   EXPECT_EQ(answers[4].bundleId, "Unlisted") << "without an entry the class is the id";
 
+  EXPECT_EQ(cache.knownId("Unlisted"), "Unlisted");
   cache.clear();
+  EXPECT_FALSE(cache.knownId("Editor")) << "forgotten with the entries";
   cache.resolve(9, "Editor", collect);
   EXPECT_EQ(answers.size(), 5u) << "after a change of the entries the class is resolved again";
   ASSERT_TRUE(foundation::runUntil([&]() { return answers.size() == 6; }));
