@@ -184,19 +184,8 @@ QCoro::Task<void> TrayManagerServiceImpl::updateTrayMenu() {
 }
 
 void TrayManagerServiceImpl::rebuild(const char* failure) {
-  auto self = std::weak_ptr<int>(alive_);
-  foundation::detach(
-      [](TrayManagerServiceImpl* tray, std::weak_ptr<int> alive,
-         std::string failure) -> QCoro::Task<void> {
-        if (alive.expired()) co_return;
-        try {
-          auto update = tray->updateTrayMenu();
-          co_await std::move(update);
-        } catch (...) {
-          tray->log_.error(failure, std::current_exception());
-        }
-      }(this, self, failure),
-      "Updating the tray menu", "TrayManagerService");
+  // updateTrayMenu logs and swallows its own failures.
+  foundation::detach(updateTrayMenu(), failure, "TrayManagerService");
 }
 
 void TrayManagerServiceImpl::startWatchingClipboard() {
