@@ -7,12 +7,14 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -45,13 +47,6 @@ bool windowMapped() {
     if (text.contains("Width: 800") && text.contains("IsViewable")) return true;
   }
   return false;
-}
-
-long residentKb(qint64 pid) {
-  const QString status = readAll(QString("/proc/%1/status").arg(pid));
-  for (const QString& line : status.split('\n'))
-    if (line.startsWith("VmRSS:")) return line.split(' ', Qt::SkipEmptyParts).value(1).toLong();
-  return 0;
 }
 
 // One run of the program in its own folders, which a template may fill first.
@@ -149,7 +144,7 @@ void BM_StartUpWith10kItems(benchmark::State& state) {
     if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     waitFor(windowMapped, 5000);
-    rss = residentKb(run.pid());
+    rss = bench::residentKb(run.pid());
   }
   state.counters["rss_MiB"] = double(rss) / 1024.0;
 }

@@ -3,8 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "foundation/log/log.h"
 
@@ -25,10 +30,23 @@ inline std::string itemText(int n) {
   return s;
 }
 
-// The programs' main: an event loop for the tasks, quiet logs.
-inline int runBenchmarks(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+// Resident memory of a process (this one when pid is 0) in kB, its VmRSS; 0 when unknown.
+inline long residentKb(long pid = 0) {
+  std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// The programs' main: an event loop for the tasks, quiet logs, then setUp. A
+// QApplication for programs with widgets, offscreen unless a platform is set.
+template <typename App = QCoreApplication>
+int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {}) {
+  if constexpr (std::is_base_of_v<QGuiApplication, App>)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  App app(argc, argv);
   foundation::setStderrLogging(false);
+  if (setUp) setUp();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

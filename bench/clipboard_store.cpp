@@ -4,13 +4,11 @@
 // store's 100 ms debounce where a listener is involved.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -172,15 +170,7 @@ void watchAllEntriesRerun(benchmark::State& state) {
 }
 BENCHMARK(watchAllEntriesRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
-double residentMb() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
+double residentMb() { return double(bench::residentKb()) * 1024 / 1e6; }
 
 // A 20 MB text captured: hashed the way the capture does it (off the UI
 // thread from 1 MiB on), then stored at the cap. "max_stall_ms" is the longest

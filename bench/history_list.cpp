@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
@@ -162,23 +162,15 @@ void scrollTopToBottom(benchmark::State& state) {
 }
 BENCHMARK(scrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-long residentKb() {
-  QFile status("/proc/self/status");
-  status.open(QIODevice::ReadOnly);
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return 0;
-}
-
 void memory(benchmark::State& state) {
   for (auto _ : state) {
-    const long before = residentKb();
+    const long before = bench::residentKb();
     ClipboardItemList items = std::make_shared<const std::vector<ClipboardItem>>(makeItems());
-    const long withItems = residentKb();
+    const long withItems = bench::residentKb();
     auto screen = std::make_unique<Screen>();
     screen->model.setItems(nullptr, items);
     screen->frame();
-    const long withModel = residentKb();
+    const long withModel = bench::residentKb();
     // Every thumbnail decoded.
     for (int r = 0; r < screen->model.rowCount(); ++r) screen->model.thumbnailAt(r);
     QElapsedTimer wait;
@@ -194,7 +186,7 @@ void memory(benchmark::State& state) {
       }
       if (done) break;
     }
-    const long withThumbnails = residentKb();
+    const long withThumbnails = bench::residentKb();
     std::size_t imageBytes = 0;
     for (const auto& item : *items) imageBytes += item.imageBytes ? item.imageBytes->size() : 0;
     state.counters["items_kb"] = double(withItems - before);
@@ -209,12 +201,8 @@ BENCHMARK(memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  applyTheme(AppTheme::dark());
-  allItems();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks<QApplication>(argc, argv, [] {
+    applyTheme(AppTheme::dark());
+    allItems();
+  });
 }

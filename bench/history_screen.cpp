@@ -5,8 +5,8 @@
 
 #include <QApplication>
 
+#include "bench/bench_support.h"
 #include "corvane/core/theme/theme_controller.h"
-#include "foundation/log/log.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
@@ -83,12 +83,5 @@ BENCHMARK(searchToRepaintedList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  applyTheme(AppTheme::dark());
-  foundation::setStderrLogging(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks<QApplication>(argc, argv, [] { applyTheme(AppTheme::dark()); });
 }

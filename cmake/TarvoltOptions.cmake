@@ -37,14 +37,11 @@ set(TARVOLT_BACKEND_URL "" CACHE STRING "Backend project URL (HTTPS)")
 set(TARVOLT_BACKEND_PUBLISHABLE_KEY "" CACHE STRING "Backend publishable key")
 set(TARVOLT_BACKEND_REALTIME_URL "" CACHE STRING "Realtime websocket address; derived from the project URL when empty")
 set(TARVOLT_UPDATE_FEED_URL "" CACHE STRING "Update feed address (HTTPS): JSON with the newest version and its download page")
-foreach(setting TARVOLT_BACKEND_URL TARVOLT_BACKEND_PUBLISHABLE_KEY TARVOLT_BACKEND_REALTIME_URL TARVOLT_UPDATE_FEED_URL)
+# The product's web site, linked from the about dialog (with its "/privacy" page).
+set(TARVOLT_WEBSITE_URL "https://tarvolt.app" CACHE STRING "Product web site (http or https)")
+foreach(setting TARVOLT_BACKEND_URL TARVOLT_BACKEND_PUBLISHABLE_KEY TARVOLT_BACKEND_REALTIME_URL
+    TARVOLT_UPDATE_FEED_URL TARVOLT_WEBSITE_URL)
   if(${setting} MATCHES "[\"\\\\]")
     message(FATAL_ERROR "${setting} must not hold quotes or backslashes")
   endif()
 endforeach()
-
-# The product's web site, linked from the about dialog (with its "/privacy" page).
-set(TARVOLT_WEBSITE_URL "https://tarvolt.app" CACHE STRING "Product web site (http or https)")
-if(TARVOLT_WEBSITE_URL MATCHES "[\"\\\\]")
-  message(FATAL_ERROR "TARVOLT_WEBSITE_URL must not hold quotes or backslashes")
-endif()

@@ -17,12 +17,8 @@ namespace {
 // The holders are taken from the locator at each use, as the tray's actions ask.
 TrayHistory trayHistory(foundation::ServiceLocator& locator) {
   TrayHistory history;
-  history.newestItems = [&locator](std::size_t count) -> std::optional<std::vector<ClipboardItem>> {
-    const auto& items = locator.get<ClipboardCubit>()->state().clipboardItems.value();
-    if (!items) return std::nullopt;
-    std::vector<ClipboardItem> newest;
-    for (std::size_t i = 0; i < items->size() && i < count; ++i) newest.push_back((*items)[i]);
-    return newest;
+  history.items = [&locator]() -> std::optional<ItemSlice> {
+    return locator.get<ClipboardCubit>()->state().clipboardItems.value();
   };
   history.watch = [&locator](std::function<void()> onChange,
                              std::function<void(std::exception_ptr)> onError) {

@@ -40,10 +40,9 @@ void settle() {
 class TrayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    history.newestItems = [this](std::size_t n) -> std::optional<std::vector<ClipboardItem>> {
+    history.items = [this]() -> std::optional<ItemSlice> {
       if (!items) return std::nullopt;
-      return std::vector<ClipboardItem>(items->begin(),
-                                        items->begin() + std::min(n, items->size()));
+      return ItemSlice::of(*items);
     };
     history.copyToClipboard = [this](ClipboardItem i) -> QCoro::Task<void> {
       actions.push_back("copy " + i.content);
@@ -177,6 +176,54 @@ TEST_F(TrayTest, HistoryEntriesAreTheFirstEightWithSeparatorsAndPreviews) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.preview.toStdString());
     EXPECT_EQ(TrayManagerServiceImpl::itemPreview(c.item), c.preview);
+  }
+}
+
+// The preview reads only a prefix of long texts; it must equal the cut of the whole text.
+TEST_F(TrayTest, PreviewsOfLongTextsEqualTheCutOfTheWholeText) {
+  const auto whole = [](const QString& text) {
+    return text.size() <= 50 ? text : text.left(47) + "...";
+  };
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  const std::string euro = "\xE2\x82\xAC";
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  std::vector<std::string> texts = {
+      "",
+      "short",
+      std::string(203, 'a'),
+      std::string(204, 'a'),
+      std::string(205, 'a'),
+      std::string(5000, 'a'),
+      times(emoji, 25),
+      times(emoji, 26),
+      times(emoji, 51),
+      times(emoji, 52),
+      times(emoji, 2000),
+      times(euro, 68),
+      times(euro, 69),
+      times(euro, 1000),
+      "a" + times(emoji, 60),
+      "ab" + times(euro, 100),
+      std::string(23, 'x') + times(emoji, 200),  // a pair across the 47th unit
+      std::string(46, 'x') + times("\xC3\xA9", 300),
+      std::string(150, 'a') + "\xE2\x82" + std::string(100, 'b'),  // broken sequences
+      std::string(202, 'a') + "\xE2\x82",
+      std::string(300, '\x80'),
+      times("\xF0\x9F\x98", 100),
+      std::string(201, 'a') + "\xF0\x9F\x98\x80\xF0",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    EXPECT_EQ(TrayManagerServiceImpl::itemPreview(item(ClipboardItemType::text, text)),
+              whole(QString::fromStdString(text)));
+    EXPECT_EQ(TrayManagerServiceImpl::itemPreview(item(ClipboardItemType::url, text)),
+              whole(QString::fromUtf8("🔗 ") + QString::fromStdString(text)));
+    EXPECT_EQ(TrayManagerServiceImpl::itemPreview(item(ClipboardItemType::file, "", text)),
+              whole(QString::fromUtf8("📁 File: ") + QString::fromStdString(text)));
   }
 }
 

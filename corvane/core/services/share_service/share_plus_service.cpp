@@ -6,6 +6,7 @@
 
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/analytics/analytics_events.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/log/log.h"
 #include "platform/paths/private_files.h"
 
@@ -82,18 +83,23 @@ QCoro::Task<void> SharePlusService::shareFile(std::string path) {
 QCoro::Task<void> SharePlusService::shareWrittenImage(foundation::Bytes bytes, std::string& path) {
   // A private folder and an exclusive create: the shared temporary folder
   // would let another user read the image or plant a link at its name.
-  const std::string folder = platform::privateFolderIn(paths_->temporaryFolder());
+  const std::string temporary = paths_->temporaryFolder();
   const std::string stem = "shared_image_" + std::to_string(clock_->now().millisecondsSinceEpoch());
   const std::string extension = imageExtension(bytes);
-  for (int attempt = 0; path.empty(); ++attempt) {
-    const std::string name =
-        stem + (attempt ? "-" + std::to_string(attempt) : std::string()) + "." + extension;
-    try {
-      path = platform::createPrivateFile(folder, name, bytes);
-    } catch (const platform::PrivateFileExists&) {
-      if (attempt >= 99) throw;
+  // The image may be megabytes: written on a pool thread, not the UI's.
+  auto written = foundation::offUiThread([&temporary, &stem, &extension, &bytes] {
+    const std::string folder = platform::privateFolderIn(temporary);
+    for (int attempt = 0;; ++attempt) {
+      const std::string name =
+          stem + (attempt ? "-" + std::to_string(attempt) : std::string()) + "." + extension;
+      try {
+        return platform::createPrivateFile(folder, name, bytes);
+      } catch (const platform::PrivateFileExists&) {
+        if (attempt >= 99) throw;
+      }
     }
-  }
+  });
+  path = co_await std::move(written);
   auto shared = sheet_->shareFiles({path});
   co_await std::move(shared);
   reportUse("image");

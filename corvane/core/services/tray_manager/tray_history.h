@@ -4,11 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <qcoro/qcorotask.h>
 
-#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "corvane/features/clipboard/domain/entities/item_slice.h"
 #include "foundation/stream/subscription.h"
 
 namespace corvane {
@@ -16,8 +15,9 @@ namespace corvane {
 // What the tray needs of the history: its newest items, changes, and the
 // history's actions. Left empty, the tray shows an empty history.
 struct TrayHistory {
-  // The list in its order; nothing while the list is unknown (a failed build).
-  std::function<std::optional<std::vector<ClipboardItem>>(std::size_t count)> newestItems;
+  // The list in its order, shared with its state rather than copied; nothing
+  // while the list is unknown (a failed build).
+  std::function<std::optional<ItemSlice>()> items;
   std::function<foundation::Subscription(std::function<void()> onChange,
                                          std::function<void(std::exception_ptr)> onError)>
       watch;

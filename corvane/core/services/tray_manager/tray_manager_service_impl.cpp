@@ -38,6 +38,22 @@ std::string toggleShortcut(const std::optional<UserSettings>& settings) {
   return "";
 }
 
+// Every UTF-8 byte gives at most one UTF-16 unit and every 4 bytes at least one,
+// so a prefix of this many bytes, cut back to a character boundary, decides the
+// 50-unit limit and holds the first 47 units exactly as the whole text would.
+constexpr std::size_t kPreviewBytes = 4 * 51;
+
+QString previewText(const std::string& text) {
+  std::size_t size = text.size();
+  if (size > kPreviewBytes) {
+    size = kPreviewBytes;
+    // Not inside a character: back over its continuation bytes.
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80; ++back)
+      --size;
+  }
+  return QString::fromUtf8(text.data(), static_cast<int>(size));
+}
+
 std::optional<std::string> pasteTarget(const WindowController& controller) {
   const auto& app = controller.lastFrontmostApp();
   if (!app || QString::fromStdString(app->bundleId).trimmed().isEmpty()) return std::nullopt;
@@ -77,17 +93,16 @@ QString TrayManagerServiceImpl::itemPreview(const ClipboardItem& item) {
   QString text;
   switch (item.type) {
     case ClipboardItemType::text:
-      text = QString::fromStdString(item.content);
+      text = previewText(item.content);
       break;
     case ClipboardItemType::image:
       text = QString::fromUtf8("📷 Image");
       break;
     case ClipboardItemType::file:
-      text =
-          QString::fromUtf8("📁 File: ") + QString::fromStdString(item.filePath.value_or("Unknown"));
+      text = QString::fromUtf8("📁 File: ") + previewText(item.filePath.value_or("Unknown"));
       break;
     case ClipboardItemType::url:
-      text = QString::fromUtf8("🔗 ") + QString::fromStdString(item.content);
+      text = QString::fromUtf8("🔗 ") + previewText(item.content);
       break;
     case ClipboardItemType::html:
       text = QString::fromUtf8("📄 HTML Content");
@@ -100,7 +115,7 @@ QString TrayManagerServiceImpl::itemPreview(const ClipboardItem& item) {
   return text.left(47) + "...";
 }
 
-TrayMenu TrayManagerServiceImpl::buildMenu(const std::vector<ClipboardItem>& items,
+TrayMenu TrayManagerServiceImpl::buildMenu(const ItemSlice& items,
                                            const std::optional<UserSettings>& settings) {
   const bool privateSession = settings && settings->incognitoMode;
   const bool localized = application_.navigatorMounted && application_.navigatorMounted();
@@ -114,9 +129,9 @@ TrayMenu TrayManagerServiceImpl::buildMenu(const std::vector<ClipboardItem>& ite
     TrayMenuItem item =
         entry("clipboard_item_" + std::to_string(i), itemPreview(items[i]).toStdString());
     item.toolTip = toolTip;
-    item.onClick = [self = this, alive = std::weak_ptr<int>(alive_), copy = items[i]] {
+    item.onClick = [self = this, alive = std::weak_ptr<int>(alive_), items, i] {
       if (alive.expired()) return;
-      foundation::detach(self->pasteItem(copy), "Pasting from the tray", "TrayManagerService");
+      foundation::detach(self->pasteItem(items, i), "Pasting from the tray", "TrayManagerService");
     };
     history.push_back(std::move(item));
   }
@@ -156,8 +171,8 @@ TrayMenu TrayManagerServiceImpl::buildMenu(const std::vector<ClipboardItem>& ite
 
 QCoro::Task<void> TrayManagerServiceImpl::updateTrayMenu() {
   try {
-    std::optional<std::vector<ClipboardItem>> items = std::vector<ClipboardItem>{};
-    if (history_.newestItems) items = history_.newestItems(kHistoryEntries);
+    std::optional<ItemSlice> items = ItemSlice();
+    if (history_.items) items = history_.items();
     if (!items) throw foundation::StateError("The history list is not available");
     const std::optional<UserSettings> settings =
         application_.settings ? application_.settings() : std::nullopt;
@@ -169,19 +184,8 @@ QCoro::Task<void> TrayManagerServiceImpl::updateTrayMenu() {
 }
 
 void TrayManagerServiceImpl::rebuild(const char* failure) {
-  auto self = std::weak_ptr<int>(alive_);
-  foundation::detach(
-      [](TrayManagerServiceImpl* tray, std::weak_ptr<int> alive,
-         std::string failure) -> QCoro::Task<void> {
-        if (alive.expired()) co_return;
-        try {
-          auto update = tray->updateTrayMenu();
-          co_await std::move(update);
-        } catch (...) {
-          tray->log_.error(failure, std::current_exception());
-        }
-      }(this, self, failure),
-      "Updating the tray menu", "TrayManagerService");
+  // updateTrayMenu logs and swallows its own failures.
+  foundation::detach(updateTrayMenu(), failure, "TrayManagerService");
 }
 
 void TrayManagerServiceImpl::startWatchingClipboard() {
@@ -222,10 +226,10 @@ void TrayManagerServiceImpl::onTrayMenuItemClick(const TrayMenuItem& item) {
   foundation::detach(handleMenuItemClick(item.key), "A tray menu action", "TrayManagerService");
 }
 
-QCoro::Task<void> TrayManagerServiceImpl::pasteItem(ClipboardItem item) {
+QCoro::Task<void> TrayManagerServiceImpl::pasteItem(ItemSlice items, std::size_t index) {
   const std::optional<std::string> target = pasteTarget(*windowController_);
   if (!target || !history_.pasteToApp) co_return;
-  auto pasted = history_.pasteToApp(*target, std::move(item));
+  auto pasted = history_.pasteToApp(*target, items[index]);
   co_await std::move(pasted);
 }
 
@@ -254,9 +258,9 @@ QCoro::Task<void> TrayManagerServiceImpl::handleMenuItemClick(std::string key) {
       co_await std::move(update);
     } else if (key == "copy_last_item") {
       failure = "Error copying last clipboard item";
-      auto items = history_.newestItems ? history_.newestItems(1) : std::nullopt;
+      auto items = history_.items ? history_.items() : std::nullopt;
       if (items && !items->empty() && history_.copyToClipboard) {
-        auto copied = history_.copyToClipboard(items->front());
+        auto copied = history_.copyToClipboard((*items)[0]);
         co_await std::move(copied);
       }
     } else if (key == "clear_history") {

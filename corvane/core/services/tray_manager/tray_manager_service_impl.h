@@ -55,12 +55,11 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   // The entry text of an item: at most 50 UTF-16 units, longer ones cut to 47 and "...".
   static QString itemPreview(const ClipboardItem& item);
   // The whole menu from the given states.
-  platform::TrayMenu buildMenu(const std::vector<ClipboardItem>& items,
-                               const std::optional<UserSettings>& settings);
+  platform::TrayMenu buildMenu(const ItemSlice& items, const std::optional<UserSettings>& settings);
 
  private:
   QCoro::Task<void> handleMenuItemClick(std::string key);
-  QCoro::Task<void> pasteItem(ClipboardItem item);
+  QCoro::Task<void> pasteItem(ItemSlice items, std::size_t index);
   void rebuild(const char* failure);
 
   std::shared_ptr<WindowController> windowController_;
