@@ -15,6 +15,7 @@
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_source_app_provider.h"
 
 using foundation::runUntilDone;
@@ -25,20 +26,6 @@ namespace {
 bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
 
 HotKey parse(const char* text) { return *corvane::HotkeyUtils::parseHotkeyString(text); }
-
-// The press targets of the application with only the window behind them.
-class WindowTargets : public corvane::HotkeyPressTargets {
- public:
-  explicit WindowTargets(corvane::WindowController& controller) : controller_(controller) {}
-  QCoro::Task<void> toggleWindow() override { return controller_.toggle(); }
-  void onToggleWindowShortcutUsed() override {}
-  std::optional<bool> incognitoMode() override { return std::nullopt; }
-  QCoro::Task<void> updateIncognitoMode(bool) override { co_return; }
-  QCoro::Task<void> clearClipboard() override { co_return; }
-
- private:
-  corvane::WindowController& controller_;
-};
 
 }  // namespace
 
@@ -76,8 +63,11 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   runUntilDone(tray.setIcon("assets/icons/icon_white.png"));
   EXPECT_EQ(log.matching("The desktop has no system tray").size(), 1u);
 
+  // The press targets of the application with only the window behind them.
+  auto targets = std::make_shared<test_fakes::FakeHotkeyPressTargets>();
+  targets->onToggle = [controller]() { return controller->toggle(); };
   corvane::HotkeyManagerServiceImpl hotkeys(std::make_shared<platform::X11HotKeyFacility>(),
-                                            std::make_shared<WindowTargets>(*controller));
+                                            targets);
   runUntilDone(hotkeys.initialize());
   runUntilDone(hotkeys.registerDefaultHotkeys());
   ASSERT_EQ(hotkeys.registered().size(), 2u);
@@ -143,14 +133,8 @@ TEST(HotkeysE2e, AChordAnotherClientHoldsIsAFailureNotACrash) {
       runUntilDone(facility->registerHotKey(parse("Ctrl + Alt + J"), [](const HotKey&) {})),
       platform::HotKeyRefused);
 
-  struct NoTargets : corvane::HotkeyPressTargets {
-    QCoro::Task<void> toggleWindow() override { co_return; }
-    void onToggleWindowShortcutUsed() override {}
-    std::optional<bool> incognitoMode() override { return std::nullopt; }
-    QCoro::Task<void> updateIncognitoMode(bool) override { co_return; }
-    QCoro::Task<void> clearClipboard() override { co_return; }
-  };
-  corvane::HotkeyManagerServiceImpl hotkeys(facility, std::make_shared<NoTargets>());
+  corvane::HotkeyManagerServiceImpl hotkeys(facility,
+                                            std::make_shared<test_fakes::FakeHotkeyPressTargets>());
   runUntilDone(hotkeys.loadShortcutsFromMap({{"clear_clipboard", "Ctrl + Alt + J"}}));
   EXPECT_TRUE(log.contains("Error registering hotkey for clear_clipboard"));
   EXPECT_TRUE(log.contains("Error loading shortcuts from map"));

@@ -16,6 +16,7 @@
 #include "platform/hotkeys/x11_hot_key_facility.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_settings_repository.h"
 
 using foundation::runUntilDone;
@@ -24,28 +25,11 @@ namespace {
 
 bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
 
-// The window toggles itself; private-session presses are counted.
-class WindowTargets : public corvane::HotkeyPressTargets {
- public:
-  explicit WindowTargets(QWidget& window) : window_(window) {}
-  QCoro::Task<void> toggleWindow() override {
-    ++toggles;
-    window_.setVisible(!window_.isVisible());
-    co_return;
-  }
-  void onToggleWindowShortcutUsed() override {}
-  std::optional<bool> incognitoMode() override { return false; }
-  QCoro::Task<void> updateIncognitoMode(bool) override {
-    ++incognito;
-    co_return;
-  }
-  QCoro::Task<void> clearClipboard() override { co_return; }
-  int toggles = 0;
-  int incognito = 0;
-
- private:
-  QWidget& window_;
-};
+// Not a lambda coroutine: its captures would end with the lambda.
+QCoro::Task<void> flipVisible(QWidget* window) {
+  window->setVisible(!window->isVisible());
+  co_return;
+}
 
 std::string bound(const corvane::HotkeyManagerServiceImpl& service, corvane::ShortcutAction a) {
   for (const auto& [action, hotKey] : service.registered())
@@ -67,7 +51,10 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   QWidget window;
   window.setWindowTitle("Shortcut editor");
   window.resize(640, 600);
-  auto targets = std::make_shared<WindowTargets>(window);
+  // The window toggles itself; private-session presses are counted.
+  auto targets = std::make_shared<test_fakes::FakeHotkeyPressTargets>();
+  targets->incognito = false;
+  targets->onToggle = [&window]() { return flipVisible(&window); };
   auto hotkeys = std::make_shared<corvane::HotkeyManagerServiceImpl>(
       std::make_shared<platform::X11HotKeyFacility>(), targets);
   auto& locator = foundation::getIt();
@@ -124,7 +111,7 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 1; }, 700))
       << "the old chord no longer toggles";
   ASSERT_TRUE(key("ctrl+shift+i"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 1; }))
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 1u; }))
       << "the other chord was grabbed again";
 
   // Reset to Default on both rows.
@@ -147,7 +134,7 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(key("ctrl+alt+j"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700));
   ASSERT_TRUE(key("ctrl+shift+i"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 2; }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 2u; }));
 
   runUntilDone(hotkeys->dispose());
   cubit->close();
