@@ -16,11 +16,6 @@
 
 namespace {
 
-QString readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 QString run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
@@ -76,11 +71,6 @@ std::optional<WindowInfo> trayIcon() {
   return std::nullopt;
 }
 
-bool click(QPoint p) {
-  return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
-                                       "click", "1"}) == 0;
-}
-
 std::string queryText(const QString& file, const char* sql) {
   sqlite3* db = nullptr;
   std::string out;
@@ -130,7 +120,7 @@ class RealProgram : public ::testing::Test {
 
   QString dataFolder() const { return qEnvironmentVariable("XDG_DATA_HOME") + "/Tarvolt"; }
   QString logFile() const { return home.filePath("tarvolt.log"); }
-  QString log() const { return readAll(logFile()); }
+  QString log() const { return e2e::readAll(logFile()); }
 
   void start() {
     QFile::remove(logFile());
@@ -151,7 +141,7 @@ class RealProgram : public ::testing::Test {
 
   void pressAndExpect(const QString& chord, bool toggles) {
     const bool before = mainWindowShown();
-    QProcess::execute("xdotool", {"key", chord});
+    e2e::key(chord);
     if (toggles) {
       EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
           << chord.toStdString();
@@ -165,7 +155,7 @@ class RealProgram : public ::testing::Test {
   void quitFromTray() {
     const auto icon = trayIcon();
     ASSERT_TRUE(icon);
-    ASSERT_TRUE(click(icon->geometry.center()));
+    ASSERT_TRUE(e2e::clickAt(icon->geometry.center()));
     std::optional<WindowInfo> menu;
     ASSERT_TRUE(e2e::waitUntil([&] {
       for (const auto& w : programWindows())
@@ -173,7 +163,7 @@ class RealProgram : public ::testing::Test {
       return menu.has_value();
     }));
     // "Quit" is the menu's last entry.
-    ASSERT_TRUE(click({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
+    ASSERT_TRUE(e2e::clickAt({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
     ASSERT_TRUE(program.waitForFinished(e2e::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   }

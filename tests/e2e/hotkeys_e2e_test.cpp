@@ -23,8 +23,6 @@ using platform::HotKey;
 
 namespace {
 
-bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
-
 HotKey parse(const char* text) { return *corvane::HotkeyUtils::parseHotkeyString(text); }
 
 }  // namespace
@@ -72,26 +70,26 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   runUntilDone(hotkeys.registerDefaultHotkeys());
   ASSERT_EQ(hotkeys.registered().size(), 2u);
 
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
 
   // With NumLock or CapsLock on, the chord still arrives.
-  ASSERT_TRUE(key("Num_Lock"));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("Num_Lock"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(key("Num_Lock"));
-  ASSERT_TRUE(key("Caps_Lock"));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("Num_Lock"));
+  ASSERT_TRUE(e2e::key("Caps_Lock"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
-  ASSERT_TRUE(key("Caps_Lock"));
+  ASSERT_TRUE(e2e::key("Caps_Lock"));
 
   // A settings text with Cmd binds the Super key.
   runUntilDone(hotkeys.loadShortcutsFromMap({{"toggle_window", "Cmd + Shift + L"}}));
-  ASSERT_TRUE(key("super+shift+l"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 700))
       << "the old chord is gone";
   runUntilDone(hotkeys.dispose());
@@ -104,11 +102,11 @@ TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   const HotKey a = parse("Ctrl + Alt + K"), b = parse("ctrl+alt+k");
   runUntilDone(facility.registerHotKey(a, [&](const HotKey&) { ++first; }));
   runUntilDone(facility.registerHotKey(b, [&](const HotKey&) { ++second; }));
-  ASSERT_TRUE(key("ctrl+alt+k"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return first == 1 && second == 1; }));
 
   runUntilDone(facility.unregister(a));
-  ASSERT_TRUE(key("ctrl+alt+k"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 2; }));
   EXPECT_EQ(first, 1);
 
@@ -117,7 +115,7 @@ TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 3; }));
   EXPECT_FALSE(e2e::waitUntil([&]() { return second > 3; }, 1500));
   ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "ctrl+alt+k"}), 0);
-  ASSERT_TRUE(key("ctrl+alt+k"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 4; })) << "released, it fires again";
 }
 
@@ -141,10 +139,10 @@ TEST(HotkeysE2e, AChordAnotherClientHoldsIsAFailureNotACrash) {
   EXPECT_TRUE(hotkeys.registered().empty());
 
   // Both clients carry on: the holder still gets its chord, ours can take another.
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return otherPresses == 1; }));
   int ours = 0;
   runUntilDone(facility->registerHotKey(parse("Ctrl + Alt + U"), [&](const HotKey&) { ++ours; }));
-  ASSERT_TRUE(key("ctrl+alt+u"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+u"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return ours == 1; }));
 }

@@ -19,11 +19,7 @@ class RecordingLauncher : public platform::ProgramLauncher {
   }
 };
 
-bool clickOn(QWidget* w) {
-  const QPoint p = w->mapToGlobal(w->rect().center());
-  return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
-                                       "click", "1"}) == 0;
-}
+bool clickOn(QWidget* w) { return e2e::clickAt(w->mapToGlobal(w->rect().center())); }
 
 QString clipboardText() {
   QProcess xclip;

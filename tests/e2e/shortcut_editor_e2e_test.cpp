@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QProcess>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,8 +21,6 @@
 using foundation::runUntilDone;
 
 namespace {
-
-bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
 
 // Not a lambda coroutine: its captures would end with the lambda.
 QCoro::Task<void> flipVisible(QWidget* window) {
@@ -81,8 +78,8 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   QPointer<corvane::SettingsShortcutItem> row = rowOf(ShortcutAction::toggleWindow);
   row->editButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row && row->hasFocus(); }));
-  ASSERT_TRUE(key("F5"));  // outside the key map: ignored
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("F5"));  // outside the key map: ignored
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return !row || !row->isRecording(); }));
   EXPECT_EQ(targets->toggles, 0) << "the chord reached the recorder, not the action";
   ASSERT_TRUE(e2e::waitUntil([&]() {
@@ -96,7 +93,7 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(row);
   row->editButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row && row->hasFocus(); }));
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return !row || !row->isRecording(); }));
   ASSERT_TRUE(e2e::waitUntil([&]() {
     return bound(*hotkeys, ShortcutAction::toggleWindow) == "Ctrl + Alt + J" &&
@@ -105,17 +102,17 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   EXPECT_FALSE(hotkeys->isPaused());
   e2e::screenshot("shortcut_editor_recorded");
 
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 1; }, 700))
       << "the old chord no longer toggles";
-  ASSERT_TRUE(key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 1u; }))
       << "the other chord was grabbed again";
 
   // Reset to Default on both rows.
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 2 && window.isVisible(); }));
   rowOf(ShortcutAction::toggleWindow)->resetButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() {
@@ -129,11 +126,11 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
     return stored.count("toggle_incognito") && stored.at("toggle_window") == "Ctrl + Shift + V" &&
            stored.at("toggle_incognito") == "Ctrl + Shift + I";
   }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700));
-  ASSERT_TRUE(key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 2u; }));
 
   runUntilDone(hotkeys->dispose());
