@@ -9,6 +9,7 @@
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_window_controller.h"
 #include "tests/fakes/recording_observability_service.h"
+#include "tests/support/frames.h"
 
 using namespace corvane;
 using foundation::DateTime;
@@ -92,11 +93,7 @@ class AuthCubitTest : public ::testing::Test {
         foundation::detach(sideEffects.listener(*cubit, next), "AuthSideEffects");
     });
   }
-  void settle() {
-    foundation::flushEvents();
-    engine::Frame::instance().endFrame();
-    foundation::flushEvents();
-  }
+  void settle() { test_support::settleFrames(1); }
 
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
       std::make_shared<foundation::InMemoryHydratedStorage>();

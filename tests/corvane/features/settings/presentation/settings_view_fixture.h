@@ -22,6 +22,7 @@
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_settings_repository.h"
+#include "tests/support/frames.h"
 
 namespace test_fakes {
 
@@ -51,13 +52,7 @@ class SettingsViewFixture : public ::testing::Test {
     foundation::setHydratedStorage(nullptr);
   }
   // Runs queued events and the frames they end.
-  static void settle() {
-    for (int i = 0; i < 4; ++i) {
-      foundation::flushEvents();
-      engine::Frame::instance().endFrame();
-    }
-    foundation::flushEvents();
-  }
+  static void settle() { test_support::settleFrames(); }
   void advance(foundation::Duration d) {
     clock->advance(d);
     settle();
