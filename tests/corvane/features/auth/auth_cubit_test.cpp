@@ -69,14 +69,10 @@ class SlowCheckRepository : public test_fakes::FakeAuthRepository {
 
 class AuthCubitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    foundation::setHydratedStorage(storage);
-    Observability::setService(observability);
-  }
+  void SetUp() override { foundation::setHydratedStorage(storage); }
   void TearDown() override {
     if (cubit) cubit->close();
     foundation::flushEvents();
-    Observability::setService(nullptr);
     foundation::setHydratedStorage(nullptr);
   }
   AuthCubit& make() {
@@ -99,8 +95,7 @@ class AuthCubitTest : public ::testing::Test {
       std::make_shared<foundation::InMemoryHydratedStorage>();
   std::shared_ptr<test_fakes::FakeAuthRepository> repository =
       std::make_shared<test_fakes::FakeAuthRepository>();
-  std::shared_ptr<test_fakes::RecordingObservabilityService> observability =
-      std::make_shared<test_fakes::RecordingObservabilityService>();
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<FakeWindowController> window = std::make_shared<FakeWindowController>();
   std::shared_ptr<FakeFeedbackService> feedback = std::make_shared<FakeFeedbackService>();
   AuthSideEffects sideEffects{window, feedback};
