@@ -1,16 +1,16 @@
 // The real program, started as scripts/run starts it, on a private display with a tray.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/sqlite/connection.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/tray_host.h"
 
@@ -71,22 +71,19 @@ std::optional<WindowInfo> trayIcon() {
   return std::nullopt;
 }
 
+// The first column of every row, one a line; empty while the file is missing or
+// cannot be read (the program may not have made it yet).
 std::string queryText(const QString& file, const char* sql) {
-  sqlite3* db = nullptr;
   std::string out;
-  if (sqlite3_open_v2(file.toStdString().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (!out.empty()) out += "\n";
-        const auto* text = sqlite3_column_text(stmt, 0);
-        out += text ? reinterpret_cast<const char*>(text) : "";
-      }
-    }
-    sqlite3_finalize(stmt);
+  if (!QFileInfo::exists(file)) return out;
+  try {
+    platform::sqlite::Connection db(file.toStdString());
+    db.forEachRow(sql, {}, [&](const platform::sqlite::RowView& row) {
+      if (!out.empty()) out += "\n";
+      out += row.getText(0);
+    });
+  } catch (const std::exception&) {
   }
-  sqlite3_close(db);
   return out;
 }
 
