@@ -1,25 +1,20 @@
 // The real program, started as scripts/run starts it, on a private display with a tray.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/sqlite/connection.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/tray_host.h"
 
 namespace {
-
-QString readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 QString run(const QString& program, const QStringList& args) {
   QProcess p;
@@ -76,27 +71,19 @@ std::optional<WindowInfo> trayIcon() {
   return std::nullopt;
 }
 
-bool click(QPoint p) {
-  return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
-                                       "click", "1"}) == 0;
-}
-
+// The first column of every row, one a line; empty while the file is missing or
+// cannot be read (the program may not have made it yet).
 std::string queryText(const QString& file, const char* sql) {
-  sqlite3* db = nullptr;
   std::string out;
-  if (sqlite3_open_v2(file.toStdString().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (!out.empty()) out += "\n";
-        const auto* text = sqlite3_column_text(stmt, 0);
-        out += text ? reinterpret_cast<const char*>(text) : "";
-      }
-    }
-    sqlite3_finalize(stmt);
+  if (!QFileInfo::exists(file)) return out;
+  try {
+    platform::sqlite::Connection db(file.toStdString());
+    db.forEachRow(sql, {}, [&](const platform::sqlite::RowView& row) {
+      if (!out.empty()) out += "\n";
+      out += row.getText(0);
+    });
+  } catch (const std::exception&) {
   }
-  sqlite3_close(db);
   return out;
 }
 
@@ -130,7 +117,7 @@ class RealProgram : public ::testing::Test {
 
   QString dataFolder() const { return qEnvironmentVariable("XDG_DATA_HOME") + "/Tarvolt"; }
   QString logFile() const { return home.filePath("tarvolt.log"); }
-  QString log() const { return readAll(logFile()); }
+  QString log() const { return e2e::readAll(logFile()); }
 
   void start() {
     QFile::remove(logFile());
@@ -151,7 +138,7 @@ class RealProgram : public ::testing::Test {
 
   void pressAndExpect(const QString& chord, bool toggles) {
     const bool before = mainWindowShown();
-    QProcess::execute("xdotool", {"key", chord});
+    e2e::key(chord);
     if (toggles) {
       EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
           << chord.toStdString();
@@ -165,7 +152,7 @@ class RealProgram : public ::testing::Test {
   void quitFromTray() {
     const auto icon = trayIcon();
     ASSERT_TRUE(icon);
-    ASSERT_TRUE(click(icon->geometry.center()));
+    ASSERT_TRUE(e2e::clickAt(icon->geometry.center()));
     std::optional<WindowInfo> menu;
     ASSERT_TRUE(e2e::waitUntil([&] {
       for (const auto& w : programWindows())
@@ -173,7 +160,7 @@ class RealProgram : public ::testing::Test {
       return menu.has_value();
     }));
     // "Quit" is the menu's last entry.
-    ASSERT_TRUE(click({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
+    ASSERT_TRUE(e2e::clickAt({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
     ASSERT_TRUE(program.waitForFinished(e2e::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   }

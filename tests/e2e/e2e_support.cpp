@@ -19,6 +19,18 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return foundation::runUntil(condition, timeoutMs);
 }
 
+bool clickAt(QPoint point) {
+  return QProcess::execute("xdotool", {"mousemove", QString::number(point.x()),
+                                       QString::number(point.y()), "click", "1"}) == 0;
+}
+
+bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
+
+QString readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 void installTargetDesktopEntry(const QString& iconPath) {
   const QString dir = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
   QDir().mkpath(dir);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,13 @@ QString wmClassOf(unsigned long window);
 QStringList netWmState(unsigned long window);
 // The window's _NET_WM_DESKTOP (0xFFFFFFFF: all desktops); -1 when unset.
 long long desktopOf(unsigned long window);
+
+// Through xdotool: moves the pointer to the point and clicks the left button.
+bool clickAt(QPoint point);
+// Through xdotool: presses and releases a chord such as "ctrl+alt+k".
+bool key(const QString& chord);
+// The file's text; empty when it cannot be read.
+QString readAll(const QString& path);
 
 // Saves the whole screen as PNG under <build>/screenshots/<name>.png.
 QString screenshot(const QString& name);

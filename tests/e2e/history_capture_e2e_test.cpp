@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include "corvane/core/analytics/retention_tracker.h"
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
@@ -13,6 +11,7 @@
 #include "foundation/async/event_loop.h"
 #include "platform/clipboard/qt_clipboard_access.h"
 #include "platform/clipboard/qt_clipboard_watcher.h"
+#include "platform/sqlite/connection.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_settings_repository.h"
@@ -28,21 +27,10 @@ namespace {
 // Rows of the item table with this content, read from the file by a
 // connection of our own.
 int rowsWithContent(const std::string& file, const std::string& content) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return -1;
-  }
-  sqlite3_stmt* stmt = nullptr;
-  int count = -1;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM clipboard_item_entries WHERE content = ?", -1, &stmt,
-                         nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(stmt, 1, content.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return count;
+  platform::sqlite::Connection db(file);
+  return static_cast<int>(
+      db.queryInt("SELECT count(*) FROM clipboard_item_entries WHERE content = ?", {content})
+          .value_or(-1));
 }
 
 }  // namespace
@@ -51,8 +39,7 @@ int rowsWithContent(const std::string& file, const std::string& content) {
 // history list and the clipboard database.
 TEST(HistoryCaptureE2e, AnXclipCopyReachesTheListAndTheDatabase) {
   test_support::TempDir folder;
-  auto database =
-      std::make_shared<ClipboardDatabase>([p = folder.path()]() { return p; });
+  auto database = std::make_shared<ClipboardDatabase>([p = folder.path()]() { return p; });
   auto store = std::make_shared<LocalClipboardStoreImpl>(
       std::make_shared<DriftClipboardLocalDataSource>(database));
   auto outbox = std::make_shared<LocalClipboardOutboxImpl>(

@@ -15,6 +15,7 @@
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_source_app_provider.h"
 
 using foundation::runUntilDone;
@@ -22,23 +23,7 @@ using platform::HotKey;
 
 namespace {
 
-bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
-
 HotKey parse(const char* text) { return *corvane::HotkeyUtils::parseHotkeyString(text); }
-
-// The press targets of the application with only the window behind them.
-class WindowTargets : public corvane::HotkeyPressTargets {
- public:
-  explicit WindowTargets(corvane::WindowController& controller) : controller_(controller) {}
-  QCoro::Task<void> toggleWindow() override { return controller_.toggle(); }
-  void onToggleWindowShortcutUsed() override {}
-  std::optional<bool> incognitoMode() override { return std::nullopt; }
-  QCoro::Task<void> updateIncognitoMode(bool) override { co_return; }
-  QCoro::Task<void> clearClipboard() override { co_return; }
-
- private:
-  corvane::WindowController& controller_;
-};
 
 }  // namespace
 
@@ -76,32 +61,35 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   runUntilDone(tray.setIcon("assets/icons/icon_white.png"));
   EXPECT_EQ(log.matching("The desktop has no system tray").size(), 1u);
 
+  // The press targets of the application with only the window behind them.
+  auto targets = std::make_shared<test_fakes::FakeHotkeyPressTargets>();
+  targets->onToggle = [controller]() { return controller->toggle(); };
   corvane::HotkeyManagerServiceImpl hotkeys(std::make_shared<platform::X11HotKeyFacility>(),
-                                            std::make_shared<WindowTargets>(*controller));
+                                            targets);
   runUntilDone(hotkeys.initialize());
   runUntilDone(hotkeys.registerDefaultHotkeys());
   ASSERT_EQ(hotkeys.registered().size(), 2u);
 
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
 
   // With NumLock or CapsLock on, the chord still arrives.
-  ASSERT_TRUE(key("Num_Lock"));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("Num_Lock"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(key("Num_Lock"));
-  ASSERT_TRUE(key("Caps_Lock"));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("Num_Lock"));
+  ASSERT_TRUE(e2e::key("Caps_Lock"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
-  ASSERT_TRUE(key("Caps_Lock"));
+  ASSERT_TRUE(e2e::key("Caps_Lock"));
 
   // A settings text with Cmd binds the Super key.
   runUntilDone(hotkeys.loadShortcutsFromMap({{"toggle_window", "Cmd + Shift + L"}}));
-  ASSERT_TRUE(key("super+shift+l"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 700))
       << "the old chord is gone";
   runUntilDone(hotkeys.dispose());
@@ -114,11 +102,11 @@ TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   const HotKey a = parse("Ctrl + Alt + K"), b = parse("ctrl+alt+k");
   runUntilDone(facility.registerHotKey(a, [&](const HotKey&) { ++first; }));
   runUntilDone(facility.registerHotKey(b, [&](const HotKey&) { ++second; }));
-  ASSERT_TRUE(key("ctrl+alt+k"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return first == 1 && second == 1; }));
 
   runUntilDone(facility.unregister(a));
-  ASSERT_TRUE(key("ctrl+alt+k"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 2; }));
   EXPECT_EQ(first, 1);
 
@@ -127,7 +115,7 @@ TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 3; }));
   EXPECT_FALSE(e2e::waitUntil([&]() { return second > 3; }, 1500));
   ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "ctrl+alt+k"}), 0);
-  ASSERT_TRUE(key("ctrl+alt+k"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 4; })) << "released, it fires again";
 }
 
@@ -143,24 +131,18 @@ TEST(HotkeysE2e, AChordAnotherClientHoldsIsAFailureNotACrash) {
       runUntilDone(facility->registerHotKey(parse("Ctrl + Alt + J"), [](const HotKey&) {})),
       platform::HotKeyRefused);
 
-  struct NoTargets : corvane::HotkeyPressTargets {
-    QCoro::Task<void> toggleWindow() override { co_return; }
-    void onToggleWindowShortcutUsed() override {}
-    std::optional<bool> incognitoMode() override { return std::nullopt; }
-    QCoro::Task<void> updateIncognitoMode(bool) override { co_return; }
-    QCoro::Task<void> clearClipboard() override { co_return; }
-  };
-  corvane::HotkeyManagerServiceImpl hotkeys(facility, std::make_shared<NoTargets>());
+  corvane::HotkeyManagerServiceImpl hotkeys(facility,
+                                            std::make_shared<test_fakes::FakeHotkeyPressTargets>());
   runUntilDone(hotkeys.loadShortcutsFromMap({{"clear_clipboard", "Ctrl + Alt + J"}}));
   EXPECT_TRUE(log.contains("Error registering hotkey for clear_clipboard"));
   EXPECT_TRUE(log.contains("Error loading shortcuts from map"));
   EXPECT_TRUE(hotkeys.registered().empty());
 
   // Both clients carry on: the holder still gets its chord, ours can take another.
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return otherPresses == 1; }));
   int ours = 0;
   runUntilDone(facility->registerHotKey(parse("Ctrl + Alt + U"), [&](const HotKey&) { ++ours; }));
-  ASSERT_TRUE(key("ctrl+alt+u"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+u"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return ours == 1; }));
 }

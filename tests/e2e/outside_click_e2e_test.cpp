@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QEvent>
 #include <QLabel>
-#include <QProcess>
 
 #include "engine/engine.h"
 #include "foundation/async/event_loop.h"
@@ -10,11 +9,6 @@
 #include "tests/e2e/e2e_support.h"
 
 namespace {
-
-bool click(int x, int y) {
-  return QProcess::execute(
-             "xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}) == 0;
-}
 
 class PressCounter : public QObject {
  public:
@@ -49,22 +43,22 @@ TEST(OutsideClickE2e, AClickOutsideHidesTheWindowAndOneInsideDoesNot) {
 
   PressCounter presses;
   view->installEventFilter(&presses);
-  ASSERT_TRUE(click(640, 400));
+  ASSERT_TRUE(e2e::clickAt({640, 400}));
   ASSERT_TRUE(e2e::waitUntil([&]() { return presses.presses == 1; }));
   // The raw event travels on another connection: give it every chance to
   // arrive, and the window must stay.
   EXPECT_FALSE(e2e::waitUntil([&]() { return !window.isVisible(); }, 1000));
 
-  ASSERT_TRUE(click(150, 560));  // on the other application's window
+  ASSERT_TRUE(e2e::clickAt({150, 560}));  // on the other application's window
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
   e2e::screenshot("outside_click_window_hidden");
 
   window.show();
   ASSERT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
-  ASSERT_TRUE(click(40, 40));  // on the desktop
+  ASSERT_TRUE(e2e::clickAt({40, 40}));  // on the desktop
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
 
   // Hidden, a click anywhere changes nothing.
-  ASSERT_TRUE(click(640, 400));
+  ASSERT_TRUE(e2e::clickAt({640, 400}));
   EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 500));
 }

@@ -119,8 +119,7 @@ TEST_F(PasteE2e, PasteReachesATerminal) {
   EXPECT_EQ(paste("TarvoltTerm"), EncodableValue(true));
   QString typed;
   EXPECT_TRUE(e2e::waitUntil([&]() {
-    QFile f(out);
-    typed = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    typed = e2e::readAll(out);
     return typed == "pasted into xterm\n";
   })) << "the terminal got: "
       << typed.toStdString();

@@ -7,23 +7,13 @@
 #include "platform/share/qt_share_sheet.h"
 #include "platform/share/share_window.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/fakes/recording_launcher.h"
 
 namespace {
 
-class RecordingLauncher : public platform::ProgramLauncher {
- public:
-  std::vector<QStringList> started;
-  bool startDetached(const QString& program, const QStringList& arguments) override {
-    started.push_back(QStringList{program} + arguments);
-    return true;
-  }
-};
+using test_fakes::RecordingLauncher;
 
-bool clickOn(QWidget* w) {
-  const QPoint p = w->mapToGlobal(w->rect().center());
-  return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
-                                       "click", "1"}) == 0;
-}
+bool clickOn(QWidget* w) { return e2e::clickAt(w->mapToGlobal(w->rect().center())); }
 
 QString clipboardText() {
   QProcess xclip;
@@ -60,7 +50,7 @@ TEST(ShareE2e, TheShareWindowCopiesToTheDesktopClipboardAndTheShareEndsWhenItClo
   ASSERT_TRUE(clickOn(window->emailButton()));
   ASSERT_TRUE(e2e::waitUntil([&]() { return !launcher->started.empty(); }));
   EXPECT_EQ(
-      launcher->started[0],
+      launcher->commandLine(0),
       (QStringList{"xdg-open", "mailto:?body=https%3A%2F%2Fexample.org%2Fshared%3Fx%3D1%26y%3D2"}));
 
   QPushButton* close = nullptr;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QProcess>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,36 +15,18 @@
 #include "platform/hotkeys/x11_hot_key_facility.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_settings_repository.h"
 
 using foundation::runUntilDone;
 
 namespace {
 
-bool key(const QString& chord) { return QProcess::execute("xdotool", {"key", chord}) == 0; }
-
-// The window toggles itself; private-session presses are counted.
-class WindowTargets : public corvane::HotkeyPressTargets {
- public:
-  explicit WindowTargets(QWidget& window) : window_(window) {}
-  QCoro::Task<void> toggleWindow() override {
-    ++toggles;
-    window_.setVisible(!window_.isVisible());
-    co_return;
-  }
-  void onToggleWindowShortcutUsed() override {}
-  std::optional<bool> incognitoMode() override { return false; }
-  QCoro::Task<void> updateIncognitoMode(bool) override {
-    ++incognito;
-    co_return;
-  }
-  QCoro::Task<void> clearClipboard() override { co_return; }
-  int toggles = 0;
-  int incognito = 0;
-
- private:
-  QWidget& window_;
-};
+// Not a lambda coroutine: its captures would end with the lambda.
+QCoro::Task<void> flipVisible(QWidget* window) {
+  window->setVisible(!window->isVisible());
+  co_return;
+}
 
 std::string bound(const corvane::HotkeyManagerServiceImpl& service, corvane::ShortcutAction a) {
   for (const auto& [action, hotKey] : service.registered())
@@ -67,7 +48,10 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   QWidget window;
   window.setWindowTitle("Shortcut editor");
   window.resize(640, 600);
-  auto targets = std::make_shared<WindowTargets>(window);
+  // The window toggles itself; private-session presses are counted.
+  auto targets = std::make_shared<test_fakes::FakeHotkeyPressTargets>();
+  targets->incognito = false;
+  targets->onToggle = [&window]() { return flipVisible(&window); };
   auto hotkeys = std::make_shared<corvane::HotkeyManagerServiceImpl>(
       std::make_shared<platform::X11HotKeyFacility>(), targets);
   auto& locator = foundation::getIt();
@@ -94,8 +78,8 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   QPointer<corvane::SettingsShortcutItem> row = rowOf(ShortcutAction::toggleWindow);
   row->editButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row && row->hasFocus(); }));
-  ASSERT_TRUE(key("F5"));  // outside the key map: ignored
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("F5"));  // outside the key map: ignored
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return !row || !row->isRecording(); }));
   EXPECT_EQ(targets->toggles, 0) << "the chord reached the recorder, not the action";
   ASSERT_TRUE(e2e::waitUntil([&]() {
@@ -109,7 +93,7 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(row);
   row->editButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() { return hotkeys->isPaused() && row && row->hasFocus(); }));
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return !row || !row->isRecording(); }));
   ASSERT_TRUE(e2e::waitUntil([&]() {
     return bound(*hotkeys, ShortcutAction::toggleWindow) == "Ctrl + Alt + J" &&
@@ -118,17 +102,17 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   EXPECT_FALSE(hotkeys->isPaused());
   e2e::screenshot("shortcut_editor_recorded");
 
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 1; }, 700))
       << "the old chord no longer toggles";
-  ASSERT_TRUE(key("ctrl+shift+i"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 1; }))
+  ASSERT_TRUE(e2e::key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 1u; }))
       << "the other chord was grabbed again";
 
   // Reset to Default on both rows.
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 2 && window.isVisible(); }));
   rowOf(ShortcutAction::toggleWindow)->resetButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() {
@@ -142,12 +126,12 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
     return stored.count("toggle_incognito") && stored.at("toggle_window") == "Ctrl + Shift + V" &&
            stored.at("toggle_incognito") == "Ctrl + Shift + I";
   }));
-  ASSERT_TRUE(key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
-  ASSERT_TRUE(key("ctrl+alt+j"));
+  ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700));
-  ASSERT_TRUE(key("ctrl+shift+i"));
-  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognito == 2; }));
+  ASSERT_TRUE(e2e::key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 2u; }));
 
   runUntilDone(hotkeys->dispose());
   cubit->close();

@@ -8,15 +8,6 @@
 
 #include "tests/e2e/e2e_support.h"
 
-namespace {
-
-QString readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-}  // namespace
-
 TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   QTemporaryDir logs;
   const QString firstLog = logs.filePath("first.log");
@@ -38,7 +29,7 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   ASSERT_EQ(stat(socket.toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u) << "only the user may connect";
   EXPECT_TRUE(
-      e2e::waitUntil([&]() { return readAll(firstLog).contains("Launched with the link"); }));
+      e2e::waitUntil([&]() { return e2e::readAll(firstLog).contains("Launched with the link"); }));
 
   QProcess second;
   env.insert("TARVOLT_LOG_FILE", secondLog);
@@ -47,14 +38,15 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   second.start(TARVOLT_PATH, {"tarvolt://auth-callback?code=second-secret#frag"});
   ASSERT_TRUE(second.waitForFinished(e2e::kWaitMs)) << "the second launch must end";
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_TRUE(e2e::waitUntil(
-      [&]() { return readAll(firstLog).contains("Received the link tarvolt://auth-callback"); }));
+  EXPECT_TRUE(e2e::waitUntil([&]() {
+    return e2e::readAll(firstLog).contains("Received the link tarvolt://auth-callback");
+  }));
   EXPECT_EQ(first.state(), QProcess::Running);
-  const QString all = readAll(firstLog) + readAll(secondLog);
+  const QString all = e2e::readAll(firstLog) + e2e::readAll(secondLog);
   EXPECT_FALSE(all.contains("first-secret") || all.contains("second-secret"))
       << "links are logged without their query";
   EXPECT_FALSE(all.contains("frag"));
-  EXPECT_FALSE(readAll(secondLog).contains("Application library started"))
+  EXPECT_FALSE(e2e::readAll(secondLog).contains("Application library started"))
       << "the second launch never starts the library";
 
   first.terminate();
@@ -94,10 +86,10 @@ TEST(SingleInstanceE2e, OfTwoLaunchesAtTheSameMomentExactlyOneStays) {
     QProcess& stayed = a.state() == QProcess::Running ? a : b;
     QProcess& ended = &stayed == &a ? b : a;
     EXPECT_EQ(ended.exitCode(), 0);
-    const QString stayedLog = readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"));
+    const QString stayedLog = e2e::readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"));
     const QString otherLink = &stayed == &a ? "tarvolt://from-b" : "tarvolt://from-a";
     EXPECT_TRUE(e2e::waitUntil([&]() {
-      return readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"))
+      return e2e::readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"))
           .contains("Received the link " + otherLink);
     })) << stayedLog.toStdString();
     EXPECT_TRUE(QFileInfo::exists(socket)) << "the winner's socket was not removed";
@@ -116,9 +108,9 @@ TEST(SingleInstanceE2e, TermQuitsNormallyAndTheHiddenWindowLoadsNoOpenGl) {
   ASSERT_TRUE(host.waitForStarted(e2e::kWaitMs));
   const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt/instance.sock";
   ASSERT_TRUE(
-      e2e::waitUntil([&]() { return readAll(log).contains("Application library started"); }));
+      e2e::waitUntil([&]() { return e2e::readAll(log).contains("Application library started"); }));
   ASSERT_TRUE(QFileInfo::exists(socket));
-  const QString maps = readAll("/proc/" + QString::number(host.processId()) + "/maps");
+  const QString maps = e2e::readAll("/proc/" + QString::number(host.processId()) + "/maps");
   ASSERT_FALSE(maps.isEmpty());
   // Qt links the GL dispatch libraries; the driver behind them must not come.
   for (const char* gl : {"_dri.so", "libgallium", "libLLVM", "libglapi", "xcb-glx-integration"})
@@ -128,7 +120,7 @@ TEST(SingleInstanceE2e, TermQuitsNormallyAndTheHiddenWindowLoadsNoOpenGl) {
   ASSERT_TRUE(host.waitForFinished(e2e::kWaitMs));
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
-  EXPECT_TRUE(readAll(log).contains("Quitting on signal 15"));
+  EXPECT_TRUE(e2e::readAll(log).contains("Quitting on signal 15"));
   EXPECT_FALSE(QFileInfo::exists(socket)) << "the socket file goes with a normal quit";
 }
 

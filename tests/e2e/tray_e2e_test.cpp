@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <QMenu>
-#include <QProcess>
 
 #include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
@@ -12,11 +11,6 @@ using foundation::runUntilDone;
 using platform::TrayMenuItem;
 
 namespace {
-
-bool clickAt(QPoint p) {
-  return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
-                                       "click", "1"}) == 0;
-}
 
 class PopUpOnPress : public platform::TrayListener {
  public:
@@ -66,7 +60,7 @@ TEST(TrayE2e, TheIconSitsInTheTrayAndItsMenuOpensAndAnswers) {
   })) << "embedded in the tray";
   e2e::screenshot("tray_icon");
 
-  ASSERT_TRUE(clickAt(tray.trayIcon()->geometry().center()));
+  ASSERT_TRUE(e2e::clickAt(tray.trayIcon()->geometry().center()));
   ASSERT_TRUE(e2e::waitUntil([&]() { return tray.menu() && tray.menu()->isVisible(); }))
       << "presses " << listener.presses << " clicks " << listener.clicked.size() << " at "
       << tray.trayIcon()->geometry().x() << "," << tray.trayIcon()->geometry().y();
@@ -79,7 +73,7 @@ TEST(TrayE2e, TheIconSitsInTheTrayAndItsMenuOpensAndAnswers) {
   e2e::screenshot("tray_menu_open");
 
   QAction* about = menu->actions().at(3);
-  ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(about).center())));
+  ASSERT_TRUE(e2e::clickAt(menu->mapToGlobal(menu->actionGeometry(about).center())));
   EXPECT_TRUE(
       e2e::waitUntil([&]() { return listener.clicked == std::vector<std::string>{"about"}; }));
   tray.removeListener(&listener);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,16 @@
 namespace corvane {
 
 // Records what is asked of the window; the remembered application is set by the test.
+// With fail set, every call is recorded and then throws.
 class FakeWindowController : public WindowController {
  public:
   std::vector<std::string> calls;
   std::optional<SourceApp> frontmost;
+  bool fail = false;
+
+  int count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
 
   QCoro::Task<void> initialize() override { return record("initialize"); }
   QCoro::Task<void> bootstrapWindow() override { return record("bootstrapWindow"); }
@@ -30,6 +38,7 @@ class FakeWindowController : public WindowController {
  private:
   QCoro::Task<void> record(std::string call) {
     calls.push_back(std::move(call));
+    if (fail) throw std::runtime_error("window manager gone");
     co_return;
   }
 };

@@ -89,6 +89,7 @@ struct ScopedObservability {
       std::make_shared<RecordingObservabilityService>();
   ScopedObservability() { corvane::Observability::setService(service); }
   ~ScopedObservability() { corvane::Observability::setService(nullptr); }
+  RecordingObservabilityService* operator->() const { return service.get(); }
 };
 
 }  // namespace test_fakes

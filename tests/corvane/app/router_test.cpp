@@ -10,20 +10,14 @@
 #include "corvane/core/analytics/navigator_analytics_observer.h"
 #include "corvane/core/widgets/transition_overlay.h"
 #include "foundation/async/event_loop.h"
+#include "tests/fakes/recording_analytics.h"
 
 namespace corvane {
 namespace {
 
 using foundation::runUntilDone;
 
-class RecordingAnalytics : public AnalyticsService {
- public:
-  std::vector<std::string> events;
-  QCoro::Task<void> track(std::string name, std::optional<foundation::Json> p) override {
-    events.push_back(name + ":" + (p ? p->value("screen_name", "") : ""));
-    co_return;
-  }
-};
+using test_fakes::RecordingAnalytics;
 
 // A router on the application's tree, with a switchable sign-in and a count of
 // the pages each route built.
@@ -203,7 +197,7 @@ TEST_F(RouterTest, TheAnalyticsObserverReportsRouteNamesWithoutRoute) {
   ASSERT_TRUE(runUntilDone(tabs().setActiveIndex(2)));
   foundation::flushEvents();
   EXPECT_EQ(
-      analytics->events,
+      analytics->namesWith("screen_name"),
       (std::vector<std::string>{
           // the tabs' navigator first: its first tab is shown while the page is built
           "screen_entered:Clipboard", "screen_entered:Tarvolt", "screen_entered:ClipboardEdit",
@@ -222,7 +216,7 @@ TEST(NavigatorAnalyticsObserver, NamelessRoutesReportNothingOfTheirOwn) {
   observer.didPop(dialog, &home);
   foundation::flushEvents();
   Analytics::setService(nullptr);
-  EXPECT_EQ(analytics->events,
+  EXPECT_EQ(analytics->namesWith("screen_name"),
             (std::vector<std::string>{"screen_exited:Tarvolt", "screen_entered:Tarvolt"}));
   EXPECT_EQ(NavigatorAnalyticsObserver::adjustName("RouteRoute"), "Route");
   EXPECT_EQ(NavigatorAnalyticsObserver::adjustName("Router"), "Router");

@@ -111,14 +111,13 @@ class Failing : public foundation::Cubit<int> {
 
 TEST(AppBlocObserver, AnErrorIsLoggedOnceAndReportedWithOnlyTheHoldersName) {
   foundation::CapturingLogSink log;
-  auto service = std::make_shared<test_fakes::RecordingObservabilityService>();
-  Observability::setService(service);
+  test_fakes::ScopedObservability observability;
+  const auto& service = observability.service;
   foundation::setBlocObserver(std::make_shared<AppBlocObserver>());
   Failing holder;
   holder.fail();
   QCoreApplication::processEvents();
   foundation::setBlocObserver(nullptr);
-  Observability::setService(nullptr);
 
   const auto lines = log.matching("onError(ClipboardCubit, boom, ");
   ASSERT_EQ(lines.size(), 1u);

@@ -10,20 +10,14 @@
 #include "foundation/async/event_loop.h"
 #include "platform/share/qt_share_sheet.h"
 #include "platform/share/share_window.h"
+#include "tests/fakes/recording_launcher.h"
 #include "tests/support/temp_dir.h"
 
 using platform::ShareWindow;
 
 namespace {
 
-class RecordingLauncher : public platform::ProgramLauncher {
- public:
-  std::vector<std::pair<QString, QStringList>> started;
-  bool startDetached(const QString& program, const QStringList& arguments) override {
-    started.emplace_back(program, arguments);
-    return true;
-  }
-};
+using test_fakes::RecordingLauncher;
 
 QByteArray contents(const std::string& path) {
   QFile file(QString::fromStdString(path));

@@ -6,6 +6,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 #include "tests/fakes/memory_secure_storage.h"
+#include "tests/fakes/recording_analytics.h"
 #include "tests/support/task_outcome.h"
 
 using corvane::Analytics;
@@ -18,14 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingAnalyticsService : public corvane::AnalyticsService {
- public:
-  std::vector<std::pair<std::string, Json>> events;
-  QCoro::Task<void> track(std::string name, std::optional<Json> parameters) override {
-    events.emplace_back(std::move(name), parameters.value_or(Json()));
-    co_return;
-  }
-};
+using RecordingAnalyticsService = test_fakes::RecordingAnalytics;
 
 class RetentionTrackerTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "engine/messenger/in_process_messenger.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/recording_analytics.h"
 
 using namespace corvane;
 using engine::EncodableMap;
@@ -17,14 +18,7 @@ using foundation::runUntilDone;
 
 namespace {
 
-class RecordingAnalytics : public AnalyticsService {
- public:
-  std::vector<std::string> events;
-  QCoro::Task<void> track(std::string name, std::optional<foundation::Json>) override {
-    events.push_back(name);
-    co_return;
-  }
-};
+using test_fakes::RecordingAnalytics;
 
 // A host end that answers every call with the scripted reply.
 struct ScriptedHost {
@@ -89,7 +83,7 @@ TEST_F(ChannelClientsTest, PasteSendsTheIdAndReportsOnlyASuccess) {
   EXPECT_EQ(host.calls[0], (engine::MethodCall{"pasteToFrontmostApp",
                                                EncodableMap{{"bundleId", "org.example.Editor"}}}));
   foundation::flushEvents();
-  EXPECT_EQ(analytics->events, std::vector<std::string>{"paste_to_app_used"});
+  EXPECT_EQ(analytics->names(), std::vector<std::string>{"paste_to_app_used"});
 
   host.value = EncodableValue();
   EXPECT_EQ(runUntilDone(paste(service, "x")).pasted, false) << "nothing reads as false";

@@ -14,20 +14,14 @@ namespace {
 using foundation::runUntilDone;
 using Failure = platform::InMemoryPreferences::Failure;
 
-using test_fakes::RecordingObservabilityService;
-
 class InstallationId : public ::testing::Test {
  protected:
-  void SetUp() override { Observability::setService(observability); }
-  void TearDown() override { Observability::setService(nullptr); }
-
   std::string get() { return runUntilDone(provider.getInstallationId()); }
   std::optional<std::string> storedUnder(const std::string& keyText) {
     return encrypted->getString(keyText);
   }
 
-  std::shared_ptr<RecordingObservabilityService> observability =
-      std::make_shared<RecordingObservabilityService>();
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<platform::InMemoryPreferences> prefs =
       std::make_shared<platform::InMemoryPreferences>();
   std::shared_ptr<EncryptedPreferences> encrypted =

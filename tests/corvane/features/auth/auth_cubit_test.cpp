@@ -7,7 +7,9 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_window_controller.h"
 #include "tests/fakes/recording_observability_service.h"
+#include "tests/support/frames.h"
 
 using namespace corvane;
 using foundation::DateTime;
@@ -32,29 +34,6 @@ const char* kOctocatJson =
     R"({"id":"u-1","email":"octo@example.com","display_name":"Octo Cat","phone":null,)"
     R"("user_metadata":{"full_name":"Octo Cat"},"created_at":"2024-05-06T07:08:09.000Z",)"
     R"("last_sign_in_at":null})";
-
-class FakeWindowController : public WindowController {
- public:
-  std::vector<bool> alwaysOnTop;
-  bool fail = false;
-  QCoro::Task<void> initialize() override { co_return; }
-  QCoro::Task<void> bootstrapWindow() override { co_return; }
-  QCoro::Task<void> showAsOverlay() override { co_return; }
-  QCoro::Task<void> hide() override { co_return; }
-  QCoro::Task<void> toggle() override { co_return; }
-  QCoro::Task<void> setAlwaysOnTop(bool on) override {
-    alwaysOnTop.push_back(on);
-    if (fail) throw std::runtime_error("window manager gone");
-    co_return;
-  }
-  QCoro::Task<void> setVisibleOnAllWorkspaces(bool) override { co_return; }
-  QCoro::Task<void> quit() override { co_return; }
-  QCoro::Task<void> dispose() override { co_return; }
-  const std::optional<SourceApp>& lastFrontmostApp() const override { return none_; }
-
- private:
-  std::optional<SourceApp> none_;
-};
 
 class FakeFeedbackService : public FeedbackService {
  public:
@@ -90,14 +69,10 @@ class SlowCheckRepository : public test_fakes::FakeAuthRepository {
 
 class AuthCubitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    foundation::setHydratedStorage(storage);
-    Observability::setService(observability);
-  }
+  void SetUp() override { foundation::setHydratedStorage(storage); }
   void TearDown() override {
     if (cubit) cubit->close();
     foundation::flushEvents();
-    Observability::setService(nullptr);
     foundation::setHydratedStorage(nullptr);
   }
   AuthCubit& make() {
@@ -114,18 +89,13 @@ class AuthCubitTest : public ::testing::Test {
         foundation::detach(sideEffects.listener(*cubit, next), "AuthSideEffects");
     });
   }
-  void settle() {
-    foundation::flushEvents();
-    engine::Frame::instance().endFrame();
-    foundation::flushEvents();
-  }
+  void settle() { test_support::settleFrames(1); }
 
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
       std::make_shared<foundation::InMemoryHydratedStorage>();
   std::shared_ptr<test_fakes::FakeAuthRepository> repository =
       std::make_shared<test_fakes::FakeAuthRepository>();
-  std::shared_ptr<test_fakes::RecordingObservabilityService> observability =
-      std::make_shared<test_fakes::RecordingObservabilityService>();
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<FakeWindowController> window = std::make_shared<FakeWindowController>();
   std::shared_ptr<FakeFeedbackService> feedback = std::make_shared<FakeFeedbackService>();
   AuthSideEffects sideEffects{window, feedback};
@@ -177,7 +147,7 @@ TEST_F(AuthCubitTest, SignInLiftsAlwaysOnTopAndPutsItBackOnSuccess) {
   make();
   mountSideEffects();
   settle();
-  window->alwaysOnTop.clear();
+  window->calls.clear();
   std::optional<AuthState> during;
   repository->signInResult = octocat();
   repository->duringSignIn = [&]() -> QCoro::Task<void> {
@@ -190,7 +160,7 @@ TEST_F(AuthCubitTest, SignInLiftsAlwaysOnTopAndPutsItBackOnSuccess) {
   ASSERT_TRUE(during);
   EXPECT_TRUE(during->isAuthenticating());
   EXPECT_EQ(cubit->state().user, wrapSuccess(octocat()));
-  EXPECT_EQ(window->alwaysOnTop, (std::vector<bool>{false, true}));
+  EXPECT_EQ(window->calls, (std::vector<std::string>{"notAlwaysOnTop", "alwaysOnTop"}));
   EXPECT_EQ(feedback->metadata, (Json{{"userId", "u-1"}, {"userEmail", "octo@example.com"}}));
   EXPECT_TRUE(observability->hasBreadcrumb("Initiating GitHub sign-in"));
   EXPECT_TRUE(observability->hasBreadcrumb("GitHub sign-in successful"));
@@ -210,7 +180,7 @@ TEST_F(AuthCubitTest, ACancelledOrFailedSignInShowsItsMessageThenIsCleared) {
     make();
     mountSideEffects();
     settle();
-    window->alwaysOnTop.clear();
+    window->calls.clear();
     repository->signInError = c.error;
     std::vector<AuthState> seen;
     auto sub = cubit->stream().listen([&](const AuthState& s) { seen.push_back(s); });
@@ -223,7 +193,7 @@ TEST_F(AuthCubitTest, ACancelledOrFailedSignInShowsItsMessageThenIsCleared) {
     EXPECT_EQ(failed.user.value(), User::anonymous());
     settle();
     EXPECT_EQ(cubit->state(), AuthState::signedOut()) << "the side effects clear it";
-    EXPECT_EQ(window->alwaysOnTop, (std::vector<bool>{false, true}));
+    EXPECT_EQ(window->calls, (std::vector<std::string>{"notAlwaysOnTop", "alwaysOnTop"}));
     EXPECT_GE(feedback->clears, 1);
     cubit->close();
     sub.cancel();
@@ -242,11 +212,11 @@ TEST_F(AuthCubitTest, AWindowThatFailsDoesNotBreakTheSideEffects) {
   make();
   mountSideEffects();
   settle();
-  window->alwaysOnTop.clear();
+  window->calls.clear();
   repository->signInResult = octocat();
   runUntilDone(cubit->signInWithGitHub());
   settle();
-  EXPECT_EQ(window->alwaysOnTop, (std::vector<bool>{false, true}));
+  EXPECT_EQ(window->calls, (std::vector<std::string>{"notAlwaysOnTop", "alwaysOnTop"}));
   EXPECT_TRUE(cubit->state().isAuthenticated());
   EXPECT_TRUE(uncaught.empty());
   foundation::setUncaughtErrorHandler(nullptr);

@@ -20,6 +20,7 @@
 #include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
+#include "tests/support/toasts.h"
 
 using namespace corvane;
 
@@ -30,13 +31,6 @@ User person(std::optional<std::string> email) {
   u.id = "u-1";
   u.email = std::move(email);
   return u;
-}
-
-QString toastTexts(QWidget* context) {
-  QString out;
-  for (ToastView* t : ToastOverlay::shown(context))
-    for (QLabel* l : t->findChildren<QLabel*>()) out += l->text() + "|";
-  return out;
 }
 
 // The router's tree with plain pages; the login page is the real one.
@@ -107,7 +101,7 @@ TEST_F(AuthPagesTest, ASignInShowsItsProgressThenTheSuccessToastAndGoesBack) {
   button->click();
   settle();
   EXPECT_TRUE(waited);
-  EXPECT_TRUE(toastTexts(&window).contains("Signed in successfully!"));
+  EXPECT_TRUE(test_support::toastTexts(&window).contains("Signed in successfully!"));
   EXPECT_EQ(router->entries().size(), 1u) << "the login screen closed";
   EXPECT_EQ(router->currentPath(), "/clipboard");
 }
@@ -129,7 +123,7 @@ TEST_F(AuthPagesTest, AFailedOrTimedOutSignInShowsTheErrorAndTheButtonComesBack)
     auth->signInError = c.error;
     login()->signInButton()->click();
     settle();
-    const QString toasts = toastTexts(&window);
+    const QString toasts = test_support::toastTexts(&window);
     EXPECT_TRUE(toasts.contains("Authentication error")) << toasts.toStdString();
     EXPECT_TRUE(toasts.contains(c.shown)) << toasts.toStdString();
     ASSERT_NE(login(), nullptr) << "the screen stays";

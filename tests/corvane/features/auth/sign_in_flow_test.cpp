@@ -19,6 +19,8 @@
 #include "tests/fakes/memory_secure_storage.h"
 #include "tests/fakes/recording_observability_service.h"
 #include "tests/fakes/test_backend.h"
+#include "tests/support/frames.h"
+#include "tests/support/toasts.h"
 
 using namespace corvane;
 using test_support::FakeBackend;
@@ -26,13 +28,6 @@ using test_support::FakeBackend;
 namespace {
 
 const FakeBackend::User kAda{"user-ada", "ada@example.com", foundation::Json::object()};
-
-void settle() {
-  for (int i = 0; i < 4; ++i) {
-    foundation::flushEvents();
-    engine::Frame::instance().endFrame();
-  }
-}
 
 bool waitFor(const std::function<bool()>& pred) {
   return FakeBackend::waitFor([&]() {
@@ -84,21 +79,16 @@ class SignInFlowTest : public ::testing::Test {
     window.resize(800, 600);
     (new QVBoxLayout(&window))->addWidget(router->view());
     window.show();
-    settle();
+    test_support::settleFrames();
   }
   void TearDown() override {
     window.hide();
     router.reset();
     cubit->close();
-    settle();
+    test_support::settleFrames();
     foundation::setHydratedStorage(nullptr);
   }
-  QString toasts() {
-    QString out;
-    for (ToastView* t : ToastOverlay::shown(&window))
-      for (QLabel* l : t->findChildren<QLabel*>()) out += l->text() + "|";
-    return out;
-  }
+  QString toasts() { return test_support::toastTexts(&window); }
   template <typename View>
   View* shown() {
     for (View* v : window.findChildren<View*>())
@@ -136,12 +126,12 @@ TEST_F(SignInFlowTest, SignInFromTheLoginScreenThenTheAccountThenSignOutToTheHom
   backend.links.add("tarvolt://auth-callback?code=code-7");
   ASSERT_TRUE(waitFor([&]() { return toasts().contains("Signed in successfully!"); }))
       << toasts().toStdString();
-  settle();
+  test_support::settleFrames();
   EXPECT_EQ(router->entries().size(), 1u) << "back to the screen before the login";
   EXPECT_EQ(shown<LoginView>(), nullptr);
 
   ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/account")));
-  settle();
+  test_support::settleFrames();
   ASSERT_NE(shown<AccountView>(), nullptr);
   bool email = false;
   for (QLabel* l : shown<AccountView>()->findChildren<QLabel*>())
@@ -149,14 +139,14 @@ TEST_F(SignInFlowTest, SignInFromTheLoginScreenThenTheAccountThenSignOutToTheHom
   EXPECT_TRUE(email);
 
   shown<AccountView>()->signOutButton()->click();
-  settle();
+  test_support::settleFrames();
   QDialog* dialog = LogoutSideEffects::openDialog();
   ASSERT_NE(dialog, nullptr);
   dialog->findChild<QPushButton*>("signOut")->click();
-  settle();
+  test_support::settleFrames();
   clock->advance(LogoutSideEffects::kSignOutDelay);
   ASSERT_TRUE(waitFor([&]() { return homes == 2; }));
-  settle();
+  test_support::settleFrames();
   EXPECT_EQ(router->entries().size(), 1u);
   EXPECT_EQ(router->currentPath(), "/clipboard");
   EXPECT_EQ(router->entries().front().childTabs->activeIndex(), 0);

@@ -4,6 +4,7 @@
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
+#include "tests/fakes/recording_analytics.h"
 #include "tests/support/task_outcome.h"
 
 using namespace corvane;
@@ -15,14 +16,7 @@ using foundation::runUntilDone;
 
 namespace {
 
-class RecordingAnalytics : public AnalyticsService {
- public:
-  std::vector<std::pair<std::string, Json>> events;
-  QCoro::Task<void> track(std::string name, std::optional<Json> parameters) override {
-    events.emplace_back(name, parameters.value_or(Json()));
-    co_return;
-  }
-};
+using test_fakes::RecordingAnalytics;
 
 ClipboardItem entity(const std::string& id, int minute, const std::string& hash = {}) {
   return item(id, minute, hash).toEntity();

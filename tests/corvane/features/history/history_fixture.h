@@ -42,21 +42,18 @@ struct HistoryFixture {
       std::make_shared<test_fakes::FakeDeviceIdProvider>();
   std::shared_ptr<test_fakes::RecordingAnalytics> analytics =
       std::make_shared<test_fakes::RecordingAnalytics>();
-  std::shared_ptr<test_fakes::RecordingObservabilityService> observability =
-      std::make_shared<test_fakes::RecordingObservabilityService>();
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<foundation::InMemoryHydratedStorage> storage =
       std::make_shared<foundation::InMemoryHydratedStorage>();
 
   HistoryFixture() {
     foundation::setHydratedStorage(storage);
     corvane::Analytics::setService(analytics);
-    corvane::Observability::setService(observability);
   }
   ~HistoryFixture() {
     QThreadPool::globalInstance()->waitForDone();
     foundation::flushEvents();
     corvane::Analytics::setService(nullptr);
-    corvane::Observability::setService(nullptr);
     foundation::setHydratedStorage(nullptr);
   }
 

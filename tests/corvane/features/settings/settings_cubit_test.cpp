@@ -33,7 +33,6 @@ class SettingsCubitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     foundation::setHydratedStorage(storage);
-    Observability::setService(observability);
     repository = std::make_shared<SettingsRepositoryImpl>(
         local, std::make_shared<SupabaseSettingsRemoteDataSource>(client), icons(), clock);
   }
@@ -42,7 +41,6 @@ class SettingsCubitTest : public ::testing::Test {
     foundation::flushEvents();
     cubit.reset();
     runUntilDone(repository->stopRealtime());
-    Observability::setService(nullptr);
     foundation::setHydratedStorage(nullptr);
   }
 
@@ -83,8 +81,7 @@ class SettingsCubitTest : public ::testing::Test {
       std::make_shared<test_fakes::FakeSettingsLocalDataSource>();
   std::shared_ptr<test_fakes::FakeRemoteSyncClient> client =
       std::make_shared<test_fakes::FakeRemoteSyncClient>();
-  std::shared_ptr<test_fakes::RecordingObservabilityService> observability =
-      std::make_shared<test_fakes::RecordingObservabilityService>();
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<SettingsRepositoryImpl> repository;
   std::unique_ptr<SettingsCubit> cubit;
   std::shared_ptr<std::vector<SettingsState>> states;

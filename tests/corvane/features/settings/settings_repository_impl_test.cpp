@@ -48,14 +48,12 @@ UserSettingsModel modelOf(const std::string& userId, const std::string& theme, D
 class SettingsRepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Observability::setService(observability);
     repository = std::make_shared<SettingsRepositoryImpl>(
         local, std::make_shared<SupabaseSettingsRemoteDataSource>(client), icons, clock);
   }
   void TearDown() override {
     runUntilDone(repository->stopRealtime());
     foundation::flushEvents();
-    Observability::setService(nullptr);
   }
 
   void putBackendRow(const UserSettingsModel& m) { client->tables[kTable].push_back(m.toJson()); }
@@ -66,8 +64,7 @@ class SettingsRepositoryTest : public ::testing::Test {
   std::shared_ptr<test_fakes::FakeRemoteSyncClient> client =
       std::make_shared<test_fakes::FakeRemoteSyncClient>();
   std::shared_ptr<ScriptedIconService> icons = std::make_shared<ScriptedIconService>();
-  std::shared_ptr<test_fakes::RecordingObservabilityService> observability =
-      std::make_shared<test_fakes::RecordingObservabilityService>();
+  test_fakes::ScopedObservability observability;
   std::shared_ptr<SettingsRepositoryImpl> repository;
   foundation::CapturingLogSink log;
 };

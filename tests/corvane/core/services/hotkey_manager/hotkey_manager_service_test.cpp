@@ -5,6 +5,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "platform/hotkeys/fake_hot_key_facility.h"
+#include "tests/fakes/fake_hotkey_press_targets.h"
 
 using namespace corvane;
 using foundation::runUntilDone;
@@ -13,31 +14,7 @@ namespace keys = platform::keys;
 
 namespace {
 
-class FakeTargets : public HotkeyPressTargets {
- public:
-  int toggles = 0;
-  int shortcutUses = 0;
-  std::optional<bool> incognito;  // nothing: no settings value yet
-  std::vector<bool> incognitoUpdates;
-  int clears = 0;
-  bool failToggle = false;
-
-  QCoro::Task<void> toggleWindow() override {
-    if (failToggle) throw std::runtime_error("toggle failed");
-    ++toggles;
-    co_return;
-  }
-  void onToggleWindowShortcutUsed() override { ++shortcutUses; }
-  std::optional<bool> incognitoMode() override { return incognito; }
-  QCoro::Task<void> updateIncognitoMode(bool on) override {
-    incognitoUpdates.push_back(on);
-    co_return;
-  }
-  QCoro::Task<void> clearClipboard() override {
-    ++clears;
-    co_return;
-  }
-};
+using FakeTargets = test_fakes::FakeHotkeyPressTargets;
 
 struct Fixture {
   std::shared_ptr<platform::FakeHotKeyFacility> facility =

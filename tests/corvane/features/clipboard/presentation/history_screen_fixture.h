@@ -15,27 +15,11 @@
 #include "engine/frame/frame.h"
 #include "platform/link_preview/fake_link_metadata_fetcher.h"
 #include "tests/corvane/features/history/history_fixture.h"
+#include "tests/fakes/fake_window_controller.h"
 
 namespace history_test {
 
-class FakeWindowController : public corvane::WindowController {
- public:
-  std::optional<corvane::SourceApp> last;
-  int hides = 0;
-  QCoro::Task<void> initialize() override { co_return; }
-  QCoro::Task<void> bootstrapWindow() override { co_return; }
-  QCoro::Task<void> showAsOverlay() override { co_return; }
-  QCoro::Task<void> hide() override {
-    ++hides;
-    co_return;
-  }
-  QCoro::Task<void> toggle() override { co_return; }
-  QCoro::Task<void> setAlwaysOnTop(bool) override { co_return; }
-  QCoro::Task<void> setVisibleOnAllWorkspaces(bool) override { co_return; }
-  QCoro::Task<void> quit() override { co_return; }
-  QCoro::Task<void> dispose() override { co_return; }
-  const std::optional<corvane::SourceApp>& lastFrontmostApp() const override { return last; }
-};
+using corvane::FakeWindowController;
 
 class FakeShare : public corvane::ShareService {
  public:

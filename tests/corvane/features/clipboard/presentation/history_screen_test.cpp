@@ -138,12 +138,12 @@ TEST(HistoryScreen, DoubleClickPastesIntoTheRememberedApplicationAndTheOutcomeIs
 
   // No remembered application, or a blank one: nothing.
   s.view->doubleClickRow(s.rowOf("a"));
-  f.window->last = SourceApp{"  ", "Blank", std::nullopt};
+  f.window->frontmost = SourceApp{"  ", "Blank", std::nullopt};
   s.view->doubleClickRow(s.rowOf("a"));
   f.settle();
   EXPECT_TRUE(f.paste->pastes.empty());
 
-  f.window->last = SourceApp{"org.example.Editor", "Editor", std::nullopt};
+  f.window->frontmost = SourceApp{"org.example.Editor", "Editor", std::nullopt};
   s.view->clickRow(s.rowOf("a"));
   s.view->doubleClickRow(s.rowOf("a"));
   for (int i = 0; i < 5; ++i) {
@@ -152,7 +152,7 @@ TEST(HistoryScreen, DoubleClickPastesIntoTheRememberedApplicationAndTheOutcomeIs
   }
   EXPECT_EQ(f.paste->pastes, std::vector<std::string>{"org.example.Editor"});
   EXPECT_FALSE(f.detail->state().hasClipboardItem()) << "the double click's first click selected";
-  EXPECT_EQ(f.window->hides, 1);
+  EXPECT_EQ(f.window->count("hide"), 1);
   EXPECT_EQ(SnackBars::current(s.view), nullptr);
 
   f.paste->error = "no access";
@@ -161,7 +161,7 @@ TEST(HistoryScreen, DoubleClickPastesIntoTheRememberedApplicationAndTheOutcomeIs
     f.clock->advance(100ms);
     f.frame();
   }
-  EXPECT_EQ(f.window->hides, 1);
+  EXPECT_EQ(f.window->count("hide"), 1);
   ASSERT_NE(SnackBars::current(s.view), nullptr);
 }
 
@@ -239,7 +239,7 @@ TEST(HistoryScreen, TheMenuOfARowOffersThePasteOfTheRememberedApplication) {
   ScreenFixture f;
   f.show({at(f, "t", ClipboardItemType::text, "alpha")});
   Screen s(f);
-  f.window->last = SourceApp{"org.example.Editor", "Editor", std::nullopt};
+  f.window->frontmost = SourceApp{"org.example.Editor", "Editor", std::nullopt};
   std::unique_ptr<ClipboardContextMenu> menu(s.view->openContextMenu(1, {}, false));
   ASSERT_TRUE(menu);
   EXPECT_EQ(menu->actionsShown().front(), ClipboardMenuAction::pasteToApp);

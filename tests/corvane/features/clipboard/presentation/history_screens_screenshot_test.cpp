@@ -109,7 +109,7 @@ TEST_P(HistoryScreensScreenshot, HistoryDetailsMenuEditAndEmptyStates) {
     f.settle();
 
     // The menu open over its row.
-    f.window->last = SourceApp{"org.example.Editor", "Editor", std::nullopt};
+    f.window->frontmost = SourceApp{"org.example.Editor", "Editor", std::nullopt};
     std::unique_ptr<ClipboardContextMenu> menu(
         view->openContextMenu(view->model()->rowOf("link"), {}, false));
     menu->adjustSize();

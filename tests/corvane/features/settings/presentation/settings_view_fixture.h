@@ -20,22 +20,11 @@
 #include "platform/hotkeys/fake_hot_key_facility.h"
 #include "platform/url_launcher/fake_url_opener.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_settings_repository.h"
+#include "tests/support/frames.h"
 
 namespace test_fakes {
-
-class NoPressTargets : public corvane::HotkeyPressTargets {
- public:
-  int toggles = 0;
-  QCoro::Task<void> toggleWindow() override {
-    ++toggles;
-    co_return;
-  }
-  void onToggleWindowShortcutUsed() override {}
-  std::optional<bool> incognitoMode() override { return std::nullopt; }
-  QCoro::Task<void> updateIncognitoMode(bool) override { co_return; }
-  QCoro::Task<void> clearClipboard() override { co_return; }
-};
 
 // The settings and sign-in holders over fakes, in the locator as the views
 // find them, with the hot-key service over a fake facility.
@@ -63,13 +52,7 @@ class SettingsViewFixture : public ::testing::Test {
     foundation::setHydratedStorage(nullptr);
   }
   // Runs queued events and the frames they end.
-  static void settle() {
-    for (int i = 0; i < 4; ++i) {
-      foundation::flushEvents();
-      engine::Frame::instance().endFrame();
-    }
-    foundation::flushEvents();
-  }
+  static void settle() { test_support::settleFrames(); }
   void advance(foundation::Duration d) {
     clock->advance(d);
     settle();
@@ -101,7 +84,7 @@ class SettingsViewFixture : public ::testing::Test {
       std::make_shared<FakeSettingsRepository>(clock);
   std::shared_ptr<platform::FakeHotKeyFacility> facility =
       std::make_shared<platform::FakeHotKeyFacility>();
-  std::shared_ptr<NoPressTargets> targets = std::make_shared<NoPressTargets>();
+  std::shared_ptr<FakeHotkeyPressTargets> targets = std::make_shared<FakeHotkeyPressTargets>();
   std::shared_ptr<corvane::HotkeyManagerServiceImpl> hotkeys =
       std::make_shared<corvane::HotkeyManagerServiceImpl>(facility, targets);
   std::shared_ptr<platform::FakeUrlOpener> opener = std::make_shared<platform::FakeUrlOpener>();
