@@ -111,7 +111,11 @@ QCoro::Task<void> applyHotkey(QPointer<QWidget> section,
     const auto e = std::current_exception();
     kLog.error("Failed to update hotkey for " + key, e, foundation::stackTraceOf(e));
   }
-  // Saving the unchanged map makes the settings listener register it again.
+  if (!section) co_return;
+  // A refused chord has already cost the action its previous one, and the
+  // unchanged map saved below does not make the settings listener reload it.
+  auto rebinding = foundation::getIt().get<HotkeyManagerService>()->loadShortcutsFromMap(original);
+  co_await std::move(rebinding);
   auto restoring = saveShortcuts(section, original);
   co_await std::move(restoring);
 }
