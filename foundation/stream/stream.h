@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "foundation/async/detach.h"
+#include "foundation/async/event_loop.h"
 #include "foundation/stream/subscription.h"
 
 namespace foundation {
@@ -57,6 +58,18 @@ class Stream {
   // An empty stream never emits.
   Stream() = default;
   explicit Stream(SubscribeFn subscribe) : subscribe_(std::move(subscribe)) {}
+
+  // Gives each listener the error, posted rather than inline, and nothing
+  // else; a listener cancelled before it runs gets nothing.
+  static Stream error(std::exception_ptr e) {
+    return Stream([e](Observer<T> out) {
+      auto active = std::make_shared<bool>(true);
+      post([out, active, e]() {
+        if (*active) detail::deliverError(out.onError, e);
+      });
+      return Subscription([active]() { *active = false; });
+    });
+  }
 
   Subscription listen(std::function<void(const T&)> onData,
                       std::function<void(std::exception_ptr)> onError = {},

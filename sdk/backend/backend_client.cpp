@@ -1,7 +1,6 @@
 #include "sdk/backend/backend_client.h"
 
 #include "build_settings.h"
-#include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "sdk/backend/backend_errors.h"
@@ -106,15 +105,7 @@ QCoro::Task<void> BackendClient::initialize() {
 foundation::Stream<Rows> BackendClient::watch(std::string table, std::string column,
                                               foundation::Json value, std::string primaryKey) {
   if (!enabled_) {
-    return foundation::Stream<Rows>([](foundation::Observer<Rows> out) {
-      auto active = std::make_shared<bool>(true);
-      foundation::post([out, active]() {
-        if (*active)
-          foundation::detail::deliverError(out.onError,
-                                           std::make_exception_ptr(BackendDisabledException()));
-      });
-      return foundation::Subscription([active]() { *active = false; });
-    });
+    return foundation::Stream<Rows>::error(std::make_exception_ptr(BackendDisabledException()));
   }
   return watchTable(rest_, realtime_, std::move(table), std::move(column), std::move(value),
                     std::move(primaryKey));

@@ -122,6 +122,19 @@ TEST(Stream, FirstAwaitsTheNextValue) {
   EXPECT_EQ(runUntilDone(c.stream().first()), "hello");
 }
 
+TEST(Stream, AnErrorStreamPostsItsErrorToEachListenerThatIsStillListening) {
+  const auto stream = Stream<int>::error(std::make_exception_ptr(std::runtime_error("refused")));
+  std::vector<std::string> errors;
+  auto record = [&](std::exception_ptr e) { errors.push_back(errorText(e)); };
+  auto kept = stream.listen([](const int&) { FAIL(); }, record, [] { FAIL(); });
+  {
+    auto cancelled = stream.listen([](const int&) { FAIL(); }, record);
+  }
+  EXPECT_TRUE(errors.empty()) << "delivery is queued, not inline";
+  flushEvents();
+  EXPECT_EQ(errors, (std::vector<std::string>{"refused"}));
+}
+
 TEST(Stream, ErrorWithoutHandlerIsReportedAsUncaught) {
   CapturingLogSink logs;
   StreamController<int> c;

@@ -72,7 +72,8 @@ void registerClipboardRepository(ServiceLocator& locator) {
 
 void registerLocalSettingsRepository(ServiceLocator& locator) {
   locator.registerLazySingleton<LocalSettingsRepository>([&locator]() {
-    return std::make_shared<LocalSettingsRepositoryImpl>(locator.get<SettingsRepository>());
+    locator.get<SettingsRepository>();
+    return std::make_shared<LocalSettingsRepositoryImpl>();
   });
 }
 

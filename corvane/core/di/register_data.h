@@ -45,7 +45,7 @@ void registerClipboardRemoteDataSource(foundation::ServiceLocator& locator);
 void registerClipboardRepository(foundation::ServiceLocator& locator);
 
 // LocalSettingsRepository as LocalSettingsRepositoryImpl; lazy singleton. No
-// operations; it does not resolve SettingsRepository yet.
+// operations; resolves SettingsRepository and keeps nothing.
 void registerLocalSettingsRepository(foundation::ServiceLocator& locator);
 
 }  // namespace corvane

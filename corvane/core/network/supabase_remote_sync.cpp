@@ -1,6 +1,5 @@
 #include "corvane/core/network/supabase_remote_sync.h"
 
-#include "foundation/async/event_loop.h"
 #include "sdk/backend/backend_errors.h"
 
 namespace corvane {
@@ -23,15 +22,8 @@ foundation::Stream<RemoteRows> SupabaseRemoteSync::watch(std::string table, Remo
   if (filters.size() != 1) {
     const std::string message =
         "A watch takes exactly one filter entry, not " + std::to_string(filters.size());
-    return foundation::Stream<RemoteRows>([message](foundation::Observer<RemoteRows> out) {
-      auto active = std::make_shared<bool>(true);
-      foundation::post([out, active, message]() {
-        if (*active)
-          foundation::detail::deliverError(
-              out.onError, std::make_exception_ptr(sdk::backend::BackendException(message)));
-      });
-      return foundation::Subscription([active]() { *active = false; });
-    });
+    return foundation::Stream<RemoteRows>::error(
+        std::make_exception_ptr(sdk::backend::BackendException(message)));
   }
   const auto& [column, value] = *filters.begin();
   // An unchanged set of rows is not delivered twice.

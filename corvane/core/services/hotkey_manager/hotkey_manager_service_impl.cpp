@@ -4,14 +4,12 @@
 #include <set>
 
 #include "corvane/core/services/hotkey_manager/hotkey_utils.h"
-#include "corvane/core/utils/id_generator.h"
 #include "foundation/async/detach.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
 
 using platform::HotKey;
-using platform::HotKeyModifier;
 
 namespace {
 
@@ -23,13 +21,6 @@ void logFailure(const std::string& text) {
 }
 
 std::string key(ShortcutAction action) { return std::string(action.key()); }
-
-HotKey defaultHotKey(char letter) {
-  return HotKey{IdGenerator::generate(),
-                platform::keys::letter(letter),
-                {HotKeyModifier::control, HotKeyModifier::shift},
-                platform::HotKeyScope::system};
-}
 
 }  // namespace
 
@@ -52,9 +43,11 @@ QCoro::Task<void> HotkeyManagerServiceImpl::initialize() {
 
 QCoro::Task<void> HotkeyManagerServiceImpl::registerDefaultHotkeys() {
   try {
-    auto window = registerHotkey(ShortcutAction::toggleWindow, defaultHotKey('v'));
+    auto window = registerHotkey(ShortcutAction::toggleWindow,
+                                 *HotkeyUtils::defaultHotkey(ShortcutAction::toggleWindow));
     co_await std::move(window);
-    auto incognito = registerHotkey(ShortcutAction::toggleIncognito, defaultHotKey('i'));
+    auto incognito = registerHotkey(ShortcutAction::toggleIncognito,
+                                    *HotkeyUtils::defaultHotkey(ShortcutAction::toggleIncognito));
     co_await std::move(incognito);
     kLog.info("Registered default hotkeys");
   } catch (...) {

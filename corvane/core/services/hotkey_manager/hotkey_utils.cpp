@@ -85,8 +85,7 @@ std::optional<HotKey> HotkeyUtils::parseHotkeyString(const std::optional<std::st
         key = lookUp(part);
     }
     if (!key) return std::nullopt;
-    return HotKey{IdGenerator::generate(), *key, std::move(modifiers),
-                  platform::HotKeyScope::system};
+    return freshHotkey(*key, std::move(modifiers));
   } catch (...) {
     return std::nullopt;
   }
@@ -121,6 +120,19 @@ std::string HotkeyUtils::describe(const HotKey& hotKey) {
          ", key: " + (label.empty() ? "usage " + std::to_string(hotKey.key.usbHidUsage) : label) +
          ", modifiers: [" + mods +
          "], scope: " + (hotKey.scope == platform::HotKeyScope::system ? "system" : "inapp") + ")";
+}
+
+HotKey HotkeyUtils::freshHotkey(PhysicalKey key, std::vector<HotKeyModifier> modifiers) {
+  return HotKey{IdGenerator::generate(), key, std::move(modifiers), platform::HotKeyScope::system};
+}
+
+std::optional<HotKey> HotkeyUtils::defaultHotkey(ShortcutAction action) {
+  const std::vector<HotKeyModifier> ctrlShift{HotKeyModifier::control, HotKeyModifier::shift};
+  if (action == ShortcutAction::toggleWindow)
+    return freshHotkey(platform::keys::letter('v'), ctrlShift);
+  if (action == ShortcutAction::toggleIncognito)
+    return freshHotkey(platform::keys::letter('i'), ctrlShift);
+  return std::nullopt;
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/core/services/hotkey_manager/shortcut_action.h"
 #include "platform/hotkeys/hot_key.h"
 
 namespace corvane {
@@ -26,6 +27,13 @@ class HotkeyUtils {
   static std::string getKeyLabel(platform::PhysicalKey key);
   // A readable form for the log: identifier, key, modifiers and scope.
   static std::string describe(const platform::HotKey& hotKey);
+
+  // A new system-wide hot key with a fresh identifier.
+  static platform::HotKey freshHotkey(platform::PhysicalKey key,
+                                      std::vector<platform::HotKeyModifier> modifiers);
+  // Control+Shift+V for the window, Control+Shift+I for the private session,
+  // nothing for the other actions; each time a fresh hot key.
+  static std::optional<platform::HotKey> defaultHotkey(ShortcutAction action);
 };
 
 }  // namespace corvane

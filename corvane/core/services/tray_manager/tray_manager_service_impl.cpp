@@ -12,7 +12,7 @@ using platform::TrayMenuItemType;
 
 namespace {
 
-constexpr const char* kDefaultToggleShortcut = "Cmd + Shift + L";
+constexpr const char* kDefaultToggleShortcut = UserSettings::kDefaultToggleWindowShortcut;
 
 TrayMenuItem entry(std::string key, std::string label, bool disabled = false) {
   TrayMenuItem item;

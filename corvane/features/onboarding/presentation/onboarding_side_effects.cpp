@@ -6,6 +6,7 @@
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/features/onboarding/presentation/onboarding_cubit.h"
+#include "corvane/features/settings/domain/entities/user_settings.h"
 #include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/l10n/localizations_of.h"
 #include "engine/frame/frame.h"
@@ -33,7 +34,7 @@ QString OnboardingSideEffects::toggleWindowShortcut() {
       if (it != settings->shortcuts.end()) return QString::fromStdString(it->second);
     }
   }
-  return kDefaultShortcut;
+  return UserSettings::kDefaultToggleWindowShortcut;
 }
 
 SideEffectList OnboardingSideEffects::listeners() {

@@ -9,7 +9,6 @@ namespace corvane {
 // first) is shown as well.
 class OnboardingSideEffects {
  public:
-  static constexpr const char* kDefaultShortcut = "Cmd + Shift + L";
   static SideEffectList listeners();
   // The toggle-window shortcut of the loaded settings, or the default.
   static QString toggleWindowShortcut();

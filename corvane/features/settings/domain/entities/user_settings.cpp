@@ -27,7 +27,7 @@ UserSettings UserSettings::initial(const std::string& userId, const foundation::
   UserSettings s;
   s.userId = userId;
   s.theme = "dark";
-  s.shortcuts = {{"toggle_window", "Cmd + Shift + L"}};
+  s.shortcuts = {{"toggle_window", kDefaultToggleWindowShortcut}};
   s.createdAt = clock.now().toUtc();
   s.updatedAt = clock.now().toUtc();
   return s;

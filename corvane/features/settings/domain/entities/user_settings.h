@@ -17,6 +17,9 @@ struct UserSettingsChanges;
 
 // The settings record of one user ("anonymous" for the signed-out user).
 struct UserSettings {
+  // The window's shortcut in a new record, and where no record is loaded yet.
+  static constexpr const char* kDefaultToggleWindowShortcut = "Cmd + Shift + L";
+
   std::string userId;
   std::string theme;
   std::vector<SourceApp> excludedApps;

@@ -53,7 +53,6 @@ class SettingsView : public QWidget {
   std::shared_ptr<SettingsCubit> cubit_;
   std::shared_ptr<foundation::Clock> clock_;
   ValueWrapper<UserSettings> shown_;
-  bool built_ = false;
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
   std::map<std::string, SettingsSectionGroupAccordion*> sections_;

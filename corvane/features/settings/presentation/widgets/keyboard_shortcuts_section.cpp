@@ -11,7 +11,6 @@
 #include "corvane/core/services/hotkey_manager/hotkey_manager_service.h"
 #include "corvane/core/services/hotkey_manager/hotkey_utils.h"
 #include "corvane/core/theme/theme_roles.h"
-#include "corvane/core/utils/id_generator.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/features/settings/presentation/widgets/settings_icons.h"
@@ -111,13 +110,13 @@ QCoro::Task<void> applyHotkey(QPointer<QWidget> section,
     const auto e = std::current_exception();
     kLog.error("Failed to update hotkey for " + key, e, foundation::stackTraceOf(e));
   }
-  // Saving the unchanged map makes the settings listener register it again.
+  if (!section) co_return;
+  // A refused chord has already cost the action its previous one, and the
+  // unchanged map saved below does not make the settings listener reload it.
+  auto rebinding = foundation::getIt().get<HotkeyManagerService>()->loadShortcutsFromMap(original);
+  co_await std::move(rebinding);
   auto restoring = saveShortcuts(section, original);
   co_await std::move(restoring);
-}
-
-HotKey freshHotkey(PhysicalKey key, std::vector<HotKeyModifier> modifiers) {
-  return HotKey{IdGenerator::generate(), key, std::move(modifiers), platform::HotKeyScope::system};
 }
 
 }  // namespace
@@ -256,7 +255,7 @@ void SettingsShortcutItem::keyPressEvent(QKeyEvent* event) {
   // A key the text form cannot name would be stored as a text nothing parses.
   const std::optional<PhysicalKey> key = hotkeyKeyOf(*event);
   if (!key) return;
-  recorded_ = freshHotkey(*key, std::move(modifiers));
+  recorded_ = HotkeyUtils::freshHotkey(*key, std::move(modifiers));
   refresh();
   QPointer<SettingsShortcutItem> self(this);
   std::erase_if(stops_, [](const foundation::TimerHandle& t) { return !t.isActive(); });
@@ -297,15 +296,6 @@ SettingsShortcutItem* KeyboardShortcutsSection::row(ShortcutAction action) const
   return nullptr;
 }
 
-std::optional<HotKey> KeyboardShortcutsSection::defaultHotkey(ShortcutAction action) {
-  const std::vector<HotKeyModifier> ctrlShift{HotKeyModifier::control, HotKeyModifier::shift};
-  if (action == ShortcutAction::toggleWindow)
-    return freshHotkey(platform::keys::letter('v'), ctrlShift);
-  if (action == ShortcutAction::toggleIncognito)
-    return freshHotkey(platform::keys::letter('i'), ctrlShift);
-  return std::nullopt;
-}
-
 void KeyboardShortcutsSection::updateHotkey(ShortcutAction action, std::optional<HotKey> hotKey) {
   foundation::detach(
       applyHotkey(QPointer<QWidget>(this), settings_.shortcuts, action, std::move(hotKey)),
@@ -313,7 +303,7 @@ void KeyboardShortcutsSection::updateHotkey(ShortcutAction action, std::optional
 }
 
 void KeyboardShortcutsSection::resetToDefault(ShortcutAction action) {
-  updateHotkey(action, defaultHotkey(action));
+  updateHotkey(action, HotkeyUtils::defaultHotkey(action));
 }
 
 }  // namespace corvane

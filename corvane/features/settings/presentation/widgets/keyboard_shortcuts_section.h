@@ -81,9 +81,6 @@ class KeyboardShortcutsSection : public QWidget {
       QWidget* parent = nullptr);
   SettingsShortcutItem* row(ShortcutAction action) const;
 
-  // Control+Shift+V for the window, Control+Shift+I for the private session.
-  static std::optional<platform::HotKey> defaultHotkey(ShortcutAction action);
-
  private:
   void updateHotkey(ShortcutAction action, std::optional<platform::HotKey> hotKey);
   void resetToDefault(ShortcutAction action);

@@ -30,7 +30,6 @@ inline constexpr char16_t kLogout = material_icons::kLogout;
 inline constexpr char16_t kComputer = material_icons::kComputer;
 inline constexpr char16_t kShield = material_icons::kSecurity;
 inline constexpr char16_t kCode = material_icons::kCode;
-inline constexpr char16_t kBlock = material_icons::kBlock;
 }  // namespace corvane::settings_icons
 
 namespace corvane {

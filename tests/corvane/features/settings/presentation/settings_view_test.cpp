@@ -272,4 +272,22 @@ TEST_F(ShortcutEditorTest, AFailedRegistrationSavesTheUnchangedMapAgain) {
   EXPECT_EQ(repository->updates.size(), saves + 1);
 }
 
+TEST_F(ShortcutEditorTest, ARefusedChordLeavesThePreviousChordRegistered) {
+  auto view = open();
+  // As the root view does with the record's map.
+  foundation::runUntilDone(hotkeys->loadShortcutsFromMap(stored().shortcuts));
+  const std::set<HotKeyModifier> metaShift{HotKeyModifier::meta, HotKeyModifier::shift};
+  ASSERT_EQ(facility->press(platform::keys::letter('l'), metaShift), 1);
+  const auto before = stored().shortcuts;
+  facility->refuseNext = true;
+  row(*view, ShortcutAction::toggleWindow)->resetButton()->click();
+  settle();
+  EXPECT_EQ(stored().shortcuts, before);
+  EXPECT_EQ(facility->press(platform::keys::letter('l'), metaShift), 1)
+      << "the previous chord works again";
+  EXPECT_EQ(facility->press(platform::keys::letter('v'),
+                            {HotKeyModifier::control, HotKeyModifier::shift}),
+            0);
+}
+
 }  // namespace
