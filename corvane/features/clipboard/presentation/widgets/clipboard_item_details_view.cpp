@@ -11,6 +11,7 @@
 #include "corvane/core/extensions/text_case.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/snack_bars.h"
@@ -23,7 +24,6 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
-#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/highlighted_preview.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
@@ -297,9 +297,8 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   const bool isImageFile = item_.type == ClipboardItemType::file && item_.filePath &&
                            ClipboardImageCache::hasImage(item_);
   if ((item_.type == ClipboardItemType::image && item_.imageBytes) || isImageFile) {
-    auto* probe = new CachedClipboardImage(item_.imageBytes ? &*item_.imageBytes : nullptr,
-                                           QString::fromStdString(item_.filePath.value_or("")),
-                                           std::nullopt, std::nullopt, content, contentWidth);
+    auto* probe =
+        new CachedClipboardImage(item_, std::nullopt, std::nullopt, content, contentWidth);
     column->addWidget(probe, 0, Qt::AlignLeft | Qt::AlignTop);
   } else if (item_.type == ClipboardItemType::file) {
     auto* l = label(QString::fromStdString(item_.filePath.value_or(item_.content)),

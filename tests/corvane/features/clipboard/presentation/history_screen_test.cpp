@@ -16,6 +16,7 @@
 #include "corvane/core/widgets/transient_scroll_bar.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
+#include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
@@ -377,6 +378,34 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   text.isPinned = true;
   panel.setItem(text);
   EXPECT_EQ(panel.pinButton()->text(), "Unpin");
+}
+
+// Uncompressed, so two images of the same size take the same number of bytes.
+foundation::Bytes solidBmp(QColor colour) {
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(colour);
+  return history_test::encodeImage(image, "BMP");
+}
+
+TEST(DetailsPanel, EachImageShowsItsOwnPixelsWhateverItsByteSize) {
+  ScreenFixture f;
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  const auto shownCentre = [&] {
+    auto* image = panel.previewContent()->findChild<CachedClipboardImage*>();
+    EXPECT_NE(image, nullptr);
+    if (!image) return QString();
+    return image->grab().toImage().pixelColor(image->width() / 2, image->height() / 2).name();
+  };
+  const auto red = solidBmp(Qt::red), blue = solidBmp(Qt::blue);
+  ASSERT_EQ(red.size(), blue.size());
+  panel.setItem(history_test::imageItem("r", red));
+  EXPECT_EQ(shownCentre(), QColor(Qt::red).name());
+  // The panel's copy of the next item reuses the buffer of the one before.
+  panel.setItem(history_test::imageItem("b", blue));
+  EXPECT_EQ(shownCentre(), QColor(Qt::blue).name());
+  panel.setItem(history_test::imageItem("r", red));
+  EXPECT_EQ(shownCentre(), QColor(Qt::red).name());
 }
 
 TEST(DetailsPanel, TheScrollBarShowsOnlyWhileScrolling) {
