@@ -32,6 +32,7 @@
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
@@ -127,6 +128,21 @@ QString boundedPreviewText(const std::string& content) {
     ++end;
   }
   return QString::fromUtf8(content.data(), int(std::min(end, cut)));
+}
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++units;
+      ++pos;
+      continue;
+    }
+    const auto cp = foundation::utf8::decodeAt(text, pos);
+    units += cp.valid && cp.value >= 0x10000 ? 2 : 1;
+    pos += cp.length;
+  }
+  return units;
 }
 
 ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actions actions,
@@ -402,7 +418,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
               label(QString::fromStdString(item_.userFacingSize()), TextRole::bodySmall, nullptr),
               nullptr, box));
   if (item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) {
-    const int chars = QString::fromStdString(item_.content).size();
+    const auto chars = qulonglong(utf16Length(item_.content));
     column->addWidget(infoRow(sentenceCase("Characters"), material_icons::kTextFields,
                               label(QString::number(chars), TextRole::bodySmall, nullptr), nullptr,
                               box));

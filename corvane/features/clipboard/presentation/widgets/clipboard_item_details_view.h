@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "corvane/app/view/app_side_effects_listener.h"
 #include "corvane/core/widgets/clock_animation.h"
@@ -26,6 +27,9 @@ class ClipboardBadge;
 inline constexpr std::size_t kPreviewPrefixBytes = 64 * 1024;
 inline constexpr int kPreviewMaxLines = 500;
 QString boundedPreviewText(const std::string& content);
+// The text's length in UTF-16 code units, as its QString would have it (a malformed byte is one
+// U+FFFD), counted without converting it.
+std::size_t utf16Length(std::string_view text);
 
 // The side panel of the selected item: type, preview, information (source with its tracking
 // control, retention, copied, size, characters) and Copy / Pin / Delete.

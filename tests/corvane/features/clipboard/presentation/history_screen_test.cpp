@@ -467,6 +467,46 @@ TEST(DetailsPanel, AHugeTextIsPreviewedFromABoundedPrefix) {
   EXPECT_EQ(boundedPreviewText("short"), "short");
 }
 
+TEST(DetailsPanel, CharactersCountUtf16UnitsAsTheirQStringWould) {
+  const std::vector<std::string> cases = {
+      "",
+      "plain ASCII\n",
+      "caf\xC3\xA9",                   // 2-byte
+      "\xE2\x82\xAC 5",                // 3-byte
+      "\xF0\x9F\x98\x80!",             // 4-byte: a surrogate pair
+      "\x80",                          // lone continuation
+      "a\xC3",                         // 2-byte lead cut at the end
+      "\xE2\x82",                      // 3-byte lead cut at the end
+      "\xF0\x9F\x98",                  // 4-byte lead cut at the end
+      "\xE2\x82x\xE2",                 // cut in the middle
+      "\xC0\x80\xC1\xBF",              // overlong 2-byte
+      "\xE0\x80\x80",                  // overlong 3-byte
+      "\xF0\x80\x80\x80",              // overlong 4-byte
+      "\xED\xA0\x80",                  // surrogate
+      "\xF4\x90\x80\x80",              // above U+10FFFF
+      "\xF5\x80\x80\x80\xF8\xFE\xFF",  // never leads
+      "\xF4\x8F\xBF\xBF",              // U+10FFFF
+      std::string("nul\0inside", 10),
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(utf16Length(c), std::size_t(QString::fromStdString(c).size()))
+        << QByteArray::fromStdString(c).toHex().toStdString();
+  // Short runs of the bytes that matter to a decoder, in every mix.
+  const unsigned char alphabet[] = {'a',  0x80, 0xBF, 0xC2, 0xDF, 0xE0,
+                                    0xE2, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
+  std::uint32_t seed = 7;
+  for (int n = 0; n < 5000; ++n) {
+    std::string s;
+    for (int len = int(seed % 9); len > 0; --len) {
+      seed = seed * 1103515245u + 12345u;
+      s += char(alphabet[(seed >> 16) % sizeof alphabet]);
+    }
+    seed = seed * 1103515245u + 12345u;
+    ASSERT_EQ(utf16Length(s), std::size_t(QString::fromStdString(s).size()))
+        << QByteArray::fromStdString(s).toHex().toStdString();
+  }
+}
+
 TEST(DetailsPanel, ActionsRunOnlyWithASelection) {
   ScreenFixture f;
   f.show({at(f, "a", ClipboardItemType::text, "alpha")});
