@@ -256,7 +256,7 @@ void ClipboardView::onDetailState() {
   if (has == hasItem_) return;
   hasItem_ = has;
   content_->setAttribute(Qt::WA_TransparentForMouseEvents, has);
-  if (!has) panel_->setItem(selected_ && !selected_->isEmpty() ? *selected_ : panel_->item());
+  // A closing panel keeps showing its item while it slides out.
   animatePanel(has);
 }
 

@@ -125,6 +125,7 @@ TEST(HistoryScreen, ASingleClickSelectsOnlyOnceItCannotBeADoubleClick) {
   QTest::mouseClick(s.view->barrier(), Qt::LeftButton, {}, QPoint(50, 300));
   f.settle();
   EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  EXPECT_EQ(s.view->panel()->item().id, "a") << "the item stays while the panel slides out";
   f.clock->advance(200ms);
   f.settle();
   EXPECT_DOUBLE_EQ(s.view->panelValue(), 0.0);
