@@ -61,16 +61,6 @@ QPushButton* pillButton(const QString& text, QWidget* parent) {
   return b;
 }
 
-// Results compare as the settings state compares them: applications by bundle id, name, icon.
-bool sameResult(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b) {
-  const auto& x = a.value();
-  const auto& y = b.value();
-  const bool sameApp =
-      x.has_value() == y.has_value() &&
-      (!x || (x->bundleId == y->bundleId && x->name == y->name && x->icon == y->icon));
-  return a.status() == b.status() && a.error() == b.error() && sameApp;
-}
-
 bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 // One information row: icon tile, label over value, then the action below when there is one.
@@ -506,7 +496,7 @@ SideEffectList sourceAppPrivacyControlSideEffects(std::shared_ptr<SettingsCubit>
         return new Listener(
             holder(),
             [](const SettingsState& a, const SettingsState& b) {
-              return !sameResult(a.excludeAppResult, b.excludeAppResult);
+              return !sameSourceAppResult(a.excludeAppResult, b.excludeAppResult);
             },
             react(true), child);
       },
@@ -514,7 +504,7 @@ SideEffectList sourceAppPrivacyControlSideEffects(std::shared_ptr<SettingsCubit>
         return new Listener(
             holder(),
             [](const SettingsState& a, const SettingsState& b) {
-              return !sameResult(a.includeAppResult, b.includeAppResult);
+              return !sameSourceAppResult(a.includeAppResult, b.includeAppResult);
             },
             react(false), child);
       },
