@@ -230,13 +230,28 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
           [afterFrame] { afterFrame(&ClipboardItemDetailsView::Actions::remove); });
 
   if (deps_.settings) {
-    // The source row and the ignored badge follow the settings.
-    settingsSub_ = deps_.settings->stream().listen([this](const SettingsState&) { rebuild(); });
+    // The source row and the ignored badge follow the settings; other changes leave the panel.
+    shown_ = shownSettings(deps_.settings->state());
+    settingsSub_ = deps_.settings->stream().listen([this](const SettingsState& state) {
+      ShownSettings next = shownSettings(state);
+      if (next.showSource == shown_.showSource && next.theme == shown_.theme &&
+          sameSourceApps(next.excludedApps, shown_.excludedApps))
+        return;
+      shown_ = std::move(next);
+      rebuild();
+    });
   }
   rebuild();
 }
 
 ClipboardItemDetailsView::~ClipboardItemDetailsView() { settingsSub_.cancel(); }
+
+ClipboardItemDetailsView::ShownSettings ClipboardItemDetailsView::shownSettings(
+    const SettingsState& state) {
+  const auto& value = state.settings.value();
+  if (!value) return {};
+  return {value->showSourceApp, value->excludedApps, value->theme};
+}
 
 void ClipboardItemDetailsView::setItem(const ClipboardItem& item) {
   const bool other = item.id != item_.id;
@@ -339,12 +354,11 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   column->setSpacing(12);
   const auto& c = currentTheme().colors;
 
-  const bool showSource = !deps_.settings || !deps_.settings->state().settings.value() ||
-                          deps_.settings->state().settings.value()->showSourceApp;
+  const ShownSettings shown =
+      deps_.settings ? shownSettings(deps_.settings->state()) : ShownSettings{};
   const auto app = item_.sourceApp();
-  if (showSource && app && !isBlank(app->bundleId)) {
-    const auto excluded =
-        deps_.settings ? deps_.settings->state().excludedApps() : std::vector<SourceApp>{};
+  if (shown.showSource && app && !isBlank(app->bundleId)) {
+    const auto& excluded = shown.excludedApps;
     auto* value = new QWidget();
     auto* row = new QHBoxLayout(value);
     row->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class ClipboardBadge;
+struct SettingsState;
 
 // The largest part of a text the preview shows: a bounded prefix, then at most 500 lines, so a
 // text of many megabytes costs the same as a short one (copy and paste still use all of it).
@@ -60,6 +61,15 @@ class ClipboardItemDetailsView : public QFrame {
   QWidget* previewContent() const { return previewContent_; }
 
  private:
+  // What of the settings the panel itself shows: the source row, its ignored badge and tracking
+  // button, and the theme its colours come from (its children follow their own settings).
+  struct ShownSettings {
+    bool showSource = true;
+    std::vector<SourceApp> excludedApps;
+    std::optional<std::string> theme;
+  };
+  static ShownSettings shownSettings(const SettingsState& state);
+
   void rebuild();
   QWidget* buildPreview(QWidget* parent);
   QWidget* buildInfo(QWidget* parent);
@@ -78,6 +88,7 @@ class ClipboardItemDetailsView : public QFrame {
   QPushButton* pin_;
   QPushButton* delete_;
   ClockAnimation scrollAnimation_;
+  ShownSettings shown_;
   foundation::Subscription settingsSub_;
 };
 

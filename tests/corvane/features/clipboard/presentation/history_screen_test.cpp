@@ -17,6 +17,7 @@
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
@@ -407,6 +408,39 @@ TEST(DetailsPanel, EachImageShowsItsOwnPixelsWhateverItsByteSize) {
   EXPECT_EQ(shownCentre(), QColor(Qt::blue).name());
   panel.setItem(history_test::imageItem("r", red));
   EXPECT_EQ(shownCentre(), QColor(Qt::red).name());
+}
+
+TEST(DetailsPanel, RebuildsOnlyForTheSettingsItShows) {
+  ScreenFixture f;
+  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
+  text.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  panel.setItem(text);
+  QWidget* built = panel.previewContent();
+  f.changeSettings([](UserSettings& s) {
+    s.retentionDays = 30;
+    s.previewLinks = false;
+    s.maxHistoryItems = 50;
+  });
+  EXPECT_EQ(panel.previewContent(), built) << "the children follow these themselves";
+  const auto ignoredBadges = [&] {
+    int n = 0;
+    for (auto* b : panel.findChildren<ClipboardBadge*>())
+      if (b->text() == "Ignored" && b->isVisibleTo(&panel)) ++n;
+    return n;
+  };
+  EXPECT_EQ(ignoredBadges(), 0);
+  f.changeSettings([](UserSettings& s) {
+    s.excludedApps = {SourceApp{"org.example.Editor", "Editor", std::nullopt}};
+  });
+  EXPECT_NE(panel.previewContent(), built);
+  EXPECT_EQ(ignoredBadges(), 1);
+  built = panel.previewContent();
+  f.changeSettings([](UserSettings& s) { s.showSourceApp = false; });
+  EXPECT_NE(panel.previewContent(), built);
+  EXPECT_EQ(panel.infoLabels(), (QStringList{"Retention Days", "Copied", "Size", "Characters"}));
 }
 
 TEST(DetailsPanel, TheScrollBarShowsOnlyWhileScrolling) {
