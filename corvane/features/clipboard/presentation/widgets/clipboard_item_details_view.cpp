@@ -61,8 +61,6 @@ QPushButton* pillButton(const QString& text, QWidget* parent) {
   return b;
 }
 
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
 // One information row: icon tile, label over value, then the action below when there is one.
 QWidget* infoRow(const QString& labelText, char16_t glyph, QWidget* value, QWidget* action,
                  QWidget* parent) {
@@ -357,7 +355,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   const ShownSettings shown =
       deps_.settings ? shownSettings(deps_.settings->state()) : ShownSettings{};
   const auto app = item_.sourceApp();
-  if (shown.showSource && app && !isBlank(app->bundleId)) {
+  if (shown.showSource && app && app->isValid()) {
     const auto& excluded = shown.excludedApps;
     auto* value = new QWidget();
     auto* row = new QHBoxLayout(value);
