@@ -37,7 +37,7 @@ foundation::Bytes screenshotPng(int w, int h, int seed) {
   for (int y = 20; y < h; y += 24)
     p.drawText(16, y, QString("Line %1 of window text %2").arg(y).arg(seed));
   p.end();
-  return corvane::history_test::encodePng(image);
+  return corvane::history_test::encodeImage(image);
 }
 
 // 10,000 items, every 20th an image (half of them screenshots decoded in the background, half

@@ -2,18 +2,12 @@
 
 namespace corvane {
 
-namespace {
-
-bool sameApp(const std::optional<SourceApp>& a, const std::optional<SourceApp>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  return !a || (a->bundleId == b->bundleId && a->name == b->name && a->icon == b->icon);
+bool sameSourceAppResult(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b) {
+  const auto& x = a.value();
+  const auto& y = b.value();
+  return a.status() == b.status() && a.error() == b.error() && x.has_value() == y.has_value() &&
+         (!x || sameSourceApp(*x, *y));
 }
-
-bool sameWrapper(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b) {
-  return a.status() == b.status() && a.error() == b.error() && sameApp(a.value(), b.value());
-}
-
-}  // namespace
 
 SettingsState SettingsState::copyWith(Changes c) const {
   return SettingsState{c.excludeAppResult ? std::move(*c.excludeAppResult) : excludeAppResult,
@@ -42,8 +36,8 @@ bool SettingsState::trackingPaused() const {
 }
 
 bool SettingsState::operator==(const SettingsState& o) const {
-  return sameWrapper(excludeAppResult, o.excludeAppResult) &&
-         sameWrapper(includeAppResult, o.includeAppResult) && settings == o.settings;
+  return sameSourceAppResult(excludeAppResult, o.excludeAppResult) &&
+         sameSourceAppResult(includeAppResult, o.includeAppResult) && settings == o.settings;
 }
 
 std::optional<int> privateSessionMinutes(PrivateSessionChoice choice) {

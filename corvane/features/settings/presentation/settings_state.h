@@ -37,6 +37,9 @@ struct SettingsState {
   bool operator==(const SettingsState& other) const;
 };
 
+// Results compare by status, error and application (sameSourceApp).
+bool sameSourceAppResult(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b);
+
 // The rows of the private-session dialog.
 enum class PrivateSessionChoice { fifteenMinutes, oneHour, untilDisabled };
 // The minutes startPrivateSession is given for a choice (nothing: until disabled).

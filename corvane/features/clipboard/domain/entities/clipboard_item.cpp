@@ -103,6 +103,7 @@ std::string ClipboardItem::userFacingSize() const {
 }
 
 bool ClipboardItem::operator==(const ClipboardItem& o) const {
+  if (this == &o) return true;
   return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id, imageBytes,
                   isPinned, isSnippet, lastUsedAt) ==
              std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,

@@ -9,6 +9,7 @@
 #include "corvane/core/extensions/text_case.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/snack_bars.h"
@@ -16,7 +17,6 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
-#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
@@ -27,9 +27,13 @@ namespace {
 QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
 }  // namespace
 
+ClipboardEditState::ClipboardEditState(QString initialContent)
+    : initial_(std::move(initialContent)),
+      trimmedInitial_(trimWhiteSpace(initial_.toStdString())) {}
+
 bool ClipboardEditState::hasChanges(const QString& text) const {
   const std::string trimmed = trimWhiteSpace(text.toStdString());
-  return !trimmed.empty() && trimmed != trimWhiteSpace(initial_.toStdString());
+  return !trimmed.empty() && trimmed != trimmedInitial_;
 }
 
 QString ClipboardEditState::characterCount(const QString& text) {

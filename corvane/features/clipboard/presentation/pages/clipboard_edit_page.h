@@ -19,7 +19,7 @@ class ProgressSpinner;
 // worth saving (trimmed, not empty, different from the trimmed opening text).
 class ClipboardEditState {
  public:
-  explicit ClipboardEditState(QString initialContent) : initial_(std::move(initialContent)) {}
+  explicit ClipboardEditState(QString initialContent);
   const QString& initialContent() const { return initial_; }
   bool hasChanges(const QString& text) const;
   // "Characters: n" counts UTF-16 code units of the text as typed.
@@ -27,6 +27,7 @@ class ClipboardEditState {
 
  private:
   QString initial_;
+  std::string trimmedInitial_;  // trimmed once: hasChanges runs on every keystroke
 };
 
 // Edits one item's text: the field with its count, Save changes once there is a change; a

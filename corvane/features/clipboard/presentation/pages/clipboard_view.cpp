@@ -39,10 +39,6 @@ namespace {
 
 constexpr const char* kPasteFailed = "Sorry! We couldn't paste to the app. Please try again.";
 
-bool validApp(const std::optional<SourceApp>& app) {
-  return app && app->bundleId.find_first_not_of(" \t\r\n") != std::string::npos;
-}
-
 QString filterText(ClipboardItemType type) {
   return QStringLiteral("ClipboardItemType.") +
          QString::fromLatin1(EnumNames<ClipboardItemType>::names[std::size_t(type)].data());
@@ -256,7 +252,7 @@ void ClipboardView::onDetailState() {
   if (has == hasItem_) return;
   hasItem_ = has;
   content_->setAttribute(Qt::WA_TransparentForMouseEvents, has);
-  if (!has) panel_->setItem(selected_ && !selected_->isEmpty() ? *selected_ : panel_->item());
+  // A closing panel keeps showing its item while it slides out.
   animatePanel(has);
 }
 
@@ -307,7 +303,7 @@ void ClipboardView::doubleClickRow(int row) {
   const ClipboardItem* item = itemAtRow(row);
   if (!item || !deps_.window) return;
   const auto app = deps_.window->lastFrontmostApp();
-  if (!validApp(app)) return;
+  if (!app || !app->isValid()) return;
   foundation::detach(deps_.detail->handlePasteToApp(app->bundleId, *item),
                      "Pasting an item into the application", "ClipboardItemTile");
 }
@@ -340,7 +336,7 @@ void ClipboardView::runMenuAction(ClipboardMenuAction action, const ClipboardIte
   using A = ClipboardMenuAction;
   switch (action) {
     case A::pasteToApp:
-      if (validApp(lastActiveApp))
+      if (lastActiveApp && lastActiveApp->isValid())
         foundation::detach(detail->handlePasteToApp(lastActiveApp->bundleId, item),
                            "Pasting an item into the application", "ClipboardContextMenu");
       return;

@@ -17,7 +17,7 @@ namespace {
 constexpr int kBrokenSide = 120;
 std::atomic<int> decodes{0};
 
-// Keyed by the byte buffer's address and size, or by the path: the same buffer is decoded once.
+// Keyed by the item's id and content hash, or by the path: an edited item is decoded again.
 QCache<QString, QImage>& imageCache() {
   static QCache<QString, QImage> cache(64 * 1024);  // in KB
   return cache;
@@ -35,30 +35,33 @@ QImage decode(const QByteArray& bytes, const QString& path) {
 
 }  // namespace
 
-CachedClipboardImage::CachedClipboardImage(const foundation::Bytes* bytes, const QString& filePath,
+CachedClipboardImage::CachedClipboardImage(const ClipboardItem& item,
                                            std::optional<int> imageHeight,
                                            std::optional<int> imageWidth, QWidget* parent,
                                            std::optional<int> maxWidth)
     : QWidget(parent), height_(imageHeight), width_(imageWidth), maxWidth_(maxWidth) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  const foundation::Bytes* bytes = item.imageBytes ? &*item.imageBytes : nullptr;
   const bool fromBytes = bytes && !bytes->empty();
-  const QString key =
-      fromBytes ? QString("mem:%1:%2").arg(quintptr(bytes->data())).arg(qulonglong(bytes->size()))
-                : "file:" + filePath;
+  const QString filePath =
+      fromBytes ? QString() : QString::fromStdString(item.filePath.value_or(""));
+  const QString key = fromBytes ? QString::fromStdString("item:" + item.id + ":" + item.contentHash)
+                                : "file:" + filePath;
   if (QImage* hit = imageCache().object(key)) {
     show(*hit);
     return;
   }
-  const QByteArray data =
-      fromBytes ? QByteArray(reinterpret_cast<const char*>(bytes->data()), int(bytes->size()))
-                : QByteArray();
+  const auto* raw = fromBytes ? reinterpret_cast<const char*>(bytes->data()) : nullptr;
   if (fromBytes && bytes->size() <= kInlineDecodeBytes) {
-    QImage image = decode(data, {});
+    // Decoded before returning, so the item's bytes are read in place.
+    QImage image = decode(QByteArray::fromRawData(raw, int(bytes->size())), {});
     if (!image.isNull())
       imageCache().insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / 1024)));
     show(image);
     return;
   }
+  // The job may outlive the item (a panel reuses its copy for the next one): it gets its own bytes.
+  const QByteArray data = fromBytes ? QByteArray(raw, int(bytes->size())) : QByteArray();
   decoding_ = true;
   setFixedSize(sizeHint());
   QPointer<CachedClipboardImage> self(this);

@@ -5,23 +5,24 @@
 #include <QWidget>
 #include <optional>
 
-#include "foundation/bytes/bytes.h"
+#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
 
 namespace corvane {
 
-// An image from bytes (preferred) or a file, decoded once per byte buffer or path and kept in
-// a small process-wide cache; drawn with 4 px rounded corners covering the box, or a box with
-// a broken-image glyph when it cannot be decoded. Small in-memory images are decoded at once,
-// larger ones and files on the thread pool (the bytes are copied for the job).
+// An item's image from its bytes (preferred) or its file, decoded once per item (id and content
+// hash) or path and kept in a small process-wide cache; drawn with 4 px rounded corners covering
+// the box, or a box with a broken-image glyph when it cannot be decoded. Small in-memory images
+// are decoded at once, larger ones and files on the thread pool (the bytes are copied for the
+// job).
 class CachedClipboardImage : public QWidget {
   Q_OBJECT
  public:
   static constexpr std::size_t kInlineDecodeBytes = 48 * 1024;
 
   // maxWidth: a decoded image wider than this (and without a given size) is scaled down to it.
-  CachedClipboardImage(const foundation::Bytes* bytes, const QString& filePath,
-                       std::optional<int> imageHeight, std::optional<int> imageWidth,
-                       QWidget* parent = nullptr, std::optional<int> maxWidth = std::nullopt);
+  CachedClipboardImage(const ClipboardItem& item, std::optional<int> imageHeight,
+                       std::optional<int> imageWidth, QWidget* parent = nullptr,
+                       std::optional<int> maxWidth = std::nullopt);
 
   bool decoding() const { return decoding_; }
   bool failed() const { return !decoding_ && image_.isNull(); }

@@ -15,8 +15,6 @@ namespace corvane {
 
 namespace {
 
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
 QWidget* entryRow(const ClipboardMenuEntry& entry, QWidget* parent) {
   auto* row = new QWidget(parent);
   row->setObjectName("menuEntry");
@@ -62,7 +60,7 @@ std::vector<ClipboardMenuEntry> buildMenuEntries(
     const std::function<QString(const QString&)>& pasteLabel) {
   using A = ClipboardMenuAction;
   std::vector<ClipboardMenuEntry> out;
-  if (lastActiveApp && !isBlank(lastActiveApp->bundleId))
+  if (lastActiveApp && lastActiveApp->isValid())
     out.push_back(
         {A::pasteToApp, *lastActiveApp, pasteLabel(QString::fromStdString(lastActiveApp->name))});
   out.push_back(

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include "corvane/core/extensions/file_helper.h"
+#include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 
 namespace corvane {
 
@@ -30,8 +30,7 @@ ClipboardImageCache::~ClipboardImageCache() = default;
 
 bool ClipboardImageCache::hasImage(const ClipboardItem& item) {
   if (item.type == ClipboardItemType::image) return item.imageBytes && !item.imageBytes->empty();
-  if (item.type == ClipboardItemType::file)
-    return item.filePath && !item.filePath->empty() && FileHelper::isImage(*item.filePath);
+  if (item.type == ClipboardItemType::file) return ClipboardUiHelper::isImageFile(item);
   return false;
 }
 

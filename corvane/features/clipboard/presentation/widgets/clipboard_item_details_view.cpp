@@ -11,6 +11,7 @@
 #include "corvane/core/extensions/text_case.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/snack_bars.h"
@@ -23,7 +24,6 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
-#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/features/clipboard/presentation/widgets/highlighted_preview.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
@@ -32,6 +32,7 @@
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
@@ -59,18 +60,6 @@ QPushButton* pillButton(const QString& text, QWidget* parent) {
   b->setIconSize(QSize(16, 16));
   return b;
 }
-
-// Results compare as the settings state compares them: applications by bundle id, name, icon.
-bool sameResult(const ValueWrapper<SourceApp>& a, const ValueWrapper<SourceApp>& b) {
-  const auto& x = a.value();
-  const auto& y = b.value();
-  const bool sameApp =
-      x.has_value() == y.has_value() &&
-      (!x || (x->bundleId == y->bundleId && x->name == y->name && x->icon == y->icon));
-  return a.status() == b.status() && a.error() == b.error() && sameApp;
-}
-
-bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 // One information row: icon tile, label over value, then the action below when there is one.
 QWidget* infoRow(const QString& labelText, char16_t glyph, QWidget* value, QWidget* action,
@@ -127,6 +116,21 @@ QString boundedPreviewText(const std::string& content) {
     ++end;
   }
   return QString::fromUtf8(content.data(), int(std::min(end, cut)));
+}
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++units;
+      ++pos;
+      continue;
+    }
+    const auto cp = foundation::utf8::decodeAt(text, pos);
+    units += cp.valid && cp.value >= 0x10000 ? 2 : 1;
+    pos += cp.length;
+  }
+  return units;
 }
 
 ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actions actions,
@@ -224,13 +228,28 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
           [afterFrame] { afterFrame(&ClipboardItemDetailsView::Actions::remove); });
 
   if (deps_.settings) {
-    // The source row and the ignored badge follow the settings.
-    settingsSub_ = deps_.settings->stream().listen([this](const SettingsState&) { rebuild(); });
+    // The source row and the ignored badge follow the settings; other changes leave the panel.
+    shown_ = shownSettings(deps_.settings->state());
+    settingsSub_ = deps_.settings->stream().listen([this](const SettingsState& state) {
+      ShownSettings next = shownSettings(state);
+      if (next.showSource == shown_.showSource && next.theme == shown_.theme &&
+          sameSourceApps(next.excludedApps, shown_.excludedApps))
+        return;
+      shown_ = std::move(next);
+      rebuild();
+    });
   }
   rebuild();
 }
 
 ClipboardItemDetailsView::~ClipboardItemDetailsView() { settingsSub_.cancel(); }
+
+ClipboardItemDetailsView::ShownSettings ClipboardItemDetailsView::shownSettings(
+    const SettingsState& state) {
+  const auto& value = state.settings.value();
+  if (!value) return {};
+  return {value->showSourceApp, value->excludedApps, value->theme};
+}
 
 void ClipboardItemDetailsView::setItem(const ClipboardItem& item) {
   const bool other = item.id != item_.id;
@@ -297,9 +316,8 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   const bool isImageFile = item_.type == ClipboardItemType::file && item_.filePath &&
                            ClipboardImageCache::hasImage(item_);
   if ((item_.type == ClipboardItemType::image && item_.imageBytes) || isImageFile) {
-    auto* probe = new CachedClipboardImage(item_.imageBytes ? &*item_.imageBytes : nullptr,
-                                           QString::fromStdString(item_.filePath.value_or("")),
-                                           std::nullopt, std::nullopt, content, contentWidth);
+    auto* probe =
+        new CachedClipboardImage(item_, std::nullopt, std::nullopt, content, contentWidth);
     column->addWidget(probe, 0, Qt::AlignLeft | Qt::AlignTop);
   } else if (item_.type == ClipboardItemType::file) {
     auto* l = label(QString::fromStdString(item_.filePath.value_or(item_.content)),
@@ -334,12 +352,11 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   column->setSpacing(12);
   const auto& c = currentTheme().colors;
 
-  const bool showSource = !deps_.settings || !deps_.settings->state().settings.value() ||
-                          deps_.settings->state().settings.value()->showSourceApp;
+  const ShownSettings shown =
+      deps_.settings ? shownSettings(deps_.settings->state()) : ShownSettings{};
   const auto app = item_.sourceApp();
-  if (showSource && app && !isBlank(app->bundleId)) {
-    const auto excluded =
-        deps_.settings ? deps_.settings->state().excludedApps() : std::vector<SourceApp>{};
+  if (shown.showSource && app && app->isValid()) {
+    const auto& excluded = shown.excludedApps;
     auto* value = new QWidget();
     auto* row = new QHBoxLayout(value);
     row->setContentsMargins(0, 0, 0, 0);
@@ -403,7 +420,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
               label(QString::fromStdString(item_.userFacingSize()), TextRole::bodySmall, nullptr),
               nullptr, box));
   if (item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) {
-    const int chars = QString::fromStdString(item_.content).size();
+    const auto chars = qulonglong(utf16Length(item_.content));
     column->addWidget(infoRow(sentenceCase("Characters"), material_icons::kTextFields,
                               label(QString::number(chars), TextRole::bodySmall, nullptr), nullptr,
                               box));
@@ -491,7 +508,7 @@ SideEffectList sourceAppPrivacyControlSideEffects(std::shared_ptr<SettingsCubit>
         return new Listener(
             holder(),
             [](const SettingsState& a, const SettingsState& b) {
-              return !sameResult(a.excludeAppResult, b.excludeAppResult);
+              return !sameSourceAppResult(a.excludeAppResult, b.excludeAppResult);
             },
             react(true), child);
       },
@@ -499,7 +516,7 @@ SideEffectList sourceAppPrivacyControlSideEffects(std::shared_ptr<SettingsCubit>
         return new Listener(
             holder(),
             [](const SettingsState& a, const SettingsState& b) {
-              return !sameResult(a.includeAppResult, b.includeAppResult);
+              return !sameSourceAppResult(a.includeAppResult, b.includeAppResult);
             },
             react(false), child);
       },

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "corvane/app/view/app_side_effects_listener.h"
 #include "corvane/core/widgets/clock_animation.h"
@@ -20,12 +21,16 @@ class QVBoxLayout;
 namespace corvane {
 
 class ClipboardBadge;
+struct SettingsState;
 
 // The largest part of a text the preview shows: a bounded prefix, then at most 500 lines, so a
 // text of many megabytes costs the same as a short one (copy and paste still use all of it).
 inline constexpr std::size_t kPreviewPrefixBytes = 64 * 1024;
 inline constexpr int kPreviewMaxLines = 500;
 QString boundedPreviewText(const std::string& content);
+// The text's length in UTF-16 code units, as its QString would have it (a malformed byte is one
+// U+FFFD), counted without converting it.
+std::size_t utf16Length(std::string_view text);
 
 // The side panel of the selected item: type, preview, information (source with its tracking
 // control, retention, copied, size, characters) and Copy / Pin / Delete.
@@ -56,6 +61,15 @@ class ClipboardItemDetailsView : public QFrame {
   QWidget* previewContent() const { return previewContent_; }
 
  private:
+  // What of the settings the panel itself shows: the source row, its ignored badge and tracking
+  // button, and the theme its colours come from (its children follow their own settings).
+  struct ShownSettings {
+    bool showSource = true;
+    std::vector<SourceApp> excludedApps;
+    std::optional<std::string> theme;
+  };
+  static ShownSettings shownSettings(const SettingsState& state);
+
   void rebuild();
   QWidget* buildPreview(QWidget* parent);
   QWidget* buildInfo(QWidget* parent);
@@ -74,6 +88,7 @@ class ClipboardItemDetailsView : public QFrame {
   QPushButton* pin_;
   QPushButton* delete_;
   ClockAnimation scrollAnimation_;
+  ShownSettings shown_;
   foundation::Subscription settingsSub_;
 };
 

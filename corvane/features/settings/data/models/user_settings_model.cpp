@@ -58,14 +58,6 @@ std::optional<int> number(const Json& json, const char* key) {
   return static_cast<int>(d);
 }
 
-bool sameApps(const std::vector<SourceAppModel>& a, const std::vector<SourceAppModel>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].bundleId != b[i].bundleId || a[i].name != b[i].name || a[i].icon != b[i].icon)
-      return false;
-  return true;
-}
-
 std::vector<SourceApp> entities(const std::vector<SourceAppModel>& models) {
   std::vector<SourceApp> out;
   out.reserve(models.size());
@@ -181,7 +173,7 @@ UserSettingsModel UserSettingsModel::fromJson(const Json& json) {
 }
 
 bool UserSettingsModel::operator==(const UserSettingsModel& o) const {
-  return sameApps(excludedApps, o.excludedApps) &&
+  return sameSourceApps(excludedApps, o.excludedApps) &&
          std::tie(userId, theme, shortcuts, autoSync, syncIntervalMinutes, maxHistoryItems,
                   retentionDays, showSourceApp, previewImages, previewLinks, createdAt, updatedAt,
                   incognitoMode, incognitoSessionDurationMinutes, incognitoSessionEndTime) ==

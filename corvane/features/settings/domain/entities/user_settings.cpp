@@ -6,15 +6,6 @@ namespace corvane {
 
 namespace {
 
-bool sameApps(const std::vector<SourceApp>& a, const std::vector<SourceApp>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].bundleId != b[i].bundleId || a[i].name != b[i].name || a[i].icon != b[i].icon)
-      return false;
-  }
-  return true;
-}
-
 void mix(std::size_t& seed, std::size_t value) {
   seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
@@ -54,7 +45,7 @@ UserSettings UserSettings::copyWith(const UserSettingsChanges& c) const {
 }
 
 bool UserSettings::operator==(const UserSettings& o) const {
-  return userId == o.userId && theme == o.theme && sameApps(excludedApps, o.excludedApps) &&
+  return userId == o.userId && theme == o.theme && sameSourceApps(excludedApps, o.excludedApps) &&
          std::tie(shortcuts, autoSync, syncIntervalMinutes, maxHistoryItems, retentionDays,
                   showSourceApp, incognitoMode, previewImages, previewLinks, createdAt, updatedAt,
                   incognitoSessionDurationMinutes, incognitoSessionEndTime) ==

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -12,6 +13,16 @@
 #include "foundation/time/date_time.h"
 
 namespace corvane {
+
+// SourceApp (and its model) has no ==: applications compare by bundle id, name and icon.
+template <typename App>
+bool sameSourceApp(const App& a, const App& b) {
+  return a.bundleId == b.bundleId && a.name == b.name && a.icon == b.icon;
+}
+template <typename App>
+bool sameSourceApps(const std::vector<App>& a, const std::vector<App>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameSourceApp<App>);
+}
 
 struct UserSettingsChanges;
 

@@ -26,11 +26,11 @@ inline ClipboardItem item(const std::string& id, ClipboardItemType type, const s
   return i;
 }
 
-inline foundation::Bytes encodePng(const QImage& image) {
+inline foundation::Bytes encodeImage(const QImage& image, const char* format = "PNG") {
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return foundation::Bytes(data.begin(), data.end());
 }
 
@@ -47,7 +47,7 @@ inline foundation::Bytes png(int w, int h, QColor a = QColor("#3BA7FF"),
   p.setPen(Qt::NoPen);
   p.drawEllipse(QPointF(w * 0.62, h * 0.4), w * 0.18, h * 0.18);
   p.end();
-  return encodePng(image);
+  return encodeImage(image);
 }
 
 inline ClipboardItem imageItem(const std::string& id, foundation::Bytes bytes, int minutesAgo = 5) {

@@ -16,6 +16,8 @@
 #include "corvane/core/widgets/transient_scroll_bar.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
+#include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
@@ -124,6 +126,7 @@ TEST(HistoryScreen, ASingleClickSelectsOnlyOnceItCannotBeADoubleClick) {
   QTest::mouseClick(s.view->barrier(), Qt::LeftButton, {}, QPoint(50, 300));
   f.settle();
   EXPECT_FALSE(f.detail->state().hasClipboardItem());
+  EXPECT_EQ(s.view->panel()->item().id, "a") << "the item stays while the panel slides out";
   f.clock->advance(200ms);
   f.settle();
   EXPECT_DOUBLE_EQ(s.view->panelValue(), 0.0);
@@ -379,6 +382,67 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   EXPECT_EQ(panel.pinButton()->text(), "Unpin");
 }
 
+// Uncompressed, so two images of the same size take the same number of bytes.
+foundation::Bytes solidBmp(QColor colour) {
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(colour);
+  return history_test::encodeImage(image, "BMP");
+}
+
+TEST(DetailsPanel, EachImageShowsItsOwnPixelsWhateverItsByteSize) {
+  ScreenFixture f;
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  const auto shownCentre = [&] {
+    auto* image = panel.previewContent()->findChild<CachedClipboardImage*>();
+    EXPECT_NE(image, nullptr);
+    if (!image) return QString();
+    return image->grab().toImage().pixelColor(image->width() / 2, image->height() / 2).name();
+  };
+  const auto red = solidBmp(Qt::red), blue = solidBmp(Qt::blue);
+  ASSERT_EQ(red.size(), blue.size());
+  panel.setItem(history_test::imageItem("r", red));
+  EXPECT_EQ(shownCentre(), QColor(Qt::red).name());
+  // The panel's copy of the next item reuses the buffer of the one before.
+  panel.setItem(history_test::imageItem("b", blue));
+  EXPECT_EQ(shownCentre(), QColor(Qt::blue).name());
+  panel.setItem(history_test::imageItem("r", red));
+  EXPECT_EQ(shownCentre(), QColor(Qt::red).name());
+}
+
+TEST(DetailsPanel, RebuildsOnlyForTheSettingsItShows) {
+  ScreenFixture f;
+  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
+  text.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  panel.setItem(text);
+  QWidget* built = panel.previewContent();
+  f.changeSettings([](UserSettings& s) {
+    s.retentionDays = 30;
+    s.previewLinks = false;
+    s.maxHistoryItems = 50;
+  });
+  EXPECT_EQ(panel.previewContent(), built) << "the children follow these themselves";
+  const auto ignoredBadges = [&] {
+    int n = 0;
+    for (auto* b : panel.findChildren<ClipboardBadge*>())
+      if (b->text() == "Ignored" && b->isVisibleTo(&panel)) ++n;
+    return n;
+  };
+  EXPECT_EQ(ignoredBadges(), 0);
+  f.changeSettings([](UserSettings& s) {
+    s.excludedApps = {SourceApp{"org.example.Editor", "Editor", std::nullopt}};
+  });
+  EXPECT_NE(panel.previewContent(), built);
+  EXPECT_EQ(ignoredBadges(), 1);
+  built = panel.previewContent();
+  f.changeSettings([](UserSettings& s) { s.showSourceApp = false; });
+  EXPECT_NE(panel.previewContent(), built);
+  EXPECT_EQ(panel.infoLabels(), (QStringList{"Retention Days", "Copied", "Size", "Characters"}));
+}
+
 TEST(DetailsPanel, TheScrollBarShowsOnlyWhileScrolling) {
   ScreenFixture f;
   std::string lines;
@@ -436,6 +500,46 @@ TEST(DetailsPanel, AHugeTextIsPreviewedFromABoundedPrefix) {
   // A cut never splits a character.
   EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
   EXPECT_EQ(boundedPreviewText("short"), "short");
+}
+
+TEST(DetailsPanel, CharactersCountUtf16UnitsAsTheirQStringWould) {
+  const std::vector<std::string> cases = {
+      "",
+      "plain ASCII\n",
+      "caf\xC3\xA9",                   // 2-byte
+      "\xE2\x82\xAC 5",                // 3-byte
+      "\xF0\x9F\x98\x80!",             // 4-byte: a surrogate pair
+      "\x80",                          // lone continuation
+      "a\xC3",                         // 2-byte lead cut at the end
+      "\xE2\x82",                      // 3-byte lead cut at the end
+      "\xF0\x9F\x98",                  // 4-byte lead cut at the end
+      "\xE2\x82x\xE2",                 // cut in the middle
+      "\xC0\x80\xC1\xBF",              // overlong 2-byte
+      "\xE0\x80\x80",                  // overlong 3-byte
+      "\xF0\x80\x80\x80",              // overlong 4-byte
+      "\xED\xA0\x80",                  // surrogate
+      "\xF4\x90\x80\x80",              // above U+10FFFF
+      "\xF5\x80\x80\x80\xF8\xFE\xFF",  // never leads
+      "\xF4\x8F\xBF\xBF",              // U+10FFFF
+      std::string("nul\0inside", 10),
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(utf16Length(c), std::size_t(QString::fromStdString(c).size()))
+        << QByteArray::fromStdString(c).toHex().toStdString();
+  // Short runs of the bytes that matter to a decoder, in every mix.
+  const unsigned char alphabet[] = {'a',  0x80, 0xBF, 0xC2, 0xDF, 0xE0,
+                                    0xE2, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
+  std::uint32_t seed = 7;
+  for (int n = 0; n < 5000; ++n) {
+    std::string s;
+    for (int len = int(seed % 9); len > 0; --len) {
+      seed = seed * 1103515245u + 12345u;
+      s += char(alphabet[(seed >> 16) % sizeof alphabet]);
+    }
+    seed = seed * 1103515245u + 12345u;
+    ASSERT_EQ(utf16Length(s), std::size_t(QString::fromStdString(s).size()))
+        << QByteArray::fromStdString(s).toHex().toStdString();
+  }
 }
 
 TEST(DetailsPanel, ActionsRunOnlyWithASelection) {

@@ -154,24 +154,28 @@ TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
   f.write(reinterpret_cast<const char*>(filePng.data()), qint64(filePng.size()));
   f.close();
 
-  const auto small = history_test::png(20, 10);
-  CachedClipboardImage fromBytes(&small, path, std::nullopt, std::nullopt);
+  ClipboardItem small = history_test::imageItem("small", history_test::png(20, 10));
+  small.filePath = path.toStdString();
+  CachedClipboardImage fromBytes(small, std::nullopt, std::nullopt);
   EXPECT_EQ(fromBytes.imageSize(), QSize(20, 10)) << "the bytes win over the path";
 
-  CachedClipboardImage fromFile(nullptr, path, 30, 30);
+  ClipboardItem file = history_test::item("file", ClipboardItemType::file, "pic.png");
+  file.filePath = path.toStdString();
+  CachedClipboardImage fromFile(file, 30, 30);
   EXPECT_TRUE(fromFile.decoding()) << "files are read off the UI thread";
   settleImages();
   EXPECT_EQ(fromFile.imageSize(), QSize(60, 40));
   EXPECT_EQ(fromFile.size(), QSize(30, 30));
 
   const int before = CachedClipboardImage::decodeCount();
-  CachedClipboardImage again(&small, {}, std::nullopt, std::nullopt);
-  CachedClipboardImage fileAgain(nullptr, path, std::nullopt, std::nullopt, nullptr, 30);
+  small.filePath.reset();
+  CachedClipboardImage again(small, std::nullopt, std::nullopt);
+  CachedClipboardImage fileAgain(file, std::nullopt, std::nullopt, nullptr, 30);
   EXPECT_EQ(CachedClipboardImage::decodeCount(), before);
   EXPECT_EQ(fileAgain.size(), QSize(30, 20)) << "narrowed to the width it is given";
 
-  const foundation::Bytes junk(100 * 1024, 7);
-  CachedClipboardImage broken(&junk, {}, std::nullopt, std::nullopt);
+  const auto junk = history_test::imageItem("junk", foundation::Bytes(100 * 1024, 7));
+  CachedClipboardImage broken(junk, std::nullopt, std::nullopt);
   settleImages();
   EXPECT_TRUE(broken.failed());
 }
