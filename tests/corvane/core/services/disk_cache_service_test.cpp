@@ -13,6 +13,8 @@
 #include "corvane/core/services/cache_service/uint8_list_to_list_int_serializer.h"
 #include "foundation/async/event_loop.h"
 #include "platform/paths/fake_paths.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvane {
@@ -155,6 +157,39 @@ TEST_F(DiskCache, UndecodableDataGivesNothingAndWriteErrorsReachTheCaller) {
   std::ofstream(iconFolder()) << "a file where the folder should be";
   EXPECT_THROW(runUntilDone(icons->put(Bytes{1}, kKey, 1s)), foundation::Exception);
   EXPECT_EQ(runUntilDone(icons->get(kKey)), std::nullopt);
+}
+
+TEST_F(DiskCache, FoldersAndFilesAreTheUsersOnlyWhateverTheUmask) {
+  test_support::UmaskScope umask(022);
+  runUntilDone(icons->put(Bytes{1}, kKey, 60s));
+  EXPECT_EQ(test_support::modeOf(dir.file("support")), 0700u);
+  EXPECT_EQ(test_support::modeOf(iconFolder()), 0700u);
+  EXPECT_EQ(test_support::modeOf(iconFolder() + "/" + kKeyFile), 0600u);
+  EXPECT_EQ(test_support::modeOf(iconFolder() + "/" + kKeyFile + ".meta"), 0600u);
+}
+
+// A write that finds no room fails to the caller in one line's worth (no
+// stack trace) and leaves the entry as it was; writes work again with room.
+TEST_F(DiskCache, OnAFullDiskAWriteFailsAndTheEntryStaysAsItWas) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  auto onDisk = std::make_shared<platform::FakePaths>(disk.file("support"), dir.file("tmp"));
+  auto cache = std::make_shared<IconCache>(raw, raw, "app_icons", onDisk, clock);
+  runUntilDone(cache->put(Bytes{1, 2, 3}, kKey, 60s));
+  disk.fill();
+  try {
+    runUntilDone(cache->put(Bytes(64 * 1024, 7), kKey, 60s));
+    ADD_FAILURE() << "the write went through";
+  } catch (const foundation::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(e.stackTrace().empty());
+  }
+  EXPECT_EQ(runUntilDone(cache->get(kKey)), (Bytes{1, 2, 3}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.file("support/app_icons")), {}), 2)
+      << "no temporary file left";
+  disk.makeRoom();
+  runUntilDone(cache->put(Bytes{9}, kKey, 60s));
+  EXPECT_EQ(runUntilDone(cache->get(kKey)), Bytes{9});
 }
 
 }  // namespace
