@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/services/cache_service/json_serializer.h"
@@ -170,26 +172,39 @@ TEST_F(DiskCache, FoldersAndFilesAreTheUsersOnlyWhateverTheUmask) {
 
 // A write that finds no room fails to the caller in one line's worth (no
 // stack trace) and leaves the entry as it was; writes work again with room.
-TEST_F(DiskCache, OnAFullDiskAWriteFailsAndTheEntryStaysAsItWas) {
-  test_support::FullDisk disk;
-  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
-  auto onDisk = std::make_shared<platform::FakePaths>(disk.file("support"), dir.file("tmp"));
-  auto cache = std::make_shared<IconCache>(raw, raw, "app_icons", onDisk, clock);
+void expectWritesFailCleanly(std::shared_ptr<DiskCacheService<Bytes, Bytes>> cache,
+                             const std::string& folder, const std::function<void()>& takeRoom,
+                             const std::function<void()>& makeRoom, const std::string& reason) {
   runUntilDone(cache->put(Bytes{1, 2, 3}, kKey, 60s));
-  disk.fill();
+  takeRoom();
   try {
     runUntilDone(cache->put(Bytes(64 * 1024, 7), kKey, 60s));
     ADD_FAILURE() << "the write went through";
   } catch (const foundation::Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
     EXPECT_TRUE(e.stackTrace().empty());
   }
   EXPECT_EQ(runUntilDone(cache->get(kKey)), (Bytes{1, 2, 3}));
-  EXPECT_EQ(std::distance(fs::directory_iterator(disk.file("support/app_icons")), {}), 2)
-      << "no temporary file left";
-  disk.makeRoom();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2) << "no temporary file left";
+  makeRoom();
   runUntilDone(cache->put(Bytes{9}, kKey, 60s));
   EXPECT_EQ(runUntilDone(cache->get(kKey)), Bytes{9});
+}
+
+TEST_F(DiskCache, OnAFullDiskAWriteFailsAndTheEntryStaysAsItWas) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  auto onDisk = std::make_shared<platform::FakePaths>(disk.file("support"), dir.file("tmp"));
+  expectWritesFailCleanly(
+      std::make_shared<IconCache>(raw, raw, "app_icons", onDisk, clock),
+      disk.file("support/app_icons"), [&] { disk.fill(); }, [&] { disk.makeRoom(); },
+      "No space left on device");
+}
+
+TEST_F(DiskCache, PastTheFileSizeLimitAWriteFailsAndTheEntryStaysAsItWas) {
+  std::optional<test_support::FileSizeLimit> limit;
+  expectWritesFailCleanly(
+      icons, iconFolder(), [&] { limit.emplace(4096); }, [&] { limit.reset(); }, "File too large");
 }
 
 }  // namespace
