@@ -1,11 +1,22 @@
 #include "foundation/errors/exception.h"
 
+#include <cerrno>
+
 namespace foundation {
 
-Exception::Exception(std::string message) : Exception(message, message) {}
+Exception::Exception(std::string message, Trace trace)
+    : message_(message),
+      text_(std::move(message)),
+      stackTrace_(trace == Trace::record ? StackTrace::current(1) : StackTrace()) {}
 
-Exception::Exception(std::string message, std::string text)
-    : message_(std::move(message)), text_(std::move(text)), stackTrace_(StackTrace::current(2)) {}
+Exception::Exception(std::string message, std::string text, Trace trace)
+    : message_(std::move(message)),
+      text_(std::move(text)),
+      stackTrace_(trace == Trace::record ? StackTrace::current(2) : StackTrace()) {}
+
+bool isNoSpaceError(int errorNumber) {
+  return errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
+}
 
 std::string errorText(const std::exception_ptr& error) {
   if (!error) return "null";

@@ -11,7 +11,12 @@ namespace foundation {
 // where it was made, so reports carry where an error came from.
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message);
+  // Whether the stack is recorded. A failure of the machine rather than of the
+  // code (a full disk) records none: where the code stood says nothing about
+  // it, and a log of it stays one line however often it recurs.
+  enum class Trace { record, none };
+
+  explicit Exception(std::string message, Trace trace = Trace::record);
 
   // The full text form (subclasses may decorate the message).
   const char* what() const noexcept override { return text_.c_str(); }
@@ -20,7 +25,7 @@ class Exception : public std::exception {
 
  protected:
   // For subclasses whose text form differs from the bare message.
-  Exception(std::string message, std::string text);
+  Exception(std::string message, std::string text, Trace trace = Trace::record);
 
  private:
   std::string message_;
@@ -34,6 +39,10 @@ class StateError : public Exception {
  public:
   explicit StateError(std::string message) : Exception(message, "Bad state: " + message) {}
 };
+
+// Whether a system error number says there is no room to write: the disk or
+// the user's quota is full, or the file-size limit is reached.
+bool isNoSpaceError(int errorNumber);
 
 // The text of any caught error: what() for std::exception, else a fixed text.
 std::string errorText(const std::exception_ptr& error);

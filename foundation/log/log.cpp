@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "foundation/errors/exception.h"
 
 namespace foundation {
@@ -55,7 +58,13 @@ struct Registry {
 
   Registry() {
     if (const char* path = std::getenv("TARVOLT_LOG_FILE"); path != nullptr && *path != '\0') {
-      if (std::FILE* f = std::fopen(path, "a")) fileSink = std::make_unique<FileSink>(f);
+      // The user's only, like every file of ours.
+      const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      if (std::FILE* f = fd >= 0 ? ::fdopen(fd, "a") : nullptr) {
+        fileSink = std::make_unique<FileSink>(f);
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
     }
   }
 };

@@ -30,9 +30,16 @@ std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offer
 
 // Turns the bytes of a target into the snapshot's kind; a kind that yields
 // nothing (a list of non-local links, an undecodable image, empty text)
-// leaves the snapshot empty so the next target can be tried.
+// leaves the snapshot empty so the next target can be tried. What is changed
+// or skipped on the way (invalid UTF-8 replaced, an image that cannot be
+// decoded) is said in one log line, never with the content.
 void decodeTarget(const ClipboardTarget& target, const foundation::Bytes& bytes,
                   ClipboardSnapshot& out);
+
+// Why the bytes are not a complete PNG (no signature, cut off inside a chunk,
+// no end chunk); nothing for one that is. Checks the chunk structure only,
+// without decompressing.
+std::optional<std::string> pngDamage(const foundation::Bytes& bytes);
 
 // Local paths of a "text/uri-list"; entries that are not local files are
 // empty texts, comment lines are skipped.

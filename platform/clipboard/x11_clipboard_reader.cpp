@@ -162,8 +162,10 @@ struct X11ClipboardReader::Connection {
     }
   }
 
-  // The whole property, deleted once read; nothing on failure.
-  std::optional<std::pair<xcb_atom_t, foundation::Bytes>> takeProperty(std::size_t limit) {
+  // The whole property, deleted once read; nothing on failure, and nothing
+  // with tooLarge set past the limit.
+  std::optional<std::pair<xcb_atom_t, foundation::Bytes>> takeProperty(std::size_t limit,
+                                                                       bool& tooLarge) {
     foundation::Bytes bytes;
     xcb_atom_t type = XCB_ATOM_NONE;
     uint32_t offset = 0;  // in 32-bit units
@@ -175,7 +177,10 @@ struct X11ClipboardReader::Connection {
       type = reply->type;
       const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply.get()));
       const int length = xcb_get_property_value_length(reply.get());
-      if (bytes.size() + std::size_t(length) > limit) return std::nullopt;
+      if (bytes.size() + std::size_t(length) > limit) {
+        tooLarge = true;
+        return std::nullopt;
+      }
       bytes.insert(bytes.end(), data, data + length);
       if (reply->bytes_after == 0) break;
       offset += uint32_t(length / 4);
@@ -184,8 +189,8 @@ struct X11ClipboardReader::Connection {
   }
 
   // Asks the owner for one target. Nothing when it refuses, does not answer
-  // within the limit, or sends more than the bound.
-  std::optional<foundation::Bytes> convert(xcb_atom_t target, bool& timedOut) {
+  // within the limit (timedOut), or sends more than the bound (tooLarge).
+  std::optional<foundation::Bytes> convert(xcb_atom_t target, bool& timedOut, bool& tooLarge) {
     const xcb_timestamp_t time = ownerTime;
     xcb_delete_property(c, window, property);
     xcb_convert_selection(c, window, clipboard, target, property, time);
@@ -204,15 +209,15 @@ struct X11ClipboardReader::Connection {
     }
     if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
       return std::nullopt;
-    auto first = takeProperty(kMaxTransfer);
+    auto first = takeProperty(kMaxTransfer, tooLarge);
     if (!first) return std::nullopt;
     if (first->first != incr) return std::move(first->second);
-    return receiveIncrementally(timedOut);
+    return receiveIncrementally(timedOut, tooLarge);
   }
 
   // INCR: the owner writes chunk after chunk, each after we delete the last;
   // an empty chunk ends the transfer.
-  std::optional<foundation::Bytes> receiveIncrementally(bool& timedOut) {
+  std::optional<foundation::Bytes> receiveIncrementally(bool& timedOut, bool& tooLarge) {
     foundation::Bytes all;
     for (;;) {
       auto e = waitFor(
@@ -226,10 +231,8 @@ struct X11ClipboardReader::Connection {
         timedOut = true;
         return std::nullopt;
       }
-      auto chunk = takeProperty(kMaxTransfer - all.size());
+      auto chunk = takeProperty(kMaxTransfer - all.size(), tooLarge);
       if (!chunk) {
-        kLog.warning("A clipboard transfer exceeded " + std::to_string(kMaxTransfer >> 20) +
-                     " MB; this change is skipped");
         xcb_delete_property(c, window, property);
         xcb_flush(c);
         return std::nullopt;
@@ -251,7 +254,8 @@ struct X11ClipboardReader::Connection {
     const xcb_window_t owner = currentOwner();
     if (silentKnown && owner == silentOwner && ownerTime == silentTime) return snapshot;
     bool timedOut = false;
-    auto offered = convert(targets, timedOut);
+    bool tooLarge = false;
+    auto offered = convert(targets, timedOut, tooLarge);
     if (offered) {
       const auto* atoms = reinterpret_cast<const xcb_atom_t*>(offered->data());
       const std::size_t count = offered->size() / sizeof(xcb_atom_t);
@@ -263,8 +267,12 @@ struct X11ClipboardReader::Connection {
         return atom(name.c_str());
       };
       for (const ClipboardTarget& t : targetsToRead(names)) {
-        auto bytes = convert(atomOf(t.name), timedOut);
+        tooLarge = false;
+        auto bytes = convert(atomOf(t.name), timedOut, tooLarge);
         if (timedOut) break;
+        if (tooLarge)
+          kLog.warning("The copied " + t.name + " exceeds " + std::to_string(kMaxTransfer >> 20) +
+                       " MB; it is skipped");
         if (bytes) decodeTarget(t, *bytes, snapshot);
         if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
       }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/bytes/bytes.h"
 #include "foundation/errors/exception.h"
@@ -27,6 +29,25 @@ void makePrivateFolder(const std::string& folder, bool tighten);
 // is a symbolic link, belongs to someone else or is open to others: the
 // shared temporary folder is writable by every user.
 std::string privateFolderIn(const std::string& parent);
+
+// The folder and its missing parents, each made with mode 0700; the folder
+// itself is made user-only when it exists already. Throws PrivateFileError.
+void makePrivateFolders(const std::string& folder);
+
+// Drops the group and other bits of a folder or file (a missing one is fine);
+// a link is left alone. Whether it is user-only now.
+bool makeUserOnly(const std::string& path);
+
+// Makes the folder and everything below it user-only: no group or other bits
+// on folders and files (symbolic links are not followed); for data an older
+// version left open to others. Returns what could not be changed.
+std::vector<std::string> tightenPrivateTree(const std::string& folder);
+
+// Replaces the file's content as one step: written to a new file (0600) beside
+// it, flushed and renamed over it, so a failure anywhere (a full disk above
+// all) leaves the old file byte for byte. Throws PrivateFileError, without a
+// stack trace when there is no room.
+void replaceFile(const std::string& path, std::string_view bytes);
 
 // Creates the file exclusively (never through an existing name or link),
 // mode 0600, and writes the bytes; the path of the file.

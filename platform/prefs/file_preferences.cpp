@@ -1,9 +1,7 @@
 #include "platform/prefs/file_preferences.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/log/log.h"
+#include "platform/paths/private_files.h"
 
 namespace platform {
 
@@ -119,22 +118,18 @@ bool FilePreferences::save(const Json& entries) const {
     kLog.warning(std::string("Cannot store the preferences: ") + e.what());
     return false;
   }
-  const QString path = QString::fromStdString(path_);
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) return false;
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  // Set on the temporary file, so the entries are never readable by others.
-  if (::fchmod(file.handle(), 0600) != 0) {
-    file.cancelWriting();
+  // Every step is checked: a save that fails anywhere (a full disk most of
+  // all) leaves the file as it was, byte for byte.
+  try {
+    const std::string folder =
+        QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
+    makePrivateFolders(folder);
+    replaceFile(path_, text);
+    return true;
+  } catch (const foundation::Exception& e) {
+    kLog.warning("Cannot save the preferences, the file is left as it was: " + e.message());
     return false;
   }
-  if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/sqlite/connection.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include "platform/sqlite/sqlite_exception.h"
@@ -125,8 +128,21 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
-void Connection::fail(int code, std::string_view sql) const {
-  throw SqliteException(code, sqlite3_errmsg(db_), std::string(sql));
+void Connection::fail(int code, std::string_view sql, int stepErrno) const {
+  std::string message = sqlite3_errmsg(db_);
+  // SQLite says "disk I/O error" for a write the file-size limit or a quota
+  // refused: the system's reason makes the line say what happened. SQLite does
+  // not always keep it; the errno its failing step left is taken only when it
+  // says there is no room.
+  int systemError = 0;
+  if ((code & 0xff) == SQLITE_IOERR) {
+    systemError = sqlite3_system_errno(db_);
+    if (systemError == 0 && foundation::isNoSpaceError(stepErrno)) systemError = stepErrno;
+  }
+  if (systemError != 0) message += " (" + std::string(std::strerror(systemError)) + ")";
+  const bool noSpace = (code & 0xff) == SQLITE_FULL || foundation::isNoSpaceError(systemError);
+  throw SqliteException(code, message, std::string(sql),
+                        noSpace ? SqliteException::Trace::none : SqliteException::Trace::record);
 }
 
 sqlite3_stmt* Connection::prepare(std::string_view sql) {
@@ -172,9 +188,11 @@ void Connection::forEachRow(std::string_view sql, const Params& params,
   bind(stmt, params, sql);
   RowView row(stmt);
   for (;;) {
+    errno = 0;
     const int rc = sqlite3_step(stmt);
+    const int stepErrno = errno;
     if (rc == SQLITE_DONE) return;
-    if (rc != SQLITE_ROW) fail(rc, sql);
+    if (rc != SQLITE_ROW) fail(rc, sql, stepErrno);
     if (onRow) onRow(row);
   }
 }

@@ -95,7 +95,8 @@ class Connection {
 
   sqlite3_stmt* prepare(std::string_view sql);
   void bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
-  [[noreturn]] void fail(int code, std::string_view sql) const;
+  // stepErrno: errno as the failing step left it.
+  [[noreturn]] void fail(int code, std::string_view sql, int stepErrno = 0) const;
 
   sqlite3* db_ = nullptr;
   // Prepared statements are reused by their SQL text.

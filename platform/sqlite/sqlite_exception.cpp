@@ -10,7 +10,8 @@ std::string textOf(int code, const std::string& message, const std::string& sql)
 }
 }  // namespace
 
-SqliteException::SqliteException(int code, const std::string& message, const std::string& sql)
-    : foundation::Exception(message, textOf(code, message, sql)), code_(code) {}
+SqliteException::SqliteException(int code, const std::string& message, const std::string& sql,
+                                 Trace trace)
+    : foundation::Exception(message, textOf(code, message, sql), trace), code_(code) {}
 
 }  // namespace platform::sqlite

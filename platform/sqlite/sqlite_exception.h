@@ -10,7 +10,8 @@ namespace platform::sqlite {
 // extended result code; the text names the statement that failed.
 class SqliteException : public foundation::Exception {
  public:
-  SqliteException(int code, const std::string& message, const std::string& sql = {});
+  SqliteException(int code, const std::string& message, const std::string& sql = {},
+                  Trace trace = Trace::record);
 
   int code() const { return code_; }
 

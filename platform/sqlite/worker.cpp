@@ -1,15 +1,20 @@
 #include "platform/sqlite/worker.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "platform/paths/private_files.h"
 #include "platform/sqlite/sqlite_exception.h"
 
 namespace platform::sqlite::detail {
@@ -32,6 +37,20 @@ void inTransaction(Connection& c, Body&& body) {
     }
     throw;
   }
+}
+
+// The database and its companions are the user's only, whatever the umask:
+// SQLite gives the -wal, -shm and -journal files it creates the mode of the
+// database file, so that file is made 0600 before SQLite opens it, and files
+// an older version left open to others are tightened.
+void preparePrivateFiles(const std::string& path) {
+  const std::filesystem::path file(path);
+  if (file.has_parent_path()) platform::makePrivateFolders(file.parent_path().string());
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw SqliteException(SQLITE_CANTOPEN, "Cannot open " + path + ": " + std::strerror(errno));
+  ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) platform::makeUserOnly(path + suffix);
 }
 }  // namespace
 
@@ -95,10 +114,7 @@ struct Worker::Impl {
     openTried = true;
     try {
       const std::string path = options.path ? options.path() : std::string(":memory:");
-      const std::filesystem::path file(path);
-      if (path != ":memory:" && file.has_parent_path() &&
-          !std::filesystem::exists(file.parent_path()))
-        std::filesystem::create_directories(file.parent_path());
+      if (path != ":memory:") preparePrivateFiles(path);
       auto c = std::make_unique<Connection>(path);
       c->execute("PRAGMA journal_mode=WAL;");
       c->execute("PRAGMA synchronous=NORMAL;");

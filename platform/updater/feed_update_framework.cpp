@@ -7,7 +7,6 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "build_settings.h"
-#include "foundation/async/detach.h"
 #include "foundation/errors/exception.h"
 #include "foundation/json/json.h"
 #include "foundation/log/log.h"
@@ -19,6 +18,14 @@ namespace {
 
 const foundation::Log kLog("FeedUpdateFramework");
 constexpr int kTimeoutMs = 15000;
+
+// The framework may be gone when the button is pressed: then nothing opens.
+QCoro::Task<bool> openWith(std::shared_ptr<UrlOpener> opener, QUrl page) {
+  if (!opener) co_return false;
+  auto opening = opener->openUrl(std::move(page));
+  const bool opened = co_await std::move(opening);
+  co_return opened;
+}
 
 bool isLoopback(const QUrl& url) {
   if (url.host() == QLatin1String("localhost")) return true;
@@ -67,10 +74,7 @@ void FeedUpdateFramework::show(const QString& message, QUrl downloadPage) {
   if (window_) delete window_.data();
   std::weak_ptr<UrlOpener> opener = opener_;
   window_ = new UpdateWindow(message, std::move(downloadPage), [opener](QUrl page) {
-    auto target = opener.lock();
-    if (!target) return;
-    foundation::detach(target->openUrl(std::move(page)), "Opening the download page",
-                       "FeedUpdateFramework");
+    return openWith(opener.lock(), std::move(page));
   });
   window_->show();
   window_->raise();

@@ -5,10 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/async/detach.h"
+
 namespace platform {
 
-UpdateWindow::UpdateWindow(const QString& message, QUrl downloadPage,
-                           std::function<void(QUrl)> openPage)
+UpdateWindow::UpdateWindow(const QString& message, QUrl downloadPage, PageOpener openPage)
     : downloadPage_(std::move(downloadPage)), openPage_(std::move(openPage)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Software Update");
@@ -17,6 +18,11 @@ UpdateWindow::UpdateWindow(const QString& message, QUrl downloadPage,
   message_ = new QLabel(message, this);
   message_->setWordWrap(true);
   layout->addWidget(message_);
+  failure_ = new QLabel(this);
+  failure_->setObjectName("openFailure");
+  failure_->setWordWrap(true);
+  failure_->hide();
+  layout->addWidget(failure_);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
   if (downloadPage_.isValid()) {
@@ -36,9 +42,34 @@ QString UpdateWindow::message() const { return message_->text(); }
 
 bool UpdateWindow::offersDownload() const { return download_ != nullptr; }
 
+QString UpdateWindow::failure() const { return failure_->text(); }
+
 void UpdateWindow::download() {
-  if (openPage_ && downloadPage_.isValid()) openPage_(downloadPage_);
-  close();
+  if (!openPage_ || !downloadPage_.isValid()) {
+    close();
+    return;
+  }
+  download_->setEnabled(false);
+  foundation::detach(openPage(QPointer<UpdateWindow>(this)), "Opening the download page",
+                     "UpdateWindow");
+}
+
+QCoro::Task<void> UpdateWindow::openPage(QPointer<UpdateWindow> window) {
+  bool opened = false;
+  try {
+    auto opening = window->openPage_(window->downloadPage_);
+    opened = co_await std::move(opening);
+  } catch (...) {
+    opened = false;
+  }
+  if (!window) co_return;
+  if (opened) {
+    window->close();
+    co_return;
+  }
+  window->failure_->setText("Could not open link " + window->downloadPage_.toString());
+  window->failure_->show();
+  window->download_->setEnabled(true);
 }
 
 }  // namespace platform

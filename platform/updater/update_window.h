@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;
@@ -14,18 +17,27 @@ namespace platform {
 class UpdateWindow : public QWidget {
   Q_OBJECT
  public:
-  UpdateWindow(const QString& message, QUrl downloadPage, std::function<void(QUrl)> openPage);
+  // Whether the desktop could open the page.
+  using PageOpener = std::function<QCoro::Task<bool>(QUrl)>;
+
+  UpdateWindow(const QString& message, QUrl downloadPage, PageOpener openPage);
 
   QString message() const;
   bool offersDownload() const;
-  // What the download button does: opens the page and closes the window.
+  // What the download button does: opens the page and closes the window; a page the
+  // desktop could not open is said in the window, which stays.
   void download();
+  // "Could not open link <page>" after a failed download; empty before.
+  QString failure() const;
 
  private:
+  static QCoro::Task<void> openPage(QPointer<UpdateWindow> window);
+
   QLabel* message_ = nullptr;
+  QLabel* failure_ = nullptr;
   QPushButton* download_ = nullptr;
   QUrl downloadPage_;
-  std::function<void(QUrl)> openPage_;
+  PageOpener openPage_;
 };
 
 }  // namespace platform

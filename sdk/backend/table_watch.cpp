@@ -58,6 +58,10 @@ struct WatchState {
   bool cancelled = false;
   bool subscribedOnce = false;
   std::uint64_t fetchGeneration = 0;
+  // Changes received while a select is outstanding: its answer may predate
+  // them, so they are applied again on top of it, in order.
+  bool fetching = false;
+  std::vector<Json> changesDuringFetch;
 
   bool matches(const Json& row) const { return cellText(row, column) == valueText; }
 
@@ -75,33 +79,47 @@ struct WatchState {
     });
   }
 
-  void apply(const Json& data) {
-    if (!data.is_object()) return;
+  // A realtime change: applied at once, and kept for the answer of a select
+  // that is still outstanding.
+  void receive(const Json& data) {
+    if (fetching) changesDuringFetch.push_back(data);
+    if (apply(data)) emit();
+  }
+
+  // Whether the rows changed. An INSERT of a key already there replaces it
+  // (a change applied again over a select that already saw it).
+  bool apply(const Json& data) {
+    if (!data.is_object()) return false;
     const std::string type = data.value("type", "");
     const Json columns = data.value("columns", Json::array());
     if (type == "INSERT" || type == "UPDATE") {
       const Json record = convertRecord(data.value("record", Json::object()), columns);
-      if (!matches(record)) return;  // another user's row: the server filter is not trusted
+      if (!matches(record)) return false;  // another user's row: the server filter is not trusted
       auto it = find(record);
-      if (type == "UPDATE" && it != rows.end()) {
+      if (it != rows.end()) {
         *it = record;
       } else {
         rows.push_back(record);
       }
-      emit();
-    } else if (type == "DELETE") {
-      const Json old = convertRecord(data.value("old_record", Json::object()), columns);
-      if (old.contains(column) && !matches(old)) return;
-      auto it = find(old);
-      if (it == rows.end()) return;
-      rows.erase(it);
-      emit();
+      return true;
     }
+    if (type == "DELETE") {
+      const Json old = convertRecord(data.value("old_record", Json::object()), columns);
+      if (old.contains(column) && !matches(old)) return false;
+      auto it = find(old);
+      if (it == rows.end()) return false;
+      rows.erase(it);
+      return true;
+    }
+    return false;
   }
 };
 
 QCoro::Task<void> fetchRows(std::shared_ptr<WatchState> state) {
   const std::uint64_t generation = ++state->fetchGeneration;
+  state->fetching = true;
+  // Changes from before this select are in its answer or already applied.
+  state->changesDuringFetch.clear();
   try {
     auto select = state->rest->select(state->table, {{state->column, state->valueText}});
     Rows fetched = co_await std::move(select);
@@ -110,8 +128,14 @@ QCoro::Task<void> fetchRows(std::shared_ptr<WatchState> state) {
     for (Json& row : fetched)
       if (state->matches(row)) kept.push_back(std::move(row));
     state->rows = std::move(kept);
+    for (const Json& change : std::exchange(state->changesDuringFetch, {})) state->apply(change);
+    state->fetching = false;
     state->emit();
   } catch (...) {
+    if (generation == state->fetchGeneration) {
+      state->fetching = false;
+      state->changesDuringFetch.clear();
+    }
     state->error(std::current_exception());
   }
 }
@@ -160,7 +184,7 @@ foundation::Stream<Rows> watchTable(std::shared_ptr<RestClient> rest,
       auto s = weak.lock();
       if (!s) return;
       try {
-        s->apply(data);
+        s->receive(data);
       } catch (...) {
         s->error(std::current_exception());
       }

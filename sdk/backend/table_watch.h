@@ -11,9 +11,11 @@ namespace sdk::backend {
 
 // The rows of a table whose column equals a value, kept current: on listen the channel is
 // joined and the rows selected at the same time; every change, and every re-select after a
-// rejoin, emits the whole current list. INSERT appends, UPDATE replaces the row with the same
-// primary key (or appends), DELETE removes it (and emits only when one went). Rows whose
-// column differs from the value are dropped. Failures are error events; the stream goes on.
+// rejoin, emits the whole current list. INSERT and UPDATE replace the row with the same
+// primary key (or append), DELETE removes it (and emits only when one went). Changes that
+// arrive while a select is outstanding are applied again, in order, on top of its answer,
+// which may predate them. Rows whose column differs from the value are dropped. Failures are
+// error events; the stream goes on.
 foundation::Stream<Rows> watchTable(std::shared_ptr<RestClient> rest,
                                     std::shared_ptr<RealtimeClient> realtime, std::string table,
                                     std::string column, foundation::Json value,

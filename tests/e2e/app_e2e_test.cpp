@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
@@ -13,6 +14,8 @@
 #include "platform/sqlite/connection.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/tray_host.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/no_room.h"
 
 namespace {
 
@@ -122,6 +125,8 @@ class RealProgram : public ::testing::Test {
   void start() {
     QFile::remove(logFile());
     auto env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+      env.insert(it.key(), it.value());
     env.insert("HOME", home.path());
     env.insert("TARVOLT_LOG_FILE", logFile());
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
@@ -168,6 +173,7 @@ class RealProgram : public ::testing::Test {
   QTemporaryDir home;
   e2e::TrayHost tray;
   QProcess program;
+  QMap<QString, QString> environment;  // for the program, over the test's own
 };
 
 TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsItsHistory) {
@@ -225,6 +231,68 @@ TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsI
   ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
   EXPECT_TRUE(windowShot(mainWindow()->id, "home-light"));
   quitFromTray();
+}
+
+// A machine with umask 022 whose disk fills up: nothing of ours is open to other users, and
+// captures that find no room lose nothing already stored, the preferences least of all.
+TEST_F(RealProgram, WithUmask022AndAFullDiskNothingIsOpenToOthersOrLost) {
+  test_support::FullDisk disk(8u << 20);
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  environment = {{"XDG_DATA_HOME", QString::fromStdString(disk.file("data"))},
+                 {"XDG_CONFIG_HOME", QString::fromStdString(disk.file("config"))}};
+  const QString data = QString::fromStdString(disk.file("data/Tarvolt"));
+  const QString clipboardDb = data + "/clipboard_db.sqlite";
+  const QString preferences = QString::fromStdString(disk.file("config/Tarvolt/preferences.json"));
+  test_support::UmaskScope umask(022);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(e2e::xclipSet("stored while there was room"));
+  ASSERT_TRUE(e2e::waitUntil([&] {
+    return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries") ==
+           "stored while there was room";
+  }));
+  quitFromTray();
+  QStringList open;
+  QDirIterator files(QString::fromStdString(disk.path()), QDir::AllEntries | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    if (test_support::modeOf(path.toStdString()) & 077) open << path;
+  }
+  EXPECT_TRUE(open.isEmpty()) << "open to others: " << open.join(", ").toStdString();
+  for (const char* name : {"clipboard_db.sqlite-wal", "clipboard_db.sqlite-shm"})
+    EXPECT_TRUE(QFile::exists(data + "/" + name)) << name << " was checked too";
+  const QByteArray preferencesBefore = e2e::readAll(preferences).toUtf8();
+  ASSERT_FALSE(preferencesBefore.isEmpty());
+
+  disk.fill();
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const char* text : {"full one", "full two", "full three"}) {
+    const int failures = log().count("database or disk is full");
+    ASSERT_TRUE(e2e::xclipSet(text));
+    // Taken, or refused for want of room; either way the program goes on.
+    ASSERT_TRUE(e2e::waitUntil([&] {
+      return log().count("database or disk is full") > failures ||
+             queryText(clipboardDb, "SELECT content FROM clipboard_item_entries").find(text) !=
+                 std::string::npos;
+    })) << log().toStdString();
+  }
+  EXPECT_GT(log().count("database or disk is full"), 0) << "the disk was full indeed";
+  EXPECT_EQ(e2e::readAll(preferences).toUtf8(), preferencesBefore) << "byte for byte";
+  EXPECT_FALSE(log().contains("\n#0 "))
+      << "no stack trace for a full disk: " << log().toStdString();
+  EXPECT_FALSE(log().contains("Deleted corrupted")) << "a full disk is no damage";
+
+  disk.makeRoom();
+  ASSERT_TRUE(e2e::xclipSet("stored once there was room again"));
+  ASSERT_TRUE(e2e::waitUntil([&] {
+    return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries")
+               .find("stored once there was room again") != std::string::npos;
+  }));
+  quitFromTray();
+  EXPECT_NE(queryText(clipboardDb, "SELECT content FROM clipboard_item_entries")
+                .find("stored while there was room"),
+            std::string::npos);
+  EXPECT_EQ(queryText(clipboardDb, "PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class HistoryScreenE2e : public ::testing::Test {
     d.links = std::make_shared<platform::FakeLinkMetadataFetcher>();
     d.highlighter = std::make_shared<SyntaxHighlightService>();
     d.clock = clock;
-    d.openUrl = [](const QUrl&) {};
+    d.openUrl = [](QUrl) -> QCoro::Task<bool> { co_return true; };
     d.writePlainText = [](const QString&) {};
     d.openEditor = [](const ClipboardItem&) {};
     d.openHistorySettings = [] {};

@@ -9,6 +9,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -553,6 +554,19 @@ std::size_t FakeBackend::heldReplies() const { return impl_->held.size(); }
 
 void FakeBackend::sendChange(const std::string& table, const std::string& type, Json record,
                              Json oldRecord, Json columns) {
+  // The change happens to the table first, as on the server, and is then announced.
+  auto& rows = impl_->tables[table];
+  const Json& key = type == "DELETE" ? oldRecord : record;
+  auto same = std::find_if(rows.begin(), rows.end(), [&](const Json& row) {
+    return cellText(row, kKeyColumn) == cellText(key, kKeyColumn);
+  });
+  if (type == "DELETE") {
+    if (same != rows.end()) rows.erase(same);
+  } else if (same != rows.end()) {
+    *same = record;
+  } else {
+    rows.push_back(record);
+  }
   if (columns.empty()) {
     impl_->broadcast(table, type, record, oldRecord, false);
     return;

@@ -46,6 +46,8 @@ class FakeBackend {
   static constexpr const char* kKey = "test-publishable-key";
   // QNetworkAccessManager sends a request once more when its connection breaks unanswered.
   static constexpr int kSendsOfABrokenRequest = 2;
+  // The key column of the stored rows, as of the one table of this system (user_settings).
+  static constexpr const char* kKeyColumn = "user_id";
 
   struct User {
     std::string id;
@@ -91,7 +93,8 @@ class FakeBackend {
   // heartbeats are answered.
   void setJoinStatus(std::string status) { joinStatus_ = std::move(status); }
   void setAnswerHeartbeats(bool answer) { answerHeartbeats_ = answer; }
-  // Sends a change to every joined channel of the table, matching its filter or not.
+  // Applies a change to the stored rows (keyed by kKeyColumn; a DELETE names its row in
+  // oldRecord), then sends it to every joined channel of the table, matching its filter or not.
   void sendChange(const std::string& table, const std::string& type, foundation::Json record,
                   foundation::Json oldRecord = foundation::Json::object(),
                   foundation::Json columns = foundation::Json::array());

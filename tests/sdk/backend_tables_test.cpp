@@ -140,6 +140,32 @@ TEST(TableWatch, JoinsWithTheFilterAppliesChangesAndDropsOtherUsersRows) {
   EXPECT_TRUE(backend.server.problems().empty()) << backend.server.problems().front();
 }
 
+// The first select runs beside the join: a change that overtakes its answer must not be
+// undone by it. The answer is held back until after the change, so the race always happens.
+TEST(TableWatch, AChangeThatOvertakesTheFirstSelectIsAppliedOnTopOfItsAnswer) {
+  TestBackend backend;
+  backend.storeSession(kAda);
+  auto& client = backend.start();
+  backend.server.setRows("user_settings", {settingsRow("user-ada", 30)});
+  backend.server.holdReplies(true);
+  Watcher watcher(client.watch("user_settings", "user_id", "user-ada", "user_id"));
+  ASSERT_TRUE(FakeBackend::waitFor([&]() {
+    return backend.server.heldReplies() == 1 && backend.server.joinedChannels().size() == 1;
+  })) << "the select was answered (with the row as it was) but the answer waits";
+
+  backend.server.sendChange("user_settings", "UPDATE", settingsRow("user-ada", 500));
+  backend.server.sendChange("user_settings", "INSERT", settingsRow("user-ada", 600));
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return watcher.emissions.size() == 2; }));
+  EXPECT_EQ(backend.server.rows("user_settings"), (std::vector<Json>{settingsRow("user-ada", 600)}))
+      << "the server's row changed before the change was sent";
+  backend.server.releaseHeld();
+  ASSERT_TRUE(FakeBackend::waitFor([&]() { return watcher.emissions.size() == 3; }));
+  EXPECT_EQ(watcher.emissions[2], (Rows{settingsRow("user-ada", 600)}))
+      << "both changes again, in order, over the older answer";
+  EXPECT_TRUE(watcher.errors.empty());
+  EXPECT_TRUE(backend.server.problems().empty()) << backend.server.problems().front();
+}
+
 TEST(TableWatch, ConvertsInsertsByColumnType) {
   const Json converted =
       convertRecord({{"a", "7"}, {"b", "true"}, {"c", "1.5"}, {"d", "x"}, {"e", "nope"}},

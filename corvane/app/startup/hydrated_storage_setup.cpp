@@ -4,6 +4,7 @@
 
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
+#include "platform/paths/private_files.h"
 
 namespace corvane {
 
@@ -21,6 +22,20 @@ bool removeIfPresent(const fs::path& file) {
   if (!fs::exists(file)) return false;
   fs::remove(file);
   return true;
+}
+
+// The data folder holds the whole history: user-only whatever the umask, and
+// what an older version left open to others is tightened. Opening goes on
+// when it cannot be.
+void makeDataFolderPrivate(const std::string& folder) {
+  try {
+    platform::makePrivateFolders(folder);
+  } catch (const platform::PrivateFileError& e) {
+    log().warning(e.message());
+    return;
+  }
+  for (const std::string& path : platform::tightenPrivateTree(folder))
+    log().warning("Cannot make " + path + " readable by the user only");
 }
 
 }  // namespace
@@ -43,6 +58,7 @@ QCoro::Task<void> cleanupOldHydratedStorage(std::shared_ptr<platform::Paths> pat
 QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
     std::shared_ptr<platform::Paths> paths) {
   const std::string folder = paths->applicationSupportFolder();
+  makeDataFolderPrivate(folder);
   try {
     auto opened = StateStore::open(folder);
     co_return co_await std::move(opened);

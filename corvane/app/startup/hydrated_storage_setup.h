@@ -13,7 +13,8 @@ namespace corvane {
 // failures are logged and start-up goes on.
 QCoro::Task<void> cleanupOldHydratedStorage(std::shared_ptr<platform::Paths> paths);
 
-// Opens the state store in the application-support folder. A store that
+// Opens the state store in the application-support folder, which is first
+// made user-only with everything in it (0700 folders, 0600 files). A store that
 // cannot be opened is deleted and opened once more; a second failure is
 // rethrown. A store held by another process (StateStoreLocked) is in use,
 // not damaged: its files are left alone and the error is rethrown at once.

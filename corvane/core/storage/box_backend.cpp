@@ -13,6 +13,7 @@
 #include "corvane/core/storage/box_io_hooks.h"
 #include "corvane/core/storage/state_store_errors.h"
 #include "foundation/log/log.h"
+#include "platform/paths/private_files.h"
 
 namespace corvane {
 
@@ -24,7 +25,9 @@ constexpr std::size_t kStaleThreshold = 60;
 constexpr double kStaleRatio = 0.15;
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err = errno) {
-  throw StateStoreError(what + " " + path + ": " + std::strerror(err));
+  throw StateStoreError(what + " " + path + ": " + std::strerror(err),
+                        foundation::isNoSpaceError(err) ? StateStoreError::Trace::none
+                                                        : StateStoreError::Trace::record);
 }
 
 int openFile(const std::string& path, int flags) {
@@ -80,9 +83,12 @@ BoxBackend::~BoxBackend() { close(); }
 std::shared_ptr<BoxBackend> BoxBackend::open(const std::string& directory, const std::string& name,
                                              std::uint64_t maxFrameLength,
                                              std::map<BoxKey, StoredValue>& values) {
+  try {
+    platform::makePrivateFolders(directory);
+  } catch (const platform::PrivateFileError& e) {
+    throw StateStoreError(e.message());
+  }
   std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) throw StateStoreError("Cannot create " + directory + ": " + ec.message());
   // The lock comes first: while another holder has it, its files are not ours
   // to restore or delete.
   auto lock = BoxLockFile::acquire(directory + "/" + name + ".lock");

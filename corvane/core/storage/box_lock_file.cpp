@@ -59,13 +59,15 @@ std::unique_ptr<BoxLockFile> BoxLockFile::acquire(const std::string& path) {
     struct stat named {};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
         held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+      // The lock is the flock; the content only says which kind of store
+      // holds it. A full disk must not fail the open (start-up would take
+      // that for damage and delete the store): an empty file reads as "not
+      // isolated".
       if (::ftruncate(fd, 0) != 0 ||
-          ::pwrite(fd, kContent, sizeof kContent - 1, 0) != ssize_t(sizeof kContent - 1)) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        fail("Cannot write the lock file", path);
-      }
+          ::pwrite(fd, kContent, sizeof kContent - 1, 0) != ssize_t(sizeof kContent - 1))
+        foundation::Log("StateStore")
+            .warning("Cannot write the lock file " + path + ": " + std::strerror(errno) +
+                     "; the store is locked all the same");
       return std::unique_ptr<BoxLockFile>(new BoxLockFile(path, fd));
     }
     ::close(fd);

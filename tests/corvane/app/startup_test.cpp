@@ -21,6 +21,8 @@
 #include "sdk/transport/recording_http_transport.h"
 #include "tests/corvane/core/storage/state_store_test_support.h"
 #include "tests/fakes/recording_observability_service.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvane {
@@ -80,6 +82,53 @@ TEST_F(StateStoreSetup, AStoreHeldByAnotherInstanceIsLeftUntouched) {
   EXPECT_TRUE(log.contains("in use by another instance"));
   EXPECT_TRUE(running->read("ClipboardCubit"));
   test::closeStore(running);
+}
+
+// No room on the disk is no damage: the store opens with what it holds.
+TEST_F(StateStoreSetup, AFullDiskKeepsTheStore) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  auto onDisk = std::make_shared<platform::FakePaths>(disk.file("data"), temporary.path());
+  auto before = test::openStore(disk.file("data"));
+  runUntilDone(before->write("SettingsCubit", foundation::Json{{"theme", "light"}}));
+  test::closeStore(before);
+  disk.fill();
+
+  auto store = runUntilDone(initializeHydratedStorage(onDisk));
+  EXPECT_EQ(store->read("SettingsCubit"), (foundation::Json{{"theme", "light"}}));
+  EXPECT_FALSE(log.contains("Deleted corrupted hydrated_box.hive file"));
+  test::closeStore(store);
+}
+
+TEST_F(StateStoreSetup, TheDataFolderIsTheUsersOnlyAndAnOlderOneIsTightened) {
+  test_support::UmaskScope umask(022);
+  {
+    SCOPED_TRACE("a new installation");
+    const std::string folder = support.file("share/Tarvolt");
+    auto fresh = std::make_shared<platform::FakePaths>(folder, temporary.path());
+    test::closeStore(runUntilDone(initializeHydratedStorage(fresh)));
+    EXPECT_EQ(test_support::modeOf(support.file("share")), 0700u);
+    EXPECT_EQ(test_support::modeOf(folder), 0700u);
+  }
+  {
+    SCOPED_TRACE("what an older version left open to others");
+    fs::create_directories(fs::path(support.path()) / "app_icons");
+    for (const char* name : {"clipboard_db.sqlite", "clipboard_db.sqlite-wal",
+                             "clipboard_db.sqlite-shm", "hydrated_box.hive", "app_icons/1.cache"})
+      touch(fs::path(support.path()) / name);
+    const std::string outside = temporary.file("outside");
+    touch(outside);
+    ::chmod(outside.c_str(), 0644);
+    fs::create_symlink(outside, fs::path(support.path()) / "link");
+    ::chmod(support.path().c_str(), 0755);
+    test::closeStore(runUntilDone(initializeHydratedStorage(paths)));
+    EXPECT_EQ(test_support::modeOf(support.path()), 0700u);
+    EXPECT_EQ(test_support::modeOf(support.file("app_icons")), 0700u);
+    for (const char* name : {"clipboard_db.sqlite", "clipboard_db.sqlite-wal",
+                             "clipboard_db.sqlite-shm", "hydrated_box.hive", "app_icons/1.cache"})
+      EXPECT_EQ(test_support::modeOf(support.file(name)), 0600u) << name;
+    EXPECT_EQ(test_support::modeOf(outside), 0644u) << "links are not followed";
+  }
 }
 
 TEST_F(StateStoreSetup, OnlyTheTemporaryFolderIsCleanedAtEveryLaunch) {

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "foundation/log/log.h"
 #include "platform/clipboard/clipboard_targets.h"
 
 using namespace platform;
@@ -10,6 +11,17 @@ using foundation::Bytes;
 namespace {
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A 3 x 2 image in the format.
+Bytes encodedImage(const char* format) {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return Bytes(bytes.begin(), bytes.end());
+}
 
 std::vector<std::string> namesOf(const std::vector<ClipboardTarget>& targets) {
   std::vector<std::string> out;
@@ -57,14 +69,8 @@ TEST(ClipboardTargets, DecodingFillsOnlyItsKindOrNothing) {
   decodeTarget({"UTF8_STRING", ClipboardKind::text}, Bytes{}, empty);
   EXPECT_FALSE(empty.text);
 
-  QImage image(3, 2, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  QByteArray bmp;
-  QBuffer buffer(&bmp);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(image.save(&buffer, "BMP"));
   ClipboardSnapshot converted;
-  decodeTarget({"image/bmp", ClipboardKind::image}, Bytes(bmp.begin(), bmp.end()), converted);
+  decodeTarget({"image/bmp", ClipboardKind::image}, encodedImage("BMP"), converted);
   ASSERT_TRUE(converted.image);
   QImage back;
   ASSERT_TRUE(back.loadFromData(converted.image->data(), int(converted.image->size()), "PNG"));
@@ -75,4 +81,59 @@ TEST(ClipboardTargets, DecodingFillsOnlyItsKindOrNothing) {
   ClipboardSnapshot junk;
   decodeTarget({"image/bmp", ClipboardKind::image}, Bytes{1, 2, 3}, junk);
   EXPECT_FALSE(junk.image);
+}
+
+// What decoding changes or skips is said in one line each, never with the content.
+TEST(ClipboardTargets, ReplacedTextAndSkippedImagesAreSaid) {
+  foundation::CapturingLogSink log;
+  ClipboardSnapshot text;
+  decodeTarget({"UTF8_STRING", ClipboardKind::text}, bytesOf("pass\xff\xfeword"), text);
+  EXPECT_EQ(text.text, "pass\xef\xbf\xbd\xef\xbf\xbdword") << "kept, with U+FFFD";
+  ClipboardSnapshot valid;
+  decodeTarget({"UTF8_STRING", ClipboardKind::text}, bytesOf("h\xc3\xa9"), valid);
+  ClipboardSnapshot junk;
+  decodeTarget({"image/bmp", ClipboardKind::image}, Bytes{1, 2, 3}, junk);
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_NE(records[0].message.find("UTF8_STRING, 10 bytes) is not valid UTF-8"), std::string::npos)
+      << records[0].message;
+  EXPECT_NE(records[1].message.find("image/bmp, 3 bytes) cannot be decoded; it is skipped"),
+            std::string::npos)
+      << records[1].message;
+  for (const auto& r : records) EXPECT_EQ(r.message.find("pass"), std::string::npos);
+}
+
+TEST(ClipboardTargets, APngIsCompleteWhenItsChunksRunToTheEndChunk) {
+  const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const auto chunk = [](const char* type, std::uint8_t length) {
+    Bytes c{0,
+            0,
+            0,
+            length,
+            Bytes::value_type(type[0]),
+            Bytes::value_type(type[1]),
+            Bytes::value_type(type[2]),
+            Bytes::value_type(type[3])};
+    c.resize(c.size() + length + 4, 0);  // data and CRC
+    return c;
+  };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const Bytes whole = join({signature, chunk("IHDR", 13), chunk("IDAT", 5), chunk("IEND", 0)});
+  EXPECT_EQ(pngDamage(whole), std::nullopt);
+  EXPECT_EQ(pngDamage(encodedImage("PNG")), std::nullopt);
+  const struct {
+    Bytes bytes;
+    const char* why;
+  } damaged[] = {
+      {Bytes{1, 2, 3}, "it has no PNG signature"},
+      {Bytes(whole.begin(), whole.end() - 5), "it ends inside a chunk"},
+      {join({signature, chunk("IHDR", 13)}), "it ends before its end chunk"},
+      {join({signature, Bytes{0xff, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T', 0, 0, 0, 0}}),
+       "it ends inside a chunk"},
+  };
+  for (const auto& d : damaged) EXPECT_EQ(pngDamage(d.bytes), std::optional<std::string>(d.why));
 }

@@ -7,9 +7,13 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "foundation/async/event_loop.h"
 #include "foundation/json/json.h"
+#include "foundation/log/log.h"
+#include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -145,6 +149,51 @@ TEST(FilePreferences, AFailedWriteReportsFalseAndChangesNothing) {
   auto prefs = FilePreferences::open(dir.file("blocker/preferences.json"));
   EXPECT_FALSE(runUntilDone(prefs->setString("k", "v")));
   EXPECT_EQ(prefs->getString("k"), std::nullopt);
+}
+
+// No room for the new file: the save is cancelled, the file keeps every byte,
+// the entries in memory stay as they were, and a later save works again.
+void expectSavesFailCleanly(const std::string& path, const std::function<void()>& makeRoom) {
+  auto prefs = FilePreferences::open(path);
+  const std::string before = contentOf(path);
+  foundation::CapturingLogSink log;
+  EXPECT_FALSE(runUntilDone(prefs->setString("installation_id", std::string(8000, 'n'))));
+  EXPECT_FALSE(runUntilDone(prefs->remove("session")));
+  EXPECT_EQ(contentOf(path), before) << "the old file, byte for byte";
+  EXPECT_EQ(prefs->getString("session"), "s");
+  EXPECT_EQ(prefs->getString("installation_id"), "id");
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), {}), 1)
+      << "no half-written file is left beside it";
+  const auto lines = log.matching("Cannot save the preferences");
+  EXPECT_EQ(lines.size(), 2u) << "one line per failed save";
+
+  makeRoom();
+  EXPECT_TRUE(runUntilDone(prefs->setString("installation_id", "id2")));
+  EXPECT_EQ(FilePreferences::open(path)->getString("installation_id"), "id2");
+}
+
+void writeEntries(const std::string& path) {
+  auto prefs = FilePreferences::open(path);
+  ASSERT_TRUE(runUntilDone(prefs->setString("installation_id", "id")));
+  ASSERT_TRUE(runUntilDone(prefs->setString("session", "s")));
+}
+
+TEST(FilePreferences, OnAFullDiskTheFileStaysAsItWas) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  const std::string path = disk.file("Tarvolt/preferences.json");
+  writeEntries(path);
+  disk.fill();
+  expectSavesFailCleanly(path, [&] { disk.makeRoom(); });
+}
+
+TEST(FilePreferences, PastTheFileSizeLimitTheFileStaysAsItWas) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("Tarvolt/preferences.json");
+  writeEntries(path);
+  std::optional<test_support::FileSizeLimit> limit;
+  limit.emplace(16);  // below even the smallest file of these entries
+  expectSavesFailCleanly(path, [&] { limit.reset(); });
 }
 
 }  // namespace

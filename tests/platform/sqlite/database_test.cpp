@@ -3,12 +3,16 @@
 #include <QThread>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/async/event_loop.h"
 #include "platform/sqlite/database.h"
 #include "platform/sqlite/sqlite_exception.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/no_room.h"
 #include "tests/support/task_outcome.h"
 #include "tests/support/temp_dir.h"
 
@@ -251,4 +255,76 @@ TEST(SqliteConnection, LogsTheRowsEachWriteChanges) {
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
       "INSERT INTO other (x) SELECT i FROM n;");
   EXPECT_EQ(c.rowsChangedSince("notes", beforeMany), std::nullopt) << "the log has moved on";
+}
+
+TEST(SqliteDatabase, TheFilesAreTheUsersOnlyWhateverTheUmask) {
+  test_support::TempDir dir;
+  test_support::UmaskScope umask(022);
+  {
+    SCOPED_TRACE("a new database: its folders, the file, -wal and -shm");
+    const std::string path = dir.file("a/b/db.sqlite");
+    Database db(notesOptions(path));
+    runUntilDone(addNote(db, "x"));
+    for (const char* folder : {"a", "a/b"})
+      EXPECT_EQ(test_support::modeOf(dir.file(folder)), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"})
+      EXPECT_EQ(test_support::modeOf(path + suffix), 0600u) << suffix;
+  }
+  {
+    SCOPED_TRACE("files an older version left open to others are tightened when opened");
+    const std::string path = dir.file("old.sqlite");
+    {
+      test_support::UmaskScope open(0);
+      Connection old(path);
+      old.execute("PRAGMA journal_mode=WAL;");
+      old.execute("CREATE TABLE t (x INTEGER);");
+      old.execute("INSERT INTO t VALUES (1);");
+      Database db(notesOptions(path));
+      for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0644);
+      EXPECT_EQ(
+          runUntilDone(db.read([](Connection& c) { return *c.queryInt("SELECT x FROM t;"); })), 1);
+      for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(test_support::modeOf(path + suffix), 0600u) << suffix;
+    }
+  }
+}
+
+// A write that finds no room fails alone and says so in one line (no stack
+// trace); what was stored stays, and writes work again once there is room.
+void expectWritesFailCleanly(const std::string& path, const std::function<void()>& makeRoom,
+                             const std::function<void()>& takeRoom) {
+  Database db(notesOptions(path));
+  runUntilDone(addNote(db, "kept"));
+  takeRoom();
+  const std::string large(256 * 1024, 'n');  // needs room the file does not have yet
+  try {
+    runUntilDone(addNote(db, large));
+    ADD_FAILURE() << "the write went through";
+  } catch (const SqliteException& e) {
+    // A write cut short is "full"; one that starts past the limit is an I/O
+    // error that names the system's reason.
+    const std::string text = e.what();
+    EXPECT_TRUE(text.find("database or disk is full") != std::string::npos ||
+                text.find("File too large") != std::string::npos)
+        << text;
+    EXPECT_TRUE(e.stackTrace().empty()) << "no stack trace for a disk without room";
+  }
+  EXPECT_EQ(runUntilDone(db.read(allNotes)), std::vector<std::string>{"kept"});
+  makeRoom();
+  runUntilDone(addNote(db, "after"));
+  EXPECT_EQ(runUntilDone(db.read(allNotes)), (std::vector<std::string>{"kept", "after"}));
+}
+
+TEST(SqliteDatabase, OnAFullDiskAWriteFailsAloneAndWritesResumeWithRoom) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  expectWritesFailCleanly(
+      disk.file("db.sqlite"), [&] { disk.makeRoom(); }, [&] { disk.fill(); });
+}
+
+TEST(SqliteDatabase, PastTheFileSizeLimitAWriteFailsAloneAndWritesResumeWithRoom) {
+  test_support::TempDir dir;
+  std::optional<test_support::FileSizeLimit> limit;
+  expectWritesFailCleanly(
+      dir.file("db.sqlite"), [&] { limit.reset(); }, [&] { limit.emplace(64 * 1024); });
 }

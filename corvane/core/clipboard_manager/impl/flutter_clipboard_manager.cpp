@@ -11,6 +11,11 @@
 namespace corvane {
 
 namespace {
+const foundation::Log& captureLog() {
+  static const foundation::Log log("FlutterClipboardManager");
+  return log;
+}
+
 std::size_t capturedSize(const ClipboardData& data) {
   return (data.content ? data.content->size() : 0) +
          (data.htmlContent ? data.htmlContent->size() : 0) +
@@ -85,20 +90,24 @@ QCoro::Task<void> FlutterClipboardManager::checkOnce() {
     if (!disposed_) channel_->add(*data);
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("FlutterClipboardManager")
-        .error("Error checking clipboard change", e, foundation::stackTraceOf(e));
+    captureLog().error("Error checking clipboard change", e, foundation::stackTraceOf(e));
   }
 }
 
 namespace {
 
 // The steps of the capture rule; each takes its kind when it yields a record.
+// What the rule leaves out, or keeps although it is damaged, is said in one
+// line without the content.
 bool takeFiles(ClipboardData& data, const std::vector<std::string>& files) {
   for (const auto& path : files) {
     if (path.empty()) continue;
     data.type = ClipboardContentType::file;
     data.filePath = path;
     data.content = path;
+    if (files.size() > 1)
+      captureLog().info("The copied file list holds " + std::to_string(files.size()) +
+                        " entries; only its first local file is kept");
     return true;
   }
   return false;
@@ -106,6 +115,10 @@ bool takeFiles(ClipboardData& data, const std::vector<std::string>& files) {
 
 bool takeImage(ClipboardData& data, std::optional<foundation::Bytes> image) {
   if (!image || image->empty()) return false;
+  if (const auto damage = platform::pngDamage(*image))
+    captureLog().warning("The copied image (" + std::to_string(image->size()) +
+                         " bytes) is not a complete PNG: " + *damage +
+                         "; it is kept as it was offered");
   data.type = ClipboardContentType::image;
   data.imageBytes = std::move(*image);
   return true;

@@ -1,17 +1,12 @@
 #include "corvane/core/services/cache_service/disk_cache_folder.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "foundation/errors/exception.h"
+#include "platform/paths/private_files.h"
 
 namespace corvane {
 
@@ -24,34 +19,6 @@ std::string readFile(const std::string& path) {
   std::string content((std::istreambuf_iterator<char>(in)), {});
   if (in.bad()) throw foundation::Exception("Cannot read " + path);
   return content;
-}
-
-// Written beside the entry and renamed over it, so a reader (or the next
-// launch after a crash) sees the old file or the whole new one, never a
-// truncated one.
-void writeFile(const std::string& path, const char* data, std::size_t size) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw foundation::Exception("Cannot write " + path + ": " + std::strerror(errno));
-  bool ok = true;
-  while (ok && size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      data += n;
-      size -= std::size_t(n);
-    }
-  }
-  const int err = ok ? 0 : errno;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const std::string reason = std::strerror(err != 0 ? err : errno);
-    ::unlink(temporary.c_str());
-    throw foundation::Exception("Cannot write " + path + ": " + reason);
-  }
 }
 
 void removeIfPresent(const std::string& path) {
@@ -74,11 +41,7 @@ std::string DiskCacheFolder::dataPath(const std::string& key) const {
   return path_ + "/" + std::to_string(keyHash(key)) + ".cache";
 }
 
-void DiskCacheFolder::ensure() const {
-  std::error_code ec;
-  fs::create_directories(path_, ec);
-  if (ec) throw foundation::Exception("Cannot create " + path_ + ": " + ec.message());
-}
+void DiskCacheFolder::ensure() const { platform::makePrivateFolders(path_); }
 
 std::optional<foundation::Bytes> DiskCacheFolder::readLive(const std::string& key,
                                                            std::int64_t nowMs) const {
@@ -101,13 +64,14 @@ std::optional<foundation::Bytes> DiskCacheFolder::readLive(const std::string& ke
   return foundation::Bytes(content.begin(), content.end());
 }
 
+// Each file is replaced as a whole, so a reader (or the next launch after a
+// crash) sees the old file or the whole new one, never a truncated one.
 void DiskCacheFolder::writeData(const std::string& key, const foundation::Bytes& data) const {
-  writeFile(dataPath(key), reinterpret_cast<const char*>(data.data()), data.size());
+  platform::replaceFile(dataPath(key), {reinterpret_cast<const char*>(data.data()), data.size()});
 }
 
 void DiskCacheFolder::writeExpiry(const std::string& key, std::int64_t expiresAtMs) const {
-  const std::string text = std::to_string(expiresAtMs);
-  writeFile(metaPath(key), text.data(), text.size());
+  platform::replaceFile(metaPath(key), std::to_string(expiresAtMs));
 }
 
 void DiskCacheFolder::remove(const std::string& key) const {

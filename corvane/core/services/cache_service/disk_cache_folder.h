@@ -21,7 +21,7 @@ class DiskCacheFolder {
   std::string dataPath(const std::string& key) const;
   std::string metaPath(const std::string& key) const { return dataPath(key) + ".meta"; }
 
-  // Creates the folder and its parents when missing.
+  // Creates the folder and its parents when missing, user-only (0700).
   void ensure() const;
   // The data of a live entry; nothing when absent, and nothing for an entry
   // whose expiry is before now (its files are deleted). Throws for files that

@@ -11,13 +11,18 @@ QCoro::Task<std::optional<std::string>> PrefsSecureStorageService::read(std::str
 QCoro::Task<void> PrefsSecureStorageService::write(std::string key, std::string value) {
   auto task = preferences_->setString(kKeyPrefix + key, std::move(value));
   const bool stored = co_await std::move(task);
-  if (!stored) throw platform::PreferencesError("The preferences refused to store " + key);
+  // The preferences said why in their own line; where this stood adds nothing.
+  if (!stored)
+    throw platform::PreferencesError("The preferences refused to store " + key,
+                                     platform::PreferencesError::Trace::none);
 }
 
 QCoro::Task<void> PrefsSecureStorageService::remove(std::string key) {
   auto task = preferences_->remove(kKeyPrefix + key);
   const bool removed = co_await std::move(task);
-  if (!removed) throw platform::PreferencesError("The preferences refused to remove " + key);
+  if (!removed)
+    throw platform::PreferencesError("The preferences refused to remove " + key,
+                                     platform::PreferencesError::Trace::none);
 }
 
 QCoro::Task<void> PrefsSecureStorageService::dispose() { co_return; }

@@ -238,6 +238,43 @@ TEST_F(FlutterClipboardManagerTest, ReadsFilesThenImageThenHtmlThenText) {
   }
 }
 
+// What the capture rule leaves out, or keeps damaged, is kept as the rule says and said in
+// one line each, which never holds the content.
+TEST_F(FlutterClipboardManagerTest, WhatCaptureLeavesOutOrKeepsDamagedIsSaidInOneLine) {
+  foundation::CapturingLogSink log;
+  std::vector<std::string> many;
+  for (int i = 0; i < 10000; ++i) many.push_back("/home/u/secret-" + std::to_string(i));
+  access->files = many;
+  auto files = runUntilDone(manager->getClipboardContent());
+  ASSERT_TRUE(files);
+  EXPECT_EQ(files->filePath, "/home/u/secret-0");
+  const auto kept = log.matching("The copied file list holds 10000 entries");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].message.find("secret"), std::string::npos);
+
+  access->clear();
+  access->files = {"/home/u/one"};
+  runUntilDone(manager->getClipboardContent());
+  EXPECT_EQ(log.matching("file list").size(), 1u) << "one file leaves nothing out";
+
+  // A PNG cut off after its header chunk, and bytes that are no PNG at all.
+  const foundation::Bytes cut{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,
+                              0,    0,   13,  'I', 'H',  'D',  'R',  0,    0};
+  const std::pair<foundation::Bytes, const char*> damaged[] = {
+      {cut, "it ends inside a chunk"}, {foundation::Bytes{1, 2, 3}, "it has no PNG signature"}};
+  std::size_t lines = 0;
+  for (const auto& [image, why] : damaged) {
+    access->clear();
+    access->image = image;
+    auto data = runUntilDone(manager->getClipboardContent());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->type, ClipboardContentType::image);
+    EXPECT_EQ(data->imageBytes, image) << "kept as it was offered";
+    ASSERT_EQ(log.matching("is not a complete PNG").size(), ++lines);
+    EXPECT_NE(log.matching("is not a complete PNG").back().message.find(why), std::string::npos);
+  }
+}
+
 TEST_F(FlutterClipboardManagerTest, ASlowOrFailingSourceQueryStillCaptures) {
   start();
   provider->delay = 10s;

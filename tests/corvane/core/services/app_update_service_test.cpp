@@ -37,10 +37,23 @@ TEST(AppUpdateService, ANewerVersionOffersItsDownloadPageInTheBrowser) {
             "Version 1.2.0 is available. You have version 1.0.0.");
   ASSERT_TRUE(check.framework->window()->offersDownload());
   EXPECT_TRUE(check.framework->window()->isVisible());
+  {
+    SCOPED_TRACE("the desktop cannot open the page: the window says so and stays");
+    check.opener->result = false;
+    check.framework->window()->download();
+    foundation::flushEvents();
+    ASSERT_TRUE(check.framework->window());
+    EXPECT_EQ(check.framework->window()->failure(),
+              "Could not open link https://tarvolt.example/download");
+    EXPECT_TRUE(check.framework->window()->isVisible());
+  }
+  check.opener->result = true;
   check.framework->window()->download();
   foundation::flushEvents();
-  ASSERT_EQ(check.opener->opened.size(), 1u);
-  EXPECT_EQ(check.opener->opened[0], QUrl("https://tarvolt.example/download"));
+  ASSERT_EQ(check.opener->opened.size(), 2u);
+  EXPECT_EQ(check.opener->opened[1], QUrl("https://tarvolt.example/download"));
+  EXPECT_TRUE(!check.framework->window() || !check.framework->window()->isVisible())
+      << "opened: the window closes";
   EXPECT_EQ(check.feed.requests().at(0).target, "/feed.json");
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/services/cache_service/json_serializer.h"
@@ -13,6 +15,8 @@
 #include "corvane/core/services/cache_service/uint8_list_to_list_int_serializer.h"
 #include "foundation/async/event_loop.h"
 #include "platform/paths/fake_paths.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvane {
@@ -155,6 +159,52 @@ TEST_F(DiskCache, UndecodableDataGivesNothingAndWriteErrorsReachTheCaller) {
   std::ofstream(iconFolder()) << "a file where the folder should be";
   EXPECT_THROW(runUntilDone(icons->put(Bytes{1}, kKey, 1s)), foundation::Exception);
   EXPECT_EQ(runUntilDone(icons->get(kKey)), std::nullopt);
+}
+
+TEST_F(DiskCache, FoldersAndFilesAreTheUsersOnlyWhateverTheUmask) {
+  test_support::UmaskScope umask(022);
+  runUntilDone(icons->put(Bytes{1}, kKey, 60s));
+  EXPECT_EQ(test_support::modeOf(dir.file("support")), 0700u);
+  EXPECT_EQ(test_support::modeOf(iconFolder()), 0700u);
+  EXPECT_EQ(test_support::modeOf(iconFolder() + "/" + kKeyFile), 0600u);
+  EXPECT_EQ(test_support::modeOf(iconFolder() + "/" + kKeyFile + ".meta"), 0600u);
+}
+
+// A write that finds no room fails to the caller in one line's worth (no
+// stack trace) and leaves the entry as it was; writes work again with room.
+void expectWritesFailCleanly(std::shared_ptr<DiskCacheService<Bytes, Bytes>> cache,
+                             const std::string& folder, const std::function<void()>& takeRoom,
+                             const std::function<void()>& makeRoom, const std::string& reason) {
+  runUntilDone(cache->put(Bytes{1, 2, 3}, kKey, 60s));
+  takeRoom();
+  try {
+    runUntilDone(cache->put(Bytes(64 * 1024, 7), kKey, 60s));
+    ADD_FAILURE() << "the write went through";
+  } catch (const foundation::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    EXPECT_TRUE(e.stackTrace().empty());
+  }
+  EXPECT_EQ(runUntilDone(cache->get(kKey)), (Bytes{1, 2, 3}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2) << "no temporary file left";
+  makeRoom();
+  runUntilDone(cache->put(Bytes{9}, kKey, 60s));
+  EXPECT_EQ(runUntilDone(cache->get(kKey)), Bytes{9});
+}
+
+TEST_F(DiskCache, OnAFullDiskAWriteFailsAndTheEntryStaysAsItWas) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  auto onDisk = std::make_shared<platform::FakePaths>(disk.file("support"), dir.file("tmp"));
+  expectWritesFailCleanly(
+      std::make_shared<IconCache>(raw, raw, "app_icons", onDisk, clock),
+      disk.file("support/app_icons"), [&] { disk.fill(); }, [&] { disk.makeRoom(); },
+      "No space left on device");
+}
+
+TEST_F(DiskCache, PastTheFileSizeLimitAWriteFailsAndTheEntryStaysAsItWas) {
+  std::optional<test_support::FileSizeLimit> limit;
+  expectWritesFailCleanly(
+      icons, iconFolder(), [&] { limit.emplace(4096); }, [&] { limit.reset(); }, "File too large");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "corvane/core/storage/encrypted_supabase_storage.h"
 #include "foundation/async/event_loop.h"
 #include "platform/prefs/in_memory_preferences.h"
@@ -106,6 +107,29 @@ TEST(EncryptedSupabaseStorage, KeepsTheSessionUnderItsOwnKey) {
 
   prefs->setFailure(platform::InMemoryPreferences::Failure::refusing);
   EXPECT_THROW(runUntilDone(storage.persistSession("{}")), platform::PreferencesError);
+}
+
+// A write the preferences refuse (a full disk) is said by them in their own line; the errors
+// of the layers above carry no stack trace, so each refusal stays one line in the log.
+TEST(EncryptedSupabaseStorage, RefusedWritesFailWithoutAStackTrace) {
+  auto prefs = std::make_shared<platform::InMemoryPreferences>();
+  auto encrypted = std::make_shared<EncryptedPreferences>(prefs, kKey);
+  EncryptedSupabaseStorage session(encrypted);
+  PrefsSecureStorageService secure(encrypted);
+  prefs->setFailure(platform::InMemoryPreferences::Failure::refusing);
+  for (auto* write : {+[](EncryptedSupabaseStorage&s, PrefsSecureStorageService&) {
+                        return s.persistSession("{}");
+                      },
+                      +[](EncryptedSupabaseStorage&, PrefsSecureStorageService&p) {
+                        return p.write("analytics_last_launch_timestamp", "now");
+                      }}) {
+    try {
+      runUntilDone(write(session, secure));
+      ADD_FAILURE() << "the refusal was not reported";
+    } catch (const platform::PreferencesError& e) {
+      EXPECT_TRUE(e.stackTrace().empty()) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "corvane/core/storage/state_store.h"
 #include "corvane/core/storage/state_store_worker.h"
 #include "tests/corvane/core/storage/state_store_test_support.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvane {
@@ -158,13 +160,16 @@ TEST(StateStoreFaults, QuittingDuringABurstLeavesTheLastStateInTheFile) {
 
 TEST(StateStoreFaults, FilesAreTheUsersOnly) {
   test_support::TempDir dir;
-  const mode_t mask = ::umask(0);  // the files must not rely on the umask
-  auto store = openStore(dir.path());
-  runUntilDone(store->write("k", 1));
-  EXPECT_EQ(modeOf(boxPath(dir.path())), 0600u);
-  EXPECT_EQ(modeOf(lockPath(dir.path())), 0600u);
-  closeStore(store);
-  ::umask(mask);
+  for (const mode_t mask : {0, 022}) {  // the modes must not rely on the umask
+    test_support::UmaskScope umask(mask);
+    const std::string folder = dir.file("data" + std::to_string(mask));
+    auto store = openStore(folder);
+    runUntilDone(store->write("k", 1));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(boxPath(folder)), 0600u);
+    EXPECT_EQ(modeOf(lockPath(folder)), 0600u);
+    closeStore(store);
+  }
 }
 
 TEST(StateStoreFaults, AFailedAppendIsCutOffAndTheNextOneStartsWhereItDid) {
@@ -180,7 +185,12 @@ TEST(StateStoreFaults, AFailedAppendIsCutOffAndTheNextOneStartsWhereItDid) {
   rlimit tight = old;
   tight.rlim_cur = size + 10;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-  EXPECT_THROW(runUntilDone(store->write("b", std::string(1000, 'x'))), StateStoreError);
+  try {
+    runUntilDone(store->write("b", std::string(1000, 'x')));
+    ADD_FAILURE() << "the write went through";
+  } catch (const StateStoreError& e) {
+    EXPECT_TRUE(e.stackTrace().empty()) << "no room is no fault of the code: no stack trace";
+  }
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
 
@@ -191,6 +201,38 @@ TEST(StateStoreFaults, AFailedAppendIsCutOffAndTheNextOneStartsWhereItDid) {
   auto reopened = openStore(dir.path());
   EXPECT_EQ(reopened->read("a"), Json("kept"));
   EXPECT_EQ(reopened->read("c"), Json("after"));
+  closeStore(reopened);
+}
+
+TEST(StateStoreFaults, OnAFullDiskTheStoreOpensWritesFailAloneAndResumeWithRoom) {
+  test_support::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << disk.whyUnavailable();
+  const std::string dir = disk.file("data");
+  auto store = openStore(dir);
+  runUntilDone(store->write("AuthCubit", Json{{"user", "ada"}}));
+  closeStore(store);
+  disk.fill();
+
+  // Not even the lock file's content fits: the store opens all the same.
+  auto full = openStore(dir);
+  EXPECT_EQ(full->read("AuthCubit"), (Json{{"user", "ada"}}));
+  const Bytes before = readBytes(boxPath(dir));
+  try {
+    runUntilDone(full->write("ClipboardCubit", std::string(64 * 1024, 'c')));
+    ADD_FAILURE() << "the write went through";
+  } catch (const StateStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(e.stackTrace().empty());
+  }
+  EXPECT_EQ(full->read("ClipboardCubit"), std::nullopt);
+  EXPECT_EQ(readBytes(boxPath(dir)), before);
+
+  disk.makeRoom();
+  runUntilDone(full->write("ClipboardCubit", std::string(64 * 1024, 'c')));
+  closeStore(full);
+  auto reopened = openStore(dir);
+  EXPECT_EQ(reopened->read("AuthCubit"), (Json{{"user", "ada"}}));
+  EXPECT_EQ(reopened->read("ClipboardCubit"), Json(std::string(64 * 1024, 'c')));
   closeStore(reopened);
 }
 

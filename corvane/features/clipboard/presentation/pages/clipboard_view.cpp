@@ -13,6 +13,7 @@
 #include "corvane/core/services/window_controller/window_controller.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/link_opening.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
@@ -344,7 +345,11 @@ void ClipboardView::runMenuAction(ClipboardMenuAction action, const ClipboardIte
       foundation::detach(detail->copyToClipboard(item), "Copying an item", "ClipboardContextMenu");
       return;
     case A::openLink:
-      openLink(item.content, deps_.openUrl);
+      // A link of another kind is never opened; one the desktop cannot open is told.
+      if (const auto url = linkToOpen(item.content); url && deps_.openUrl)
+        foundation::detach(openLinkTellingFailure(QPointer<QWidget>(this), deps_.openUrl, url,
+                                                  url->toString(), deps_.clock),
+                           "Opening a link", "ClipboardContextMenu");
       return;
     case A::copyPath:
       if (deps_.writePlainText)

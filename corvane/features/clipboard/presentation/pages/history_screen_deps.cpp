@@ -1,7 +1,6 @@
 #include "corvane/features/clipboard/presentation/pages/history_screen_deps.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 
 #include "corvane/app/routes/app_router.h"
@@ -16,6 +15,7 @@
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
 #include "platform/link_preview/link_metadata_fetcher.h"
+#include "platform/url_launcher/qt_url_opener.h"
 
 namespace corvane {
 
@@ -30,7 +30,9 @@ HistoryScreenDeps HistoryScreenDeps::fromLocator() {
   d.share = locator.get<ShareService>();
   d.links = locator.get<platform::LinkMetadataFetcher>();
   d.highlighter = locator.get<SyntaxHighlighter>();
-  d.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  d.openUrl = [opener = std::make_shared<platform::QtUrlOpener>()](QUrl url) {
+    return opener->openUrl(std::move(url));
+  };
   d.writePlainText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   d.openEditor = [](const ClipboardItem& item) {
     foundation::detach(appRouter().push(ClipboardEditRoute(item)), "Opening the edit screen",

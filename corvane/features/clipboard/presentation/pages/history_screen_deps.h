@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "corvane/core/widgets/link_opening.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
 #include "foundation/async/clock.h"
 
@@ -35,7 +36,7 @@ struct HistoryScreenDeps {
   std::shared_ptr<const SyntaxHighlighter> highlighter;
   std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
   // The desktop's URL opener.
-  std::function<void(const QUrl&)> openUrl;
+  LinkOpener openUrl;
   // A plain-text write through the toolkit's clipboard (captured like any other copy).
   std::function<void(const QString&)> writePlainText;
   // Pushes the edit screen for the item onto the root router.

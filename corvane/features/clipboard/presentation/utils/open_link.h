@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QUrl>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,9 +10,5 @@ namespace corvane {
 // and links written without a scheme as https; nothing for any other scheme (file:,
 // javascript:, custom ones), which is never opened.
 std::optional<QUrl> linkToOpen(const std::string& content);
-
-// Opens the content's link with the opener (the desktop's by default); false when there is
-// nothing that may be opened. The opener's outcome is not reported.
-bool openLink(const std::string& content, const std::function<void(const QUrl&)>& opener = {});
 
 }  // namespace corvane

@@ -12,8 +12,8 @@
 #include "build_settings.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/copyable_content.h"
+#include "corvane/core/widgets/link_opening.h"
 #include "corvane/core/widgets/material_icons.h"
-#include "corvane/core/widgets/snack_bars.h"
 #include "corvane/features/settings/presentation/widgets/settings_icons.h"
 #include "corvane/l10n/localizations_of.h"
 #include "foundation/async/detach.h"
@@ -68,27 +68,14 @@ QCoro::Task<void> load(QPointer<AboutAppDialog> dialog, PackageInfoLoader loader
   if (dialog) done(std::move(info));
 }
 
-QCoro::Task<void> openLink(QPointer<AboutAppDialog> dialog,
-                           std::shared_ptr<platform::UrlOpener> opener, QString address,
-                           std::shared_ptr<foundation::Clock> clock) {
+// Only the web site's own kind of address goes to the desktop's opener.
+std::optional<QUrl> webAddress(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  bool opened = false;
-  bool failed = false;
-  // Only the web site's own kind of address goes to the desktop's opener.
   if (url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
-      !url.host().isEmpty()) {
-    try {
-      auto opening = opener->openUrl(url);
-      opened = co_await std::move(opening);
-    } catch (...) {
-      failed = true;
-    }
-  }
-  if (!dialog || opened) co_return;
-  const QString text = failed ? QStringLiteral("Error opening link")
-                              : localizationsOf(dialog).couldNotOpenLink(address);
-  SnackBars::show(dialog, SnackBar::text(text), clock);
+      !url.host().isEmpty())
+    return url;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -204,7 +191,9 @@ void AboutAppDialog::onLoaded(std::optional<PackageInfo> info) {
 }
 
 void AboutAppDialog::launchUrl(const QString& address) {
-  foundation::detach(openLink(QPointer<AboutAppDialog>(this), opener_, address, clock_),
+  LinkOpener open = [opener = opener_](QUrl url) { return opener->openUrl(std::move(url)); };
+  foundation::detach(openLinkTellingFailure(QPointer<QWidget>(this), std::move(open),
+                                            webAddress(address), address, clock_),
                      "Opening a link", "AboutAppDialog");
 }
 

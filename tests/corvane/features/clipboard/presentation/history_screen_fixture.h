@@ -57,6 +57,7 @@ struct ScreenFixture : HistoryFixture {
   std::shared_ptr<corvane::SyntaxHighlightService> highlighter =
       std::make_shared<corvane::SyntaxHighlightService>();
   std::vector<QUrl> opened;
+  bool openAnswer = true;  // what the desktop's opener says
   std::vector<QString> written;
   std::vector<std::string> edited;
   int historySettingsOpened = 0;
@@ -94,12 +95,17 @@ struct ScreenFixture : HistoryFixture {
     d.links = links;
     d.highlighter = highlighter;
     d.clock = clock;
-    d.openUrl = [this](const QUrl& u) { opened.push_back(u); };
+    d.openUrl = [this](QUrl u) { return record(this, std::move(u)); };
     d.writePlainText = [this](const QString& t) { written.push_back(t); };
     d.openEditor = [this](const corvane::ClipboardItem& i) { edited.push_back(i.id); };
     d.openHistorySettings = [this] { ++historySettingsOpened; };
     d.goBack = [this] { ++wentBack; };
     return d;
+  }
+
+  static QCoro::Task<bool> record(ScreenFixture* self, QUrl url) {
+    self->opened.push_back(std::move(url));
+    co_return self->openAnswer;
   }
 
   // Puts items in the store as live rows and lets every holder see them.

@@ -3,6 +3,7 @@
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -184,7 +185,16 @@ TEST(HistoryScreen, MenuActionsReachTheirHolders) {
 
   s.view->runMenuAction(A::openLink, item("u"), std::nullopt);
   s.view->runMenuAction(A::openLink, item("j"), std::nullopt);
+  f.settle();
   EXPECT_EQ(f.opened, std::vector<QUrl>{QUrl("https://example.org/page")});
+  EXPECT_EQ(SnackBars::current(s.window.get()), nullptr) << "opened: nothing to tell";
+  f.openAnswer = false;  // no browser
+  s.view->runMenuAction(A::openLink, item("u"), std::nullopt);
+  f.settle();
+  ASSERT_NE(SnackBars::current(s.window.get()), nullptr);
+  QString bar;
+  for (QLabel* l : SnackBars::current(s.window.get())->findChildren<QLabel*>()) bar += l->text();
+  EXPECT_EQ(bar, "Could not open link https://example.org/page");
 
   s.view->runMenuAction(A::copyPath, item("f"), std::nullopt);
   s.view->runMenuAction(A::copyPath, item("n"), std::nullopt);
