@@ -25,6 +25,7 @@ namespace {
 const foundation::Log kLog("SingleInstance");
 constexpr int kConnectMs = 1000;
 constexpr unsigned long kRetryPauseMs = 100;
+constexpr qint64 kQuietMs = 1000;
 const QByteArray kTaken = "ok";
 const QByteArray kBusy = "busy";
 const QByteArray kRefused = "refused";
@@ -324,11 +325,17 @@ SingleInstance::Attempt SingleInstance::handOverOnce(const QByteArray& line) con
   socket.flush();
   QElapsedTimer waited;
   waited.start();
+  bool said = false;
   while (!socket.canReadLine()) {
     if (socket.state() != QLocalSocket::ConnectedState) return Attempt::refused;
     const qint64 left = limits_.answerLimit.count() - waited.elapsed();
     if (left <= 0) return Attempt::unanswered;
-    socket.waitForReadyRead(int(left));
+    if (!said && waited.elapsed() >= kQuietMs) {
+      // It may still be starting; whoever watches should know why we wait.
+      kLog.info("Waiting for the running instance to answer");
+      said = true;
+    }
+    socket.waitForReadyRead(int(said ? left : std::min<qint64>(left, kQuietMs)));
   }
   const QByteArray answer = socket.readLine().trimmed();
   socket.disconnectFromServer();
