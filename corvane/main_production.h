@@ -2,8 +2,12 @@
 
 namespace corvane {
 
+// The exit status of a process whose start-up failed.
+constexpr int kStartupFailedExitCode = 1;
+
 // The library's entry: starts the application inside the running event loop
-// and returns without waiting.
+// and returns without waiting. When start-up fails, the event loop ends with
+// kStartupFailedExitCode.
 void main();
 
 }  // namespace corvane

@@ -19,8 +19,9 @@ void DeepLinkPlugin::attach(engine::BinaryMessenger& messenger) {
               result->success();
               listening_ = true;
               while (!pending_.empty()) {
-                deliver(std::move(pending_.front()));
+                auto [link, receipt] = std::move(pending_.front());
                 pending_.pop_front();
+                deliver(std::move(link), receipt);
               }
             } else {
               result->notImplemented();
@@ -28,17 +29,20 @@ void DeepLinkPlugin::attach(engine::BinaryMessenger& messenger) {
           });
 }
 
-void DeepLinkPlugin::handleLink(std::string link) {
+void DeepLinkPlugin::handleLink(std::string link, LinkReceipt receipt) {
   if (listening_) {
-    deliver(std::move(link));
+    deliver(std::move(link), receipt);
     return;
   }
-  if (pending_.size() == kMaxPending) pending_.pop_front();
-  pending_.push_back(std::move(link));
+  if (pending_.size() == kMaxPending) {
+    pending_.front().second.drop();
+    pending_.pop_front();
+  }
+  pending_.emplace_back(std::move(link), std::move(receipt));
 }
 
-void DeepLinkPlugin::deliver(std::string link) {
-  if (!messenger_) return;
+void DeepLinkPlugin::deliver(std::string link, const LinkReceipt& receipt) {
+  if (!messenger_ || !receipt.take()) return;
   engine::MethodChannel channel(kChannel, *messenger_);
   foundation::detach(channel.invokeMethod("onLink", std::move(link)), "Delivering a deep link",
                      "DeepLinkPlugin");

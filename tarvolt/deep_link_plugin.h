@@ -6,6 +6,7 @@
 
 #include "engine/channels/method_channel.h"
 #include "engine/plugins/plugin.h"
+#include "tarvolt/link_receipt.h"
 
 namespace tarvolt {
 
@@ -22,17 +23,19 @@ class DeepLinkPlugin : public engine::Plugin {
   explicit DeepLinkPlugin(std::optional<std::string> initialLink);
 
   void attach(engine::BinaryMessenger& messenger);
-  // A link handed over after launch (by a second launch).
-  void handleLink(std::string link);
+  // A link handed over after launch (by a second launch). The receipt is
+  // taken when the link goes to the library, dropped when it is pushed out
+  // of the waiting list.
+  void handleLink(std::string link, LinkReceipt receipt = {});
 
   const std::optional<std::string>& initialLink() const { return initialLink_; }
   bool isListening() const { return listening_; }
 
  private:
-  void deliver(std::string link);
+  void deliver(std::string link, const LinkReceipt& receipt);
 
   std::optional<std::string> initialLink_;
-  std::deque<std::string> pending_;
+  std::deque<std::pair<std::string, LinkReceipt>> pending_;
   bool listening_ = false;
   engine::BinaryMessenger* messenger_ = nullptr;
 };

@@ -40,6 +40,18 @@ bool hasX11Display() {
   return true;
 }
 
+// The running instance would not take the link: say so, since whoever
+// opened it (a browser's sign-in redirect) would otherwise think it arrived.
+void reportUndelivered(const std::optional<QString>& link) {
+  if (link)
+    std::fprintf(stderr,
+                 "Tarvolt is running but did not take the link %s: the link was not delivered. "
+                 "Open it again in a moment.\n",
+                 tarvolt::SingleInstance::redacted(*link).toLocal8Bit().constData());
+  else
+    std::fputs("Tarvolt is running but does not answer. Try again in a moment.\n", stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +73,15 @@ int main(int argc, char** argv) {
   // meet a locked store, it only hands over its link.
   const std::optional<QString> link = launchLink(QApplication::arguments());
   tarvolt::SingleInstance instance;
-  if (instance.claim(link) == tarvolt::SingleInstance::Role::secondary) return 0;
+  switch (instance.claim(link)) {
+    case tarvolt::SingleInstance::Role::primary:
+      break;
+    case tarvolt::SingleInstance::Role::secondary:
+      return 0;
+    case tarvolt::SingleInstance::Role::undelivered:
+      reportUndelivered(link);
+      return 1;
+  }
   tarvolt::QuitSignals quitSignals([&log](int signal) {
     log.info("Quitting on signal " + std::to_string(signal));
     QCoreApplication::quit();
@@ -73,12 +93,10 @@ int main(int argc, char** argv) {
   engine::Engine& engine = engine::Engine::instance();
   tarvolt::MainFlutterWindow window(
       engine, os, link ? std::optional<std::string>(link->toStdString()) : std::nullopt);
-  QObject::connect(
-      &instance, &tarvolt::SingleInstance::linkReceived, &window,
-      [&window, &log](const QString& received) {
-        log.info("Received the link " + tarvolt::SingleInstance::redacted(received).toStdString());
-        window.deepLinks().handleLink(received.toStdString());
-      });
+  instance.setLinkHandler([&window, &log](const QString& received, tarvolt::LinkReceipt receipt) {
+    log.info("Received the link " + tarvolt::SingleInstance::redacted(received).toStdString());
+    window.deepLinks().handleLink(received.toStdString(), std::move(receipt));
+  });
   engine.runEntrypoint(corvane_main);
   return QApplication::exec();
 }

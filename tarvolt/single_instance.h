@@ -2,14 +2,14 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 
-#include "foundation/async/clock.h"
+#include "tarvolt/link_receipt.h"
 
-class QLocalServer;
-class QLocalSocket;
+class QThread;
 
 namespace tarvolt {
 
@@ -17,30 +17,57 @@ namespace tarvolt {
 // socket in the runtime folder; later launches hand it their link and end.
 // The claim is decided under an exclusive lock on "instance.lock", so of two
 // launches at the same moment exactly one listens.
+//
+// The socket speaks lines: a launch sends its link (or an empty line when it
+// has none) and reads one answer per line: "ok" once the link was taken (an
+// empty line: the instance runs), "busy" when it was not taken now (try
+// again), "refused" for a text that is no link of ours. The socket is served
+// on a thread of its own, so connections never hold up the UI thread; only
+// complete links reach it.
 class SingleInstance : public QObject {
-  Q_OBJECT
  public:
-  enum class Role { primary, secondary };
+  enum class Role {
+    primary,      // listens now: this launch runs the application
+    secondary,    // the running instance took the link: end
+    undelivered,  // an instance runs but did not take the link: end with an error
+  };
 
-  // A peer must have ended its line by then; at most kMaxPeers at once.
-  static constexpr foundation::Duration kPeerLimit = std::chrono::seconds(3);
+  struct Limits {
+    // A peer must have sent its lines by then (one waiting for its answers
+    // stays until they are written).
+    std::chrono::milliseconds peerLimit{3000};
+    // How long a launch waits for the running instance to take its link;
+    // the instance may still be starting.
+    std::chrono::milliseconds answerLimit{15000};
+    // How long a refused launch keeps trying.
+    std::chrono::milliseconds retryLimit{5000};
+  };
+
   static constexpr int kMaxPeers = 8;
+  static constexpr int kMaxLinesPerPeer = 4;
   static constexpr qint64 kMaxLine = 64 * 1024;
   // Logged links are cut to this many characters.
   static constexpr int kMaxLoggedLink = 200;
 
+  // Takes the links handed over to the primary, on this object's thread.
+  using LinkHandler = std::function<void(const QString& link, LinkReceipt receipt)>;
+
   // folder: where the socket lives (by default <runtime folder>/tarvolt).
-  explicit SingleInstance(QString folder = defaultFolder(), QObject* parent = nullptr,
-                          std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+  explicit SingleInstance(QString folder = defaultFolder());
+  SingleInstance(QString folder, Limits limits);
   ~SingleInstance() override;
 
-  // Becomes the primary instance, or forwards the link to the one running.
+  // Becomes the primary instance, or hands the link to the one running.
   Role claim(const std::optional<QString>& link);
+  // Links that arrive while there is no handler are answered "busy".
+  void setLinkHandler(LinkHandler handler) { handler_ = std::move(handler); }
 
   QString socketPath() const;
   // $XDG_RUNTIME_DIR/tarvolt, else <temp>/tarvolt-<uid>/tarvolt.
   static QString defaultFolder();
-  int connectedPeers() const { return int(peers_.size()); }
+  int connectedPeers() const;
+  // The thread that serves the socket; none before the claim made us primary.
+  QThread* serverThread() const { return thread_.get(); }
 
   // Only "tarvolt:" links are taken from the command line or the socket.
   static bool isAcceptedLink(const QString& link);
@@ -48,20 +75,24 @@ class SingleInstance : public QObject {
   // to kMaxLoggedLink characters.
   static QString redacted(const QString& link);
 
- Q_SIGNALS:
-  void linkReceived(const QString& link);
-
  private:
+  class Server;
+  struct ServerRef;
+  enum class Attempt;
+
   bool prepareFolder();
-  bool forward(const std::optional<QString>& link);
   Role decide(const std::optional<QString>& link);
-  void onConnection();
-  void dropPeer(QLocalSocket* socket);
+  Attempt handOver(const QByteArray& line) const;
+  Attempt handOverOnce(const QByteArray& line) const;
+  bool listen();
+  void take(const QString& link, LinkReceipt receipt);
 
   QString folder_;
-  std::shared_ptr<foundation::Clock> clock_;
-  std::unique_ptr<QLocalServer> server_;
-  std::set<QLocalSocket*> peers_;
+  Limits limits_;
+  LinkHandler handler_;
+  std::unique_ptr<QThread> thread_;
+  Server* server_ = nullptr;  // lives on thread_
+  std::shared_ptr<ServerRef> ref_;
 };
 
 }  // namespace tarvolt

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QLocalSocket>
 #include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
+#include "tarvolt/single_instance.h"
 #include "tests/e2e/e2e_support.h"
 
 TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
@@ -141,4 +149,163 @@ TEST(SingleInstanceE2e, WithoutADisplayItSaysSoAndFails) {
     EXPECT_TRUE(err.contains("Tarvolt needs an X11 display")) << err.toStdString();
     EXPECT_FALSE(err.contains("reinstall")) << err.toStdString();
   }
+}
+
+TEST(SingleInstanceE2e, WithThePeerSlotsHeldALaunchDeliversItsLinkOrEndsWithAnError) {
+  QTemporaryDir logs;
+  const QString firstLog = logs.filePath("first.log");
+  QProcess first;
+  first.setProcessEnvironment(logTo(firstLog));
+  first.start(TARVOLT_PATH, QStringList());
+  ASSERT_TRUE(first.waitForStarted(e2e::kWaitMs));
+  ASSERT_TRUE(
+      e2e::waitUntil([&]() { return e2e::readAll(firstLog).contains("Start-up complete"); }));
+  // Idle connections of the same user take every peer slot.
+  const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt/instance.sock";
+  std::vector<std::unique_ptr<QLocalSocket>> holders;
+  for (int i = 0; i < tarvolt::SingleInstance::kMaxPeers; ++i) {
+    holders.push_back(std::make_unique<QLocalSocket>());
+    holders.back()->connectToServer(socket);
+    ASSERT_TRUE(holders.back()->waitForConnected(e2e::kWaitMs));
+  }
+
+  QProcess second;
+  second.setProcessEnvironment(logTo(logs.filePath("second.log")));
+  second.start(TARVOLT_PATH, {"tarvolt://auth-callback?code=held-slots"});
+  ASSERT_TRUE(second.waitForFinished(2 * e2e::kWaitMs));
+  const QString err = QString::fromUtf8(second.readAllStandardError());
+  if (second.exitCode() == 0) {
+    EXPECT_TRUE(e2e::waitUntil([&]() {
+      return e2e::readAll(firstLog).contains("Received the link tarvolt://auth-callback");
+    })) << "it said it delivered the link";
+  } else {
+    EXPECT_TRUE(err.contains("the link was not delivered")) << err.toStdString();
+    EXPECT_FALSE(e2e::readAll(firstLog).contains("Received the link"));
+  }
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(e2e::kWaitMs));
+}
+
+namespace {
+
+// Busy threads beside the launches, as on a loaded machine; two at most, so a
+// small CI machine stays usable.
+class CpuLoad {
+ public:
+  CpuLoad() {
+    const unsigned n = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
+    for (unsigned i = 0; i < n; ++i)
+      threads_.emplace_back([this]() {
+        while (!stop_) {
+        }
+      });
+  }
+  ~CpuLoad() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Without a session bus address the toolkit's first connection to the bus
+// (its accessibility bridge, when the event loop first runs, which is during
+// the state-store step) makes the bus library start one with "dbus-launch",
+// and the UI thread waits for it. This one holds until released, as a slow
+// start on a loaded machine does; each start adds a line to "starts".
+class HeldBusStart {
+ public:
+  HeldBusStart() {
+    QFile script(dir_.filePath("dbus-launch"));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\necho started >> \"$HELD_BUS_DIR/starts\"\n"
+                 "read held < \"$HELD_BUS_DIR/release\"\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    mkfifo(dir_.filePath("release").toLocal8Bit().constData(), 0600);
+  }
+  ~HeldBusStart() { release(); }
+  // The bus library tries its own installed one before the search path.
+  static bool canStandIn() { return !QFileInfo::exists("/usr/bin/dbus-launch"); }
+  void addTo(QProcessEnvironment& env) const {
+    env.insert("PATH", dir_.path() + ":" + env.value("PATH"));
+    env.insert("HELD_BUS_DIR", dir_.path());
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+  }
+  int starts() const { return e2e::readAll(dir_.filePath("starts")).count("started"); }
+  void release() {
+    // Opening the other end and closing it lets every waiting start go.
+    const int fd = open(dir_.filePath("release").toLocal8Bit().constData(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace
+
+// Two launches at the same moment on a loaded machine, while the toolkit holds
+// the UI thread of whichever runs: each ends on SIGTERM all the same, and the
+// next launch starts normally.
+TEST(SingleInstanceE2e, PairedLaunchesUnderLoadEndOnTermWhileTheToolkitHoldsTheUiThread) {
+  if (!HeldBusStart::canStandIn()) GTEST_SKIP() << "dbus-launch is installed: cannot hold it";
+  QTemporaryDir logs;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    HeldBusStart bus;
+    CpuLoad load;
+    QProcess launches[2];
+    QString logOf[2];
+    for (int i = 0; i < 2; ++i) {
+      logOf[i] = logs.filePath(QString("r%1-%2.log").arg(round).arg(i));
+      auto env = logTo(logOf[i]);
+      bus.addTo(env);
+      launches[i].setProcessEnvironment(env);
+    }
+    for (int i = 0; i < 2; ++i) launches[i].start(TARVOLT_PATH, {QString("tarvolt://pair/%1").arg(i)});
+    const auto ended = [&]() {
+      return launches[0].state() == QProcess::NotRunning &&
+             launches[1].state() == QProcess::NotRunning;
+    };
+    // Each that comes to run the application is held in turn and must end on
+    // SIGTERM while still held; the other waits for it meanwhile.
+    for (int held = 1; !ended(); ++held) {
+      ASSERT_LE(held, 2) << "only the two launches run the application";
+      int running = -1;
+      ASSERT_TRUE(e2e::waitUntil(
+          [&]() {
+            for (int i = 0; i < 2; ++i)
+              if (launches[i].state() != QProcess::NotRunning && bus.starts() >= held &&
+                  e2e::readAll(logOf[i]).contains("Application library started"))
+                running = i;
+            return running >= 0 || ended();
+          },
+          4 * e2e::kWaitMs));
+      if (running < 0) break;
+      launches[running].terminate();
+      ASSERT_TRUE(launches[running].waitForFinished(e2e::kWaitMs))
+          << "a held UI thread kept the process alive after SIGTERM";
+      EXPECT_EQ(bus.starts(), held) << "it ended while the bus start was still held";
+    }
+    // One that ended by itself could not hand its link to a held instance.
+    for (int i = 0; i < 2; ++i) {
+      if (launches[i].exitStatus() == QProcess::NormalExit) {
+        EXPECT_NE(launches[i].exitCode(), 0) << e2e::readAll(logOf[i]).toStdString();
+      }
+    }
+    bus.release();
+  }
+  // The next launch is not told that an instance runs.
+  QProcess next;
+  next.setProcessEnvironment(logTo(logs.filePath("next.log")));
+  next.start(TARVOLT_PATH, {"tarvolt://next"});
+  ASSERT_TRUE(e2e::waitUntil(
+      [&]() { return e2e::readAll(logs.filePath("next.log")).contains("Start-up complete"); }));
+  EXPECT_TRUE(e2e::readAll(logs.filePath("next.log")).contains("Launched with the link"));
+  next.terminate();
+  ASSERT_TRUE(next.waitForFinished(e2e::kWaitMs));
+  EXPECT_EQ(next.exitCode(), 0);
 }

@@ -32,7 +32,7 @@ TEST(DeepLinkPlugin, GivesTheLaunchLinkAndLaterLinksInOrderOnceTheLibraryListens
   EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "other").code, "notImplemented");
 }
 
-TEST(DeepLinkPlugin, NoLaunchLinkAnswersNullAndTheWaitingListIsBounded) {
+TEST(DeepLinkPlugin, NoLaunchLinkAnswersNullAndTheWaitingListIsBoundedAndAnswered) {
   engine::InProcessMessenger messenger;
   DeepLinkPlugin plugin(std::nullopt);
   plugin.attach(messenger.hostEnd());
@@ -45,11 +45,29 @@ TEST(DeepLinkPlugin, NoLaunchLinkAnswersNullAndTheWaitingListIsBounded) {
             received.push_back(c.arguments.asString());
             r->success();
           });
-  for (std::size_t i = 0; i < DeepLinkPlugin::kMaxPending + 3; ++i)
-    plugin.handleLink("tarvolt://" + std::to_string(i));
+  // Each launch that handed one over learns whether it was taken, and only when.
+  std::vector<std::string> answers;
+  for (std::size_t i = 0; i < DeepLinkPlugin::kMaxPending + 3; ++i) {
+    const std::string link = "tarvolt://" + std::to_string(i);
+    plugin.handleLink(link, LinkReceipt(
+                                [&answers, link]() {
+                                  answers.push_back("taken " + link);
+                                  return true;
+                                },
+                                [&answers, link]() { answers.push_back("dropped " + link); }));
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"dropped tarvolt://0", "dropped tarvolt://1",
+                                               "dropped tarvolt://2"}));
   call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "listen");
   ASSERT_TRUE(
       foundation::runUntil([&]() { return received.size() == DeepLinkPlugin::kMaxPending; }));
   EXPECT_EQ(received.front(), "tarvolt://3") << "the oldest are dropped";
   EXPECT_EQ(received.back(), "tarvolt://" + std::to_string(DeepLinkPlugin::kMaxPending + 2));
+  ASSERT_EQ(answers.size(), DeepLinkPlugin::kMaxPending + 3);
+  EXPECT_EQ(answers.back(), "taken " + received.back());
+
+  // A launch that gave up waiting keeps its link from the library.
+  plugin.handleLink("tarvolt://given-up", LinkReceipt([]() { return false; }, []() {}));
+  foundation::flushEvents();
+  EXPECT_EQ(received.size(), DeepLinkPlugin::kMaxPending);
 }

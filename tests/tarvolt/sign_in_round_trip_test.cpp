@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "corvane/core/storage/encrypted_preferences.h"
 #include "corvane/core/storage/encrypted_supabase_storage.h"
@@ -28,8 +30,9 @@ TEST(SignInRoundTrip, TheCallbackOfASecondLaunchSignsTheUserIn) {
   engine::InProcessMessenger messenger;
   tarvolt::DeepLinkPlugin plugin(std::nullopt);
   plugin.attach(messenger.hostEnd());
-  QObject::connect(&primary, &tarvolt::SingleInstance::linkReceived,
-                   [&](const QString& link) { plugin.handleLink(link.toStdString()); });
+  primary.setLinkHandler([&](const QString& link, tarvolt::LinkReceipt receipt) {
+    plugin.handleLink(link.toStdString(), std::move(receipt));
+  });
   platform::ChannelDeepLinkClient links(messenger.libraryEnd());
   ASSERT_TRUE(FakeBackend::waitFor([&]() { return plugin.isListening(); }));
 
@@ -55,10 +58,15 @@ TEST(SignInRoundTrip, TheCallbackOfASecondLaunchSignsTheUserIn) {
   backend.server.expectSignIn("round-trip-code", backend.lastChallenge(),
                               {"user-ada", "ada@example.com", Json{{"name", "ada"}}});
 
-  tarvolt::SingleInstance second(folder);
-  ASSERT_EQ(second.claim(QString("tarvolt://auth-callback?code=round-trip-code")),
-            tarvolt::SingleInstance::Role::secondary);
+  // The second launch waits for the running one to take its link, as its own process would.
+  auto second = std::async(std::launch::async, [&folder]() {
+    tarvolt::SingleInstance launch(folder);
+    return launch.claim(QString("tarvolt://auth-callback?code=round-trip-code"));
+  });
   const User user = foundation::runUntilDone(std::move(signIn));
+  ASSERT_TRUE(FakeBackend::waitFor(
+      [&]() { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(second.get(), tarvolt::SingleInstance::Role::secondary);
   EXPECT_EQ(user.id, "user-ada");
   EXPECT_EQ(user.displayName, "ada");
 

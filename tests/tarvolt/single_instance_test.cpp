@@ -3,36 +3,145 @@
 #include <unistd.h>
 #include <QFile>
 #include <QLocalSocket>
+#include <QThread>
 #include <algorithm>
-
-#include "foundation/async/clock.h"
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include "foundation/async/event_loop.h"
 #include "tarvolt/single_instance.h"
 #include "tests/support/temp_dir.h"
 
+using tarvolt::LinkReceipt;
 using tarvolt::SingleInstance;
+using Role = SingleInstance::Role;
+using namespace std::chrono_literals;
 
-TEST(SingleInstance, TheSecondClaimHandsItsLinkToTheFirst) {
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// A later launch, on a thread of its own as if in its own process: its claim
+// blocks until the running instance answers, which takes this thread's loop.
+std::future<Role> launch(const QString& folder, std::optional<QString> link,
+                         SingleInstance::Limits limits = {}) {
+  return std::async(std::launch::async, [folder, link, limits]() {
+    SingleInstance later(folder, limits);
+    return later.claim(link);
+  });
+}
+
+bool decided(std::future<Role>& launch) { return launch.wait_for(0s) == std::future_status::ready; }
+
+Role outcome(std::future<Role>& launch) {
+  EXPECT_TRUE(foundation::runUntil([&]() { return decided(launch); }, kWaitMs));
+  return launch.get();
+}
+
+// The primary's side: records the links; takes each at once unless told to hold.
+struct Taker {
+  std::vector<QString> links;
+  std::vector<LinkReceipt> held;
+  bool hold = false;
+  void attach(SingleInstance& instance) {
+    instance.setLinkHandler([this](const QString& link, LinkReceipt receipt) {
+      links.push_back(link);
+      if (hold)
+        held.push_back(std::move(receipt));
+      else
+        receipt.take();
+    });
+  }
+};
+
+// A raw connection to the socket, as any program of the user could make.
+struct Peer {
+  QLocalSocket socket;
+  explicit Peer(const QString& path) { socket.connectToServer(path); }
+  bool connected() { return socket.waitForConnected(2000); }
+  void send(const QByteArray& bytes) {
+    socket.write(bytes);
+    socket.flush();
+  }
+  bool closed() const { return socket.state() == QLocalSocket::UnconnectedState; }
+  bool waitUntilClosed() {
+    return foundation::runUntil(
+        [&]() {
+          socket.waitForReadyRead(10);
+          return closed();
+        },
+        kWaitMs);
+  }
+  // The answers read so far, one per line.
+  QList<QByteArray> answers() {
+    received += socket.readAll();
+    QList<QByteArray> lines = received.split('\n');
+    lines.removeLast();
+    return lines;
+  }
+  QByteArray received;
+};
+
+// A running instance in a folder of its own that takes every link at once.
+class RunningInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(first.claim(std::nullopt), Role::primary);
+    taker.attach(first);
+  }
+  test_support::TempDir dir;
+  SingleInstance first{QString::fromStdString(dir.file("tarvolt"))};
+  Taker taker;
+};
+
+}  // namespace
+
+TEST(SingleInstance, TheSecondClaimHandsItsLinkToTheFirstAndEndsOnlyOnceItWasTaken) {
   test_support::TempDir dir;
   const QString folder = QString::fromStdString(dir.file("runtime/tarvolt"));
   SingleInstance first(folder);
-  ASSERT_EQ(first.claim(QString("tarvolt://launch")), SingleInstance::Role::primary);
+  ASSERT_EQ(first.claim(QString("tarvolt://launch")), Role::primary);
   struct stat st {};
   ASSERT_EQ(stat(folder.toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  std::vector<QString> links;
-  QObject::connect(&first, &SingleInstance::linkReceived,
-                   [&](const QString& link) { links.push_back(link); });
+  EXPECT_NE(first.serverThread(), QThread::currentThread()) << "the socket is served elsewhere";
+  Taker taker;
+  taker.hold = true;
+  taker.attach(first);
 
-  SingleInstance second(folder);
-  EXPECT_EQ(second.claim(QString("tarvolt://auth-callback?code=abc")),
-            SingleInstance::Role::secondary);
-  SingleInstance third(folder);
-  EXPECT_EQ(third.claim(std::nullopt), SingleInstance::Role::secondary);
-  ASSERT_TRUE(foundation::runUntil([&]() { return !links.empty(); }));
+  auto second = launch(folder, QString("tarvolt://auth-callback?code=abc"));
+  ASSERT_TRUE(foundation::runUntil([&]() { return !taker.held.empty(); }, kWaitMs));
   foundation::flushEvents();
-  EXPECT_EQ(links, std::vector<QString>{"tarvolt://auth-callback?code=abc"});
+  EXPECT_FALSE(decided(second)) << "no success before the link was taken";
+  // Not taken now: the launch tries again, and the second time it goes.
+  taker.held.front().drop();
+  ASSERT_TRUE(foundation::runUntil([&]() { return taker.held.size() == 2; }, kWaitMs));
+  EXPECT_FALSE(decided(second));
+  EXPECT_TRUE(taker.held.back().take());
+  EXPECT_EQ(outcome(second), Role::secondary);
+
+  taker.hold = false;
+  auto third = launch(folder, std::nullopt);
+  EXPECT_EQ(outcome(third), Role::secondary) << "a launch without a link only asks";
+  EXPECT_EQ(taker.links, (std::vector<QString>(2, "tarvolt://auth-callback?code=abc")));
+}
+
+TEST(SingleInstance, ALaunchThatGaveUpWaitingHasItsLinkWithheldAndSaysSo) {
+  test_support::TempDir dir;
+  const QString folder = QString::fromStdString(dir.file("tarvolt"));
+  SingleInstance first(folder);
+  ASSERT_EQ(first.claim(std::nullopt), Role::primary);
+  Taker taker;
+  taker.hold = true;
+  taker.attach(first);
+  SingleInstance::Limits impatient;
+  impatient.answerLimit = 200ms;
+  auto second = launch(folder, QString("tarvolt://late"), impatient);
+  EXPECT_EQ(outcome(second), Role::undelivered);
+  ASSERT_EQ(taker.held.size(), 1u);
+  ASSERT_TRUE(foundation::runUntil([&]() { return first.connectedPeers() == 0; }, kWaitMs));
+  EXPECT_FALSE(taker.held.front().take()) << "the launch reported it lost: it must not go";
 }
 
 TEST(SingleInstance, ALeftoverSocketFileDoesNotBlockTheFirstLaunch) {
@@ -40,7 +149,7 @@ TEST(SingleInstance, ALeftoverSocketFileDoesNotBlockTheFirstLaunch) {
   const QString folder = QString::fromStdString(dir.file("tarvolt"));
   {
     SingleInstance crashed(folder);
-    ASSERT_EQ(crashed.claim(std::nullopt), SingleInstance::Role::primary);
+    ASSERT_EQ(crashed.claim(std::nullopt), Role::primary);
   }
   QFile stale(folder + "/instance.sock");
   if (!stale.exists()) {
@@ -48,24 +157,19 @@ TEST(SingleInstance, ALeftoverSocketFileDoesNotBlockTheFirstLaunch) {
     stale.close();
   }
   SingleInstance next(folder);
-  EXPECT_EQ(next.claim(std::nullopt), SingleInstance::Role::primary);
+  EXPECT_EQ(next.claim(std::nullopt), Role::primary);
 }
 
-TEST(SingleInstance, ForwardedTextsThatAreNoLinksAreIgnored) {
-  test_support::TempDir dir;
-  const QString folder = QString::fromStdString(dir.file("tarvolt"));
-  SingleInstance first(folder);
-  ASSERT_EQ(first.claim(std::nullopt), SingleInstance::Role::primary);
-  std::vector<QString> links;
-  QObject::connect(&first, &SingleInstance::linkReceived,
-                   [&](const QString& link) { links.push_back(link); });
-  QLocalSocket peer;
-  peer.connectToServer(first.socketPath());
-  ASSERT_TRUE(peer.waitForConnected(2000));
-  peer.write("file:///etc/passwd\nhttps://example.com\ntarvolt://ok\n");
-  peer.flush();
-  ASSERT_TRUE(foundation::runUntil([&]() { return !links.empty(); }));
-  EXPECT_EQ(links, std::vector<QString>{"tarvolt://ok"});
+TEST_F(RunningInstance, ForwardedTextsThatAreNoLinksAreIgnored) {
+  Peer peer(first.socketPath());
+  ASSERT_TRUE(peer.connected());
+  peer.send("file:///etc/passwd\nhttps://example.com\ntarvolt://ok\n");
+  ASSERT_TRUE(foundation::runUntil([&]() {
+    peer.socket.waitForReadyRead(10);
+    return peer.answers().size() == 3;
+  }));
+  EXPECT_EQ(peer.answers(), (QList<QByteArray>{"refused", "refused", "ok"}));
+  EXPECT_EQ(taker.links, std::vector<QString>{"tarvolt://ok"});
 }
 
 TEST(SingleInstance, LinksAreAcceptedByTheirSchemeAndLoggedWithoutSecrets) {
@@ -84,76 +188,135 @@ TEST(SingleInstance, SomeoneElsesFolderIsNotUsed) {
   // A link planted where the folder should be.
   ASSERT_EQ(symlink(dir.path().c_str(), folder.toLocal8Bit().constData()), 0);
   SingleInstance instance(folder);
-  EXPECT_EQ(instance.claim(std::nullopt), SingleInstance::Role::primary);
+  EXPECT_EQ(instance.claim(std::nullopt), Role::primary);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("instance.sock"))))
       << "no socket through the planted link";
 }
 
-namespace {
-
-struct Peer {
-  QLocalSocket socket;
-  explicit Peer(const QString& path) { socket.connectToServer(path); }
-  bool connected() { return socket.waitForConnected(2000); }
-};
-
-}  // namespace
-
 TEST(SingleInstance, IdlePeersAreDroppedAndTheirNumberIsCapped) {
   test_support::TempDir dir;
-  auto clock = std::make_shared<foundation::FakeClock>();
-  SingleInstance first(QString::fromStdString(dir.file("tarvolt")), nullptr, clock);
-  ASSERT_EQ(first.claim(std::nullopt), SingleInstance::Role::primary);
+  SingleInstance first(QString::fromStdString(dir.file("tarvolt")));
+  ASSERT_EQ(first.claim(std::nullopt), Role::primary);
   std::vector<std::unique_ptr<Peer>> peers;
   for (int i = 0; i < SingleInstance::kMaxPeers + 3; ++i) {
     peers.push_back(std::make_unique<Peer>(first.socketPath()));
     ASSERT_TRUE(peers.back()->connected());
   }
-  ASSERT_TRUE(foundation::runUntil([&]() {
-    return first.connectedPeers() == SingleInstance::kMaxPeers &&
-           std::count_if(peers.begin(), peers.end(), [](const auto& p) {
-             return p->socket.state() == QLocalSocket::UnconnectedState;
-           }) == 3;
-  })) << "connected: "
-      << first.connectedPeers();
+  // The ones beyond the cap are told to come back later.
+  ASSERT_TRUE(foundation::runUntil(
+      [&]() {
+        for (auto& peer : peers) peer->socket.waitForReadyRead(1);
+        return std::count_if(peers.begin(), peers.end(),
+                             [](const auto& p) { return p->closed(); }) == 3;
+      },
+      kWaitMs));
+  for (auto& peer : peers)
+    EXPECT_EQ(peer->answers(), peer->closed() ? QList<QByteArray>{"busy"} : QList<QByteArray>{});
+  EXPECT_EQ(first.connectedPeers(), SingleInstance::kMaxPeers);
 
-  // A half-written line is not enough to stay.
-  peers.front()->socket.write("tarvolt://never-ended");
-  peers.front()->socket.flush();
-  clock->advance(SingleInstance::kPeerLimit);
-  EXPECT_TRUE(foundation::runUntil([&]() { return first.connectedPeers() == 0; }));
-
-  std::vector<QString> links;
-  QObject::connect(&first, &SingleInstance::linkReceived,
-                   [&](const QString& link) { links.push_back(link); });
-  SingleInstance later(QString::fromStdString(dir.file("tarvolt")));
-  EXPECT_EQ(later.claim(QString("tarvolt://after")), SingleInstance::Role::secondary);
-  EXPECT_TRUE(foundation::runUntil([&]() { return !links.empty(); }));
-  EXPECT_EQ(links, std::vector<QString>{"tarvolt://after"});
+  // Idle ones go after the limit; a half-written line is not enough to stay.
+  SingleInstance::Limits quick;
+  quick.peerLimit = 200ms;
+  SingleInstance other(QString::fromStdString(dir.file("other")), quick);
+  ASSERT_EQ(other.claim(std::nullopt), Role::primary);
+  Peer idle(other.socketPath());
+  Peer halfway(other.socketPath());
+  ASSERT_TRUE(idle.connected() && halfway.connected());
+  halfway.send("tarvolt://never-ended");
+  EXPECT_TRUE(idle.waitUntilClosed() && halfway.waitUntilClosed());
+  EXPECT_TRUE(foundation::runUntil([&]() { return other.connectedPeers() == 0; }));
 }
 
-TEST(SingleInstance, ALineLongerThan64KiBEndsThePeer) {
-  test_support::TempDir dir;
-  SingleInstance first(QString::fromStdString(dir.file("tarvolt")));
-  ASSERT_EQ(first.claim(std::nullopt), SingleInstance::Role::primary);
-  std::vector<QString> links;
-  QObject::connect(&first, &SingleInstance::linkReceived,
-                   [&](const QString& link) { links.push_back(link); });
+TEST(SingleInstance, WithThePeerSlotsHeldALaunchDeliversOrSaysItDidNot) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds peerLimit;    // how long the running one lets idle peers stay
+    std::chrono::milliseconds retryLimit;   // how long the launch keeps trying
+    Role expected;
+  };
+  for (const Case& c : {Case{"held shorter than the launch tries", 300ms, 20s, Role::secondary},
+                        Case{"held longer than the launch tries", 60s, 300ms, Role::undelivered}}) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    const QString folder = QString::fromStdString(dir.file("tarvolt"));
+    SingleInstance::Limits running;
+    running.peerLimit = c.peerLimit;
+    SingleInstance first(folder, running);
+    ASSERT_EQ(first.claim(std::nullopt), Role::primary);
+    Taker taker;
+    taker.attach(first);
+    std::vector<std::unique_ptr<Peer>> holders;
+    for (int i = 0; i < SingleInstance::kMaxPeers; ++i) {
+      holders.push_back(std::make_unique<Peer>(first.socketPath()));
+      ASSERT_TRUE(holders.back()->connected());
+    }
+    ASSERT_TRUE(foundation::runUntil(
+        [&]() { return first.connectedPeers() == SingleInstance::kMaxPeers; }, kWaitMs));
+    SingleInstance::Limits launching;
+    launching.retryLimit = c.retryLimit;
+    auto second = launch(folder, QString("tarvolt://auth-callback?code=held"), launching);
+    const Role role = outcome(second);
+    EXPECT_EQ(role, c.expected);
+    foundation::flushEvents();
+    // Success exactly when the link arrived.
+    EXPECT_EQ(taker.links.size(), role == Role::secondary ? 1u : 0u);
+  }
+}
+
+TEST_F(RunningInstance, OneConnectionHandsOverABoundedNumberOfLinks) {
+  Peer peer(first.socketPath());
+  ASSERT_TRUE(peer.connected());
+  QByteArray lines;
+  for (int i = 0; i < SingleInstance::kMaxLinesPerPeer + 5; ++i)
+    lines += "tarvolt://open/" + QByteArray::number(i) + "\n";
+  peer.send(lines);
+  ASSERT_TRUE(peer.waitUntilClosed());
+  EXPECT_EQ(peer.answers(),
+            QVector<QByteArray>(SingleInstance::kMaxLinesPerPeer, "ok").toList());
+  EXPECT_EQ(taker.links.size(), std::size_t(SingleInstance::kMaxLinesPerPeer));
+}
+
+TEST_F(RunningInstance, AConnectionStormIsServedWhileTheUiThreadIsBusy) {
+  // Connections that go at once and ones that ask whether we run, from
+  // another thread while this one (the UI thread) does not get back to its
+  // event loop: every question is still answered.
+  constexpr int kRounds = 300;
+  auto storm = std::async(std::launch::async, [path = first.socketPath()]() {
+    int answered = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      QLocalSocket dropped;
+      dropped.connectToServer(path);
+      dropped.abort();
+      QLocalSocket asking;
+      asking.connectToServer(path);
+      if (!asking.waitForConnected(kWaitMs)) continue;
+      asking.write("\n");
+      asking.flush();
+      while (!asking.canReadLine() && asking.waitForReadyRead(kWaitMs)) {
+      }
+      const QByteArray answer = asking.readLine().trimmed();
+      if (answer != "ok" && answer != "busy") break;
+      ++answered;
+    }
+    return answered;
+  });
+  ASSERT_EQ(storm.wait_for(std::chrono::milliseconds(4 * kWaitMs)), std::future_status::ready);
+  EXPECT_EQ(storm.get(), kRounds);
+}
+
+TEST_F(RunningInstance, ALineLongerThan64KiBEndsThePeer) {
   Peer flood(first.socketPath());
   ASSERT_TRUE(flood.connected());
-  flood.socket.write("tarvolt://" + QByteArray(SingleInstance::kMaxLine + 10, 'a'));
-  flood.socket.flush();
-  EXPECT_TRUE(foundation::runUntil(
-      [&]() { return flood.socket.state() == QLocalSocket::UnconnectedState; }));
+  flood.send("tarvolt://" + QByteArray(SingleInstance::kMaxLine + 10, 'a'));
+  EXPECT_TRUE(flood.waitUntilClosed());
   Peer fits(first.socketPath());
   ASSERT_TRUE(fits.connected());
   const QByteArray link = "tarvolt://open/" + QByteArray(SingleInstance::kMaxLine - 100, 'b');
-  fits.socket.write(link + "\n");
-  fits.socket.flush();
-  EXPECT_TRUE(foundation::runUntil([&]() { return !links.empty(); }));
-  ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].size(), link.size()) << "a line within the limit is taken whole";
-  EXPECT_EQ(SingleInstance::redacted(links[0]).size(), SingleInstance::kMaxLoggedLink + 3)
+  fits.send(link + "\n");
+  EXPECT_TRUE(foundation::runUntil([&]() { return !taker.links.empty(); }));
+  ASSERT_EQ(taker.links.size(), 1u);
+  EXPECT_EQ(taker.links[0].size(), link.size()) << "a line within the limit is taken whole";
+  EXPECT_EQ(SingleInstance::redacted(taker.links[0]).size(), SingleInstance::kMaxLoggedLink + 3)
       << "but logged cut";
 }
 
@@ -167,7 +330,7 @@ TEST(SingleInstance, TheFallbackFolderIsMadeOursAndAForeignOneRefused) {
   ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
   {
     SingleInstance instance(QString::fromStdString(parent + "/tarvolt"));
-    ASSERT_EQ(instance.claim(std::nullopt), SingleInstance::Role::primary);
+    ASSERT_EQ(instance.claim(std::nullopt), Role::primary);
     struct stat st {};
     ASSERT_EQ(stat(parent.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "no one else may look in";
@@ -178,7 +341,7 @@ TEST(SingleInstance, TheFallbackFolderIsMadeOursAndAForeignOneRefused) {
   ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
   if (chown(foreign.c_str(), getuid() + 4242, getgid()) == 0) {
     SingleInstance instance(QString::fromStdString(foreign + "/tarvolt"));
-    EXPECT_EQ(instance.claim(std::nullopt), SingleInstance::Role::primary);
+    EXPECT_EQ(instance.claim(std::nullopt), Role::primary);
     EXPECT_FALSE(QFile::exists(instance.socketPath())) << "no socket in a foreign folder";
   }
   const std::string open = dir.file("tarvolt-open");
@@ -187,7 +350,7 @@ TEST(SingleInstance, TheFallbackFolderIsMadeOursAndAForeignOneRefused) {
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(open));
   {
     SingleInstance instance(QString::fromStdString(open + "/tarvolt"));
-    EXPECT_EQ(instance.claim(std::nullopt), SingleInstance::Role::primary);
+    EXPECT_EQ(instance.claim(std::nullopt), Role::primary);
     EXPECT_FALSE(QFile::exists(instance.socketPath())) << "a runtime folder others may write to";
   }
   if (saved.isNull())

@@ -1,6 +1,7 @@
 #include "corvane/app/startup/startup.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "build_settings.h"
 #include "corvane/app/startup/app_bloc_observer.h"
@@ -15,6 +16,7 @@
 #include "corvane/core/services/hotkey_manager/hotkey_manager_service.h"
 #include "corvane/core/services/window_controller/window_controller.h"
 #include "corvane/core/storage/encrypted_preferences.h"
+#include "corvane/core/storage/state_store_errors.h"
 #include "engine/engine.h"
 #include "engine/errors/framework_errors.h"
 #include "foundation/async/detach.h"
@@ -53,6 +55,8 @@ void fillDefaults(StartupEnvironment& env) {
       sdk::AnalyticsClient::instance();
       co_return;
     };
+  if (!env.tellUser)
+    env.tellUser = [](const std::string& text) { std::fputs(text.c_str(), stderr); };
   if (!env.initializeBackend)
     env.initializeBackend =
         [](std::shared_ptr<EncryptedPreferences> preferences) -> QCoro::Task<void> {
@@ -72,7 +76,41 @@ void enterStep(const std::string& step) {
   }
 }
 
-[[noreturn]] void failStep(const std::string& step) {
+std::string dataFolderOf(platform::Paths& paths) {
+  try {
+    return paths.applicationSupportFolder();
+  } catch (...) {
+    return "its data folder";
+  }
+}
+
+// What the user reads when start-up fails: the step, the error and what to do.
+std::string failureText(const std::string& step, const std::exception_ptr& error,
+                        platform::Paths& paths) {
+  std::string advice;
+  try {
+    std::rethrow_exception(error);
+  } catch (const StateStoreLocked&) {
+    advice = "Another Tarvolt process is using its data in " + dataFolderOf(paths) +
+             ". Quit it, or wait until it has ended, then start Tarvolt again.";
+  } catch (...) {
+    if (step == "encrypted preferences")
+      advice =
+          "Its preferences could not be read. Make sure the file named above is yours and "
+          "readable, or move it aside to start with default preferences, then start Tarvolt "
+          "again.";
+    else if (step == "state store")
+      advice = "Its data in " + dataFolderOf(paths) +
+               " could not be opened. Make sure the folder and its files are yours and can be "
+               "written (a full or read-only disk cannot be used), then start Tarvolt again.";
+    else
+      advice = "Start Tarvolt again; if this keeps happening, report it with the log above.";
+  }
+  return "Tarvolt could not start: the start-up step \"" + step +
+         "\" failed: " + foundation::errorText(error) + "\n" + advice + "\n";
+}
+
+[[noreturn]] void failStep(const std::string& step, const StartupEnvironment& env) {
   const std::exception_ptr error = std::current_exception();
   log().error("Start-up step \"" + step + "\" failed: " + foundation::errorText(error), error);
   if (auto client = sdk::CrashReporter::current()) {
@@ -80,6 +118,7 @@ void enterStep(const std::string& step) {
       scope.setContext("startup", foundation::Json{{"step", step}, {"failed", true}});
     });
   }
+  env.tellUser(failureText(step, error, *env.paths));
   std::rethrow_exception(error);
 }
 
@@ -112,6 +151,14 @@ QCoro::Task<void> initializeSdks(StartupEnvironment& env,
     co_return;
   }
   std::rethrow_exception(first);
+}
+
+// The runner under the crash reporter, noting whether the steps completed.
+QCoro::Task<void> runNoting(RootViewBuilder builder, StartupEnvironment env,
+                            std::shared_ptr<bool> completed) {
+  auto running = runStartup(std::move(builder), std::move(env));
+  co_await std::move(running);
+  *completed = true;
 }
 
 }  // namespace
@@ -170,11 +217,11 @@ QCoro::Task<void> runStartup(RootViewBuilder builder, StartupEnvironment env) {
     engine::Engine::instance().runApp(builder());
     log().info("Start-up complete");
   } catch (...) {
-    failStep(step);
+    failStep(step, env);
   }
 }
 
-QCoro::Task<void> bootstrap(RootViewBuilder builder, StartupEnvironment env) {
+QCoro::Task<bool> bootstrap(RootViewBuilder builder, StartupEnvironment env) {
   // Step one: crash reporting first, so everything after runs under it.
   fillDefaults(env);
   std::optional<PackageInfo> package;
@@ -192,13 +239,15 @@ QCoro::Task<void> bootstrap(RootViewBuilder builder, StartupEnvironment env) {
       crashReportRelease(package ? std::optional(package->version) : std::nullopt,
                          package ? std::optional(package->buildNumber) : std::nullopt);
   auto transport = env.crashReportTransport;
+  auto completed = std::make_shared<bool>(false);
   auto running = sdk::CrashReporter::init(
       crashReportOptions(release),
-      [builder = std::move(builder), env = std::move(env)]() mutable {
-        return runStartup(std::move(builder), std::move(env));
+      [builder = std::move(builder), env = std::move(env), completed]() mutable {
+        return runNoting(std::move(builder), std::move(env), completed);
       },
       std::move(transport));
   co_await std::move(running);
+  co_return *completed;
 }
 
 }  // namespace corvane

@@ -30,6 +30,8 @@ struct StartupEnvironment {
   std::function<QCoro::Task<void>()> initializeAnalytics;
   std::function<QCoro::Task<void>(std::shared_ptr<EncryptedPreferences>)> initializeBackend;
   std::shared_ptr<sdk::HttpTransport> crashReportTransport;
+  // Where the user reads why start-up failed (standard error).
+  std::function<void(const std::string& text)> tellUser;
 };
 
 using RootViewBuilder = std::function<QWidget*()>;
@@ -37,8 +39,9 @@ using RootViewBuilder = std::function<QWidget*()>;
 // Sets up crash reporting and runs the start-up steps under it; the root
 // view the builder gives runs last. An error of a step ends start-up: it is
 // logged with the step's name, carried by the crash report ("startup"
-// context), and reported by the crash-report client.
-QCoro::Task<void> bootstrap(RootViewBuilder builder, StartupEnvironment environment = {});
+// context), reported by the crash-report client, and the user is told which
+// step failed and what to do. Gives whether start-up completed.
+QCoro::Task<bool> bootstrap(RootViewBuilder builder, StartupEnvironment environment = {});
 
 // The steps that run under the crash reporter, in their order.
 QCoro::Task<void> runStartup(RootViewBuilder builder, StartupEnvironment environment);

@@ -17,6 +17,7 @@
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "platform/paths/fake_paths.h"
+#include "platform/prefs/in_memory_preferences.h"
 #include "sdk/crash_reporter/crash_reporter.h"
 #include "sdk/transport/recording_http_transport.h"
 #include "tests/corvane/core/storage/state_store_test_support.h"
@@ -191,6 +192,7 @@ TEST(Startup, AFailedStepIsLoggedByNameAndItsReportCarriesTheStep) {
   env.preferences = []() -> std::shared_ptr<platform::Preferences> {
     throw foundation::StateError("the preferences file is unreadable");
   };
+  env.tellUser = [](const std::string&) {};
   bool built = false;
   foundation::runUntilDone(sdk::CrashReporter::init(
       options,
@@ -221,6 +223,77 @@ TEST(Startup, AFailedStepIsLoggedByNameAndItsReportCarriesTheStep) {
   const QByteArray body = transport->requests().back().body;
   EXPECT_TRUE(body.contains("\"startup\"")) << body.toStdString();
   EXPECT_TRUE(body.contains("encrypted preferences"));
+}
+
+// Each way start-up fails tells the user, beside the log, which step it was
+// and what to do, and bootstrap says start-up did not complete (the library's
+// entry then ends the process, so the single-instance claim goes too).
+TEST(Startup, AFailedStartUpTellsTheUserTheStepAndWhatToDo) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& support, StartupEnvironment& env)> arrange;
+    std::string said;    // the step and the error
+    std::string advice;  // what to do
+  };
+  std::shared_ptr<StateStore> running;
+  const std::vector<Case> cases = {
+      {"unreadable preferences",
+       [](const fs::path&, StartupEnvironment& env) {
+         env.preferences = []() -> std::shared_ptr<platform::Preferences> {
+           throw platform::PreferencesError(
+               "Cannot read the preferences in /p/preferences.json: Is a directory");
+         };
+       },
+       "the start-up step \"encrypted preferences\" failed: Cannot read the preferences in "
+       "/p/preferences.json: Is a directory\nIts preferences could not be read.",
+       "move it aside to start with default preferences, then start Tarvolt again."},
+      {"a store locked by another process",
+       [&running](const fs::path& support, StartupEnvironment&) {
+         running = test::openStore(support.string());
+       },
+       "the start-up step \"state store\" failed: The state store is in use by another "
+       "process",
+       "Another Tarvolt process is using its data in "},
+      {"a store that cannot be opened after the clean-up",
+       [](const fs::path& support, StartupEnvironment&) {
+         fs::create_directories(support / "hydrated_box.hive" / "inner");
+       },
+       "the start-up step \"state store\" failed: ",
+       " could not be opened. Make sure the folder and its files are yours and can be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir support;
+    test_support::TempDir temporary;
+    StartupEnvironment env;
+    env.paths = std::make_shared<platform::FakePaths>(support.path(), temporary.path());
+    env.preferences = [] { return std::make_shared<platform::InMemoryPreferences>(); };
+    env.initializeAnalytics = []() -> QCoro::Task<void> { co_return; };
+    env.initializeBackend = [](std::shared_ptr<EncryptedPreferences>) -> QCoro::Task<void> {
+      co_return;
+    };
+    env.crashReportTransport = std::make_shared<sdk::RecordingHttpTransport>();
+    std::string told;
+    env.tellUser = [&told](const std::string& text) { told += text; };
+    c.arrange(fs::path(support.path()), env);
+    bool built = false;
+    const bool completed = foundation::runUntilDone(bootstrap(
+        [&]() -> QWidget* {
+          built = true;
+          return nullptr;
+        },
+        env));
+    sdk::CrashReporter::resetForTesting();
+    engine::setFrameworkErrorHandler({});
+    foundation::setBlocObserver(nullptr);
+    if (running) test::closeStore(running);
+    running.reset();
+
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(told.rfind("Tarvolt could not start: " + c.said, 0), 0u) << told;
+    EXPECT_NE(told.find(c.advice), std::string::npos) << told;
+  }
 }
 
 }  // namespace
