@@ -130,9 +130,9 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     return;
   }
   p.drawText(QRectF(14, 0, 24, height()), Qt::AlignCenter, material_icons::glyph(icon_));
-  QFont f = AppTextStyle::bodyMedium().font();
-  f.setPointSizeF(14);
-  f.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
+  TextStyle style = AppTextStyle::bodyMedium();
+  style.weight = selected_ ? 600 : 400;
+  const QFont f = style.font();
   p.setFont(f);
   const int textLeft = 50;
   const int textRight = selected_ ? width() - 24 : width() - 12;

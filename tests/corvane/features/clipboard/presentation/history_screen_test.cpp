@@ -611,13 +611,19 @@ TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
   EXPECT_EQ(expired->label, "Expired");
   EXPECT_EQ(expired->color, theme.colors.error);
 
-  // In a row it shows only while hovered.
+  // A warning is in the theme's error-container colour.
+  const auto warning = badge(aged(19h), 1, RetentionDisplayMode::badgeOnly);
+  EXPECT_EQ(warning->color, theme.colors.errorContainer);
+
+  // In a row it shows only while hovered, in sentence case as in the details panel.
   TileTexts texts = historyTileTexts(f.settingsCubit, f.clock);
   f.changeSettings([](UserSettings& s) { s.retentionDays = 1; });
-  EXPECT_TRUE(texts.hoverBadge(aged(19h)));
+  const auto hover = texts.hoverBadge(aged(19h));
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->first, "Auto removed in 5 h");
   ClipboardHistoryModel model;
   model.setItems(nullptr, history_test::list({aged(19h)}));
-  ClipboardItemTileDelegate delegate(theme, f.clock, texts);
+  ClipboardItemTileDelegate delegate(f.clock, texts);
   QImage plain(600, 80, QImage::Format_ARGB32), hovered = plain;
   for (auto* image : {&plain, &hovered}) {
     image->fill(Qt::black);
@@ -628,11 +634,14 @@ TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
     delegate.paint(&p, option, model.index(1));
   }
   // The badge is drawn in the warning colour only on the hovered row.
-  const auto hasWarningPixel = [](const QImage& image) {
+  const auto hasWarningPixel = [&](const QImage& image) {
+    const QColor want = theme.colors.errorContainer;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
-        if (c.red() > 200 && c.green() > 130 && c.green() < 190 && c.blue() < 80) return true;
+        if (std::abs(c.red() - want.red()) < 16 && std::abs(c.green() - want.green()) < 16 &&
+            std::abs(c.blue() - want.blue()) < 16)
+          return true;
       }
     return false;
   };
@@ -640,7 +649,7 @@ TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
   EXPECT_TRUE(hasWarningPixel(hovered));
 
   RetentionWarningBadge shown(aged(17h), RetentionDisplayMode::details, f.settingsCubit, f.clock);
-  EXPECT_FALSE(shown.shownLabel().isEmpty());
+  EXPECT_EQ(shown.shownLabel(), "Auto removed in 7 h");
   f.changeSettings([](UserSettings& s) { s.retentionDays = 36500; });
   EXPECT_TRUE(shown.shownLabel().isEmpty());
 }
