@@ -3,6 +3,7 @@
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -43,6 +44,14 @@ ClipboardItem at(ScreenFixture& f, const std::string& id, ClipboardItemType type
   i.contentHash = ClipboardDetailCubit::computeContentHash(content, std::nullopt, std::nullopt,
                                                            std::nullopt, type);
   return i;
+}
+
+// A text copied from the application "Editor".
+ClipboardItem fromEditor(ScreenFixture& f) {
+  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
+  text.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  return text;
 }
 
 std::vector<std::string> rowKeys(const ClipboardHistoryModel& model) {
@@ -362,9 +371,7 @@ TEST(HistoryScreen, TheHeaderEndsWithThePauseTrackingButton) {
 
 TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   ScreenFixture f;
-  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
-  text.metadata =
-      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  ClipboardItem text = fromEditor(f);
   ClipboardItem image = history_test::imageItem("i", history_test::png(40, 20));
   HistoryScreenDeps deps = f.deps();
   ClipboardItemDetailsView panel(deps, {});
@@ -380,6 +387,38 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   text.isPinned = true;
   panel.setItem(text);
   EXPECT_EQ(panel.pinButton()->text(), "Unpin");
+}
+
+// The text styles are in pixels: a label of 11 px over a value of small body text (12 px).
+TEST(DetailsPanel, TextSizesAreThePixelSizesOfTheStyles) {
+  ScreenFixture f;
+  ClipboardItem text = fromEditor(f);
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  panel.setItem(text);
+  int rows = 0;
+  for (auto* row : panel.findChildren<QFrame*>("infoRow")) {
+    if (!row->isVisibleTo(&panel)) continue;  // an earlier build, deleted later
+    const QString name = row->property("infoLabel").toString();
+    for (auto* l : row->findChildren<QLabel*>())
+      if (l->text() == name) {
+        ++rows;
+        EXPECT_EQ(l->font().pixelSize(), 11) << name.toStdString();
+      }
+  }
+  EXPECT_EQ(rows, 5);
+  bool sourceName = false;
+  for (auto* l : panel.findChildren<QLabel*>())
+    if (l->text() == "Editor" && l->isVisibleTo(&panel)) {
+      sourceName = true;
+      EXPECT_EQ(l->font().pixelSize(), 12);
+    }
+  EXPECT_TRUE(sourceName);
+  auto* tracking = panel.findChild<SourceAppPrivacyControl*>();
+  ASSERT_NE(tracking, nullptr);
+  EXPECT_EQ(tracking->font().pixelSize(), 11);
+  EXPECT_EQ(tracking->font().weight(), QFont::Medium);
+  EXPECT_EQ(ClipboardBadge::labelFont().pixelSize(), 10);
 }
 
 // Uncompressed, so two images of the same size take the same number of bytes.
@@ -412,9 +451,7 @@ TEST(DetailsPanel, EachImageShowsItsOwnPixelsWhateverItsByteSize) {
 
 TEST(DetailsPanel, RebuildsOnlyForTheSettingsItShows) {
   ScreenFixture f;
-  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
-  text.metadata =
-      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  ClipboardItem text = fromEditor(f);
   HistoryScreenDeps deps = f.deps();
   ClipboardItemDetailsView panel(deps, {});
   panel.setItem(text);
