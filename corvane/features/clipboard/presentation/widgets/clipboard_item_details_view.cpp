@@ -457,9 +457,12 @@ SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
   const QString name = app ? QString::fromStdString(app->name) : QString();
   const auto& texts = localizationsOf(this);
   setText(ignored_ ? texts.resumeTrackingApp(name) : texts.stopTrackingApp(name));
-  const auto& c = currentTheme().colors;
-  QColor fg = c.onError;
-  fg.setAlphaF(0.95);
+  const ThemeData& theme = currentTheme();
+  const auto& c = theme.colors;
+  // On-error is white in both themes: on the light panel the label takes the on-surface
+  // colour, or it could not be seen.
+  QColor fg = theme.brightness == Brightness::dark ? c.onError : c.onSurface;
+  fg.setAlphaF(fg.alphaF() * 0.95);
   TextStyle style = AppTextStyle::bodySmall().withSize(11);
   style.weight = 500;
   setFont(style.font());

@@ -77,8 +77,12 @@ QString previewLine(const ClipboardItem& item) {
   if (newline == std::string_view::npos) return QString::fromUtf8(start.data(), int(start.size()));
   std::string_view first = start.substr(0, newline);
   if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-  // More lines follow: the line ends in an ellipsis, as a cut line does.
-  return QString::fromUtf8(first.data(), int(first.size())) + QChar(0x2026);
+  QString line = QString::fromUtf8(first.data(), int(first.size()));
+  // More lines follow: the line ends in an ellipsis, as a cut line does. A final line
+  // break (a terminal's copy) or blank lines after it are no more lines.
+  const std::string_view rest = start.substr(newline + 1);
+  if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) line += QChar(0x2026);
+  return line;
 }
 
 }  // namespace corvane

@@ -36,7 +36,7 @@ struct TileTexts {
 char16_t typeGlyph(ClipboardItemType type);
 QColor typeColor(ClipboardItemType type);
 
-// The first line of the item's content for the row, with an ellipsis when more lines follow,
+// The first line of the item's content for the row, with an ellipsis when more text follows,
 // read from a bounded prefix so a very large text costs no more than a short one.
 QString previewLine(const ClipboardItem& item);
 

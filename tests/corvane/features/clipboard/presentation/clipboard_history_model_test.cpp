@@ -161,6 +161,8 @@ TEST(TileTexts, PreviewIsTheFirstLine) {
       {"windows line\r\nnext", QString("windows line") + QChar(0x2026)},
       {"  indented\tcode", "  indented\tcode"},
       {"\nafter an empty line", QString(QChar(0x2026))},
+      {"echoed with a final line break\n", "echoed with a final line break"},
+      {"then blank lines\r\n\n  \n", "then blank lines"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(previewLine(item("t", ClipboardItemType::text, c.content)), c.line) << c.content;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 
 #include <QAbstractButton>
@@ -418,6 +419,15 @@ TEST(DetailsPanel, TextSizesAreThePixelSizesOfTheStyles) {
   ASSERT_NE(tracking, nullptr);
   EXPECT_EQ(tracking->font().pixelSize(), 11);
   EXPECT_EQ(tracking->font().weight(), QFont::Medium);
+  // Its label stands out from the panel in both themes.
+  for (const ThemeData* theme : {&AppTheme::light(), &AppTheme::dark()}) {
+    applyTheme(*theme);
+    SourceAppPrivacyControl button(text, f.settingsCubit);
+    button.ensurePolished();
+    const QColor label = button.palette().color(QPalette::ButtonText);
+    EXPECT_GT(std::abs(label.lightness() - theme->colors.surface.lightness()), 100)
+        << label.name(QColor::HexArgb).toStdString();
+  }
   EXPECT_EQ(ClipboardBadge::labelFont().pixelSize(), 10);
 }
 
