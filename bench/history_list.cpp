@@ -87,7 +87,7 @@ ClipboardItemList filtered(int modulo, int rest) {
 struct Screen {
   std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
   ClipboardHistoryModel model{30};
-  ClipboardItemTileDelegate delegate{AppTheme::dark(), clock};
+  ClipboardItemTileDelegate delegate{clock};
   ClipboardHistoryListView view;
 
   Screen() {

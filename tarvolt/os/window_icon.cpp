@@ -1,6 +1,8 @@
 #include "tarvolt/os/window_icon.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace tarvolt {
 
@@ -23,6 +25,20 @@ std::optional<QImage> largestNetWmIcon(const std::uint32_t* data, std::size_t co
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x) line[x] = QRgb(data[best + 2 + std::size_t(y) * w + x]);
   }
+  return image;
+}
+
+std::optional<QImage> svgImage(const QString& path, QSize size) {
+  QSvgRenderer renderer(path);
+  if (!renderer.isValid()) return std::nullopt;
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  QFont font = painter.font();
+  font.setPointSizeF(12);
+  painter.setFont(font);
+  renderer.render(&painter);
+  painter.end();
   return image;
 }
 

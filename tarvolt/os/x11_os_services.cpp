@@ -89,7 +89,10 @@ std::optional<QImage> entryImage(const QString& icon, const QString& theme) {
   for (const QString& path : candidates) {
     if (!QFileInfo::exists(path)) continue;
     QImageReader reader(path);
-    if (reader.format() == "svg" || reader.format() == "svgz") reader.setScaledSize({128, 128});
+    if (reader.format() == "svg" || reader.format() == "svgz") {
+      if (auto image = svgImage(path, {128, 128})) return image;
+      continue;
+    }
     QImage image = reader.read();
     if (!image.isNull()) return image;
   }

@@ -1,10 +1,12 @@
 // A small application with a known WM_CLASS ("tarvolt-e2e-target",
 // "TarvoltE2eTarget") and one text field. It prints "READY" once its window
 // is shown (after "WINDOW:<id>") and "TEXT:<text>" whenever the field changes. Its window icon has
-// a small green and a large red image.
+// a small green image and a large one in quarters: red, blue, half-transparent green and clear.
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,11 +18,19 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle("E2E Target");
   QIcon icon;
-  QPixmap small(16, 16), large(48, 48);
+  QPixmap small(16, 16);
   small.fill(QColor(30, 200, 30));
-  large.fill(QColor(200, 30, 30));
+  QImage large(48, 48, QImage::Format_ARGB32);
+  large.fill(Qt::transparent);
+  {
+    QPainter p(&large);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(0, 0, 24, 24, QColor(200, 30, 30));
+    p.fillRect(24, 0, 24, 24, QColor(30, 60, 200));
+    p.fillRect(0, 24, 24, 24, QColor(30, 200, 30, 128));
+  }
   icon.addPixmap(small);
-  icon.addPixmap(large);
+  icon.addPixmap(QPixmap::fromImage(large));
   window.setWindowIcon(icon);
   auto* layout = new QVBoxLayout(&window);
   auto* field = new QLineEdit(&window);

@@ -51,7 +51,23 @@ TEST_F(HostChannelsE2e, GetAnswersTheActiveApplicationsIdNameAndIcon) {
   ASSERT_TRUE(image.loadFromData(
       QByteArray::fromBase64(QByteArray::fromStdString(icon->asString())), "PNG"));
   EXPECT_EQ(image.size(), QSize(48, 48)) << "the largest of the window's images";
-  EXPECT_EQ(image.pixelColor(10, 10), QColor(200, 30, 30));
+  // Colour order and transparency as the window gave them.
+  const auto near = [](const QColor& got, const QColor& want) {
+    return std::abs(got.red() - want.red()) <= 2 && std::abs(got.green() - want.green()) <= 2 &&
+           std::abs(got.blue() - want.blue()) <= 2 && std::abs(got.alpha() - want.alpha()) <= 2;
+  };
+  const struct {
+    QPoint at;
+    QColor color;
+  } quarters[] = {{{10, 10}, QColor(200, 30, 30)},
+                  {{36, 10}, QColor(30, 60, 200)},
+                  {{10, 36}, QColor(30, 200, 30, 128)}};
+  for (const auto& q : quarters) {
+    const QColor got = image.pixelColor(q.at);
+    EXPECT_TRUE(near(got, q.color))
+        << q.at.x() << "," << q.at.y() << ": " << got.name(QColor::HexArgb).toStdString();
+  }
+  EXPECT_EQ(image.pixelColor(36, 36).alpha(), 0) << "the clear quarter stays clear";
 }
 
 TEST_F(HostChannelsE2e, PasteActivatesTheTargetAndTypesTheClipboardIntoIt) {

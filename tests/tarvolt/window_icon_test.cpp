@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <vector>
 
 #include "tarvolt/os/window_icon.h"
@@ -59,4 +63,34 @@ TEST(NetWmIcon, TakesTheLargestImageAndStopsAtTheFirstBadEntry) {
   auto got = largestNetWmIcon(data.data(), data.size());
   ASSERT_TRUE(got);
   EXPECT_EQ(got->pixel(2, 1), 0x80102030u) << "ARGB kept, alpha included";
+}
+
+TEST(SvgIcon, TextIsDrawnWhateverTheApplicationsPixelSizedFont) {
+  // A launcher icon made of text only (the terminal's "XT"): the size is on the inner span.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("letters.svg");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48">)"
+             R"(<text x="4" y="44" style="line-height:0%;fill:#ff0000">)"
+             R"(<tspan style="font-size:52px;line-height:1.25">X</tspan></text></svg>)");
+  file.close();
+  // The application's font is given in pixels, as the theme gives it.
+  const QFont before = QGuiApplication::font();
+  QFont pixels = before;
+  pixels.setPixelSize(14);
+  QGuiApplication::setFont(pixels);
+  const auto image = tarvolt::svgImage(path, {128, 128});
+  QGuiApplication::setFont(before);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(128, 128));
+  int red = 0;
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x) {
+      const QColor c = image->pixelColor(x, y);
+      if (c.alpha() > 200 && c.red() > 200 && c.green() < 60) ++red;
+    }
+  EXPECT_GT(red, 128 * 128 / 20) << "the letter covers a good part of the icon";
+  EXPECT_FALSE(tarvolt::svgImage(dir.filePath("missing.svg"), {128, 128}));
 }

@@ -10,6 +10,17 @@ namespace corvane {
 
 namespace {
 const ThemeData* current = nullptr;
+}  // namespace
+
+ThemeSignals& ThemeSignals::instance() {
+  // Never destroyed: followers may outlive static destruction order.
+  static auto* signals_ = new ThemeSignals;
+  return *signals_;
+}
+
+void followTheme(QObject* context, std::function<void()> restyle) {
+  restyle();
+  QObject::connect(&ThemeSignals::instance(), &ThemeSignals::applied, context, std::move(restyle));
 }
 
 const ThemeData& currentTheme() { return current ? *current : AppTheme::dark(); }
@@ -19,6 +30,7 @@ void applyTheme(const ThemeData& theme) {
   QApplication::setFont(AppTextStyle::bodyMedium().font());
   QApplication::setPalette(theme.palette());
   qApp->setStyleSheet(theme.styleSheet());
+  Q_EMIT ThemeSignals::instance().applied();
 }
 
 ThemeController::ThemeController(std::shared_ptr<platform::SystemAppearance> desktop,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,5 +53,22 @@ class ThemeController : public QObject {
 void applyTheme(const ThemeData& theme);
 // The theme last put on the application (dark before any).
 const ThemeData& currentTheme();
+
+// Tells when a theme was put on the application (after palette and style sheet).
+class ThemeSignals : public QObject {
+  Q_OBJECT
+ public:
+  static ThemeSignals& instance();
+ Q_SIGNALS:
+  void applied();
+
+ private:
+  ThemeSignals() = default;
+};
+
+// Runs `restyle` now and again after every theme put on the application, for
+// as long as `context` lives: views that bake theme colours into style sheets
+// or icons when they are built follow a change of theme this way.
+void followTheme(QObject* context, std::function<void()> restyle);
 
 }  // namespace corvane

@@ -156,6 +156,10 @@ QString ThemeData::styleSheet() const {
        QStringLiteral("color: %1;").arg(cssColor(QColor(QStringLiteral("#3CCB7F")))));
   rule("QFrame[themeRole=\"toast\"] [toastKind=\"error\"]",
        QStringLiteral("color: %1;").arg(cssColor(c.error)));
+  rule(
+      "QFrame[themeRole=\"toast\"] [toastKind=\"info\"], QFrame[themeRole=\"toast\"] "
+      "[toastAccent=\"true\"]",
+      QStringLiteral("color: %1;").arg(cssColor(c.primary)));
 
   rule("QWidget[themeRole=\"topBar\"]",
        QStringLiteral("background-color: %1;").arg(cssColor(topBar.background)));

@@ -24,19 +24,37 @@ void restack(QWidget* window) {
 }
 }  // namespace
 
+namespace {
+struct KindLook {
+  const char* name;
+  char16_t glyph;
+};
+KindLook lookOf(ToastKind kind) {
+  switch (kind) {
+    case ToastKind::info:
+      return {"info", material_icons::kInfo};
+    case ToastKind::success:
+      return {"success", material_icons::kCheckCircle};
+    case ToastKind::error:
+      break;
+  }
+  return {"error", material_icons::kError};
+}
+}  // namespace
+
 ToastView::ToastView(QWidget* window, const Toast& toast, std::shared_ptr<foundation::Clock> clock)
-    : WindowOverlayCard(window, Anchor::topRight, kMargin, kMargin, kMaxWidth), kind_(toast.kind) {
+    : WindowOverlayCard(window, Anchor::topRight, kMargin, kMargin, kMaxWidth),
+      kind_(toast.kind),
+      pauseOnHover_(toast.pauseOnHover),
+      clock_(std::move(clock)) {
   setThemeRole(this, "toast");
   setObjectName(QStringLiteral("toast"));
-  const QString kindName =
-      toast.kind == ToastKind::success ? QStringLiteral("success") : QStringLiteral("error");
+  const KindLook look = lookOf(toast.kind);
+  const QString kindName = QString::fromLatin1(look.name);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 16, 12);
   row->setSpacing(10);
-  auto* icon = new QLabel(
-      material_icons::glyph(toast.kind == ToastKind::success ? material_icons::kCheckCircle
-                                                             : material_icons::kError),
-      this);
+  auto* icon = new QLabel(material_icons::glyph(look.glyph), this);
   icon->setObjectName(QStringLiteral("toastIcon"));
   icon->setFont(material_icons::font(20));
   icon->setProperty("toastKind", kindName);
@@ -53,17 +71,43 @@ ToastView::ToastView(QWidget* window, const Toast& toast, std::shared_ptr<founda
     auto* description = new QLabel(*toast.description, this);
     description->setObjectName(QStringLiteral("toastDescription"));
     description->setWordWrap(true);
-    setTextRole(description, TextRole::bodySmall);
+    setTextRole(description, toast.descriptionRole);
+    if (toast.primaryDescription) description->setProperty("toastAccent", true);
     column->addWidget(description);
   }
   row->addLayout(column, 1);
   connect(this, &WindowOverlayCard::windowResized, this, [window] { restack(window); });
-  timer_ = clock->singleShot(toast.displayTime, [self = QPointer<ToastView>(this)] {
+  startCountdown(toast.displayTime);
+}
+
+ToastView::~ToastView() { timer_.cancel(); }
+
+QString ToastView::description() const {
+  auto* l = findChild<QLabel*>(QStringLiteral("toastDescription"));
+  return l ? l->text() : QString();
+}
+
+void ToastView::startCountdown(foundation::Duration left) {
+  deadline_ = clock_->now().add(left);
+  timer_ = clock_->singleShot(left, [self = QPointer<ToastView>(this)] {
     if (self) self->dismiss();
   });
 }
 
-ToastView::~ToastView() { timer_.cancel(); }
+void ToastView::enterEvent(QEvent* event) {
+  WindowOverlayCard::enterEvent(event);
+  if (!pauseOnHover_ || paused_ || !timer_.isActive()) return;
+  paused_ = true;
+  timer_.cancel();
+  left_ = std::max(foundation::Duration{}, deadline_.difference(clock_->now()));
+}
+
+void ToastView::leaveEvent(QEvent* event) {
+  WindowOverlayCard::leaveEvent(event);
+  if (!paused_) return;
+  paused_ = false;
+  startCountdown(left_);
+}
 
 void ToastView::dismiss() {
   timer_.cancel();

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <map>
 
+#include "corvane/core/widgets/material_icons.h"
+
 namespace corvane {
 
 namespace {
@@ -24,10 +26,8 @@ QWidget* getIconWidget(const SourceApp& app, const QColor& onSurfaceVariant, QWi
   auto* label = new QLabel(parent);
   label->setAlignment(Qt::AlignCenter);
   if (!app.icon) {
-    QFont font("Material Icons");
-    font.setPixelSize(20);
-    label->setFont(font);
-    label->setText(QString(QChar(0xe5c3)));  // "apps"
+    label->setFont(material_icons::font(20));
+    label->setText(material_icons::glyph(material_icons::kApps));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, onSurfaceVariant);
     label->setPalette(palette);

@@ -28,7 +28,7 @@ QPlainTextEdit* codeView(const std::string& text, QWidget* parent) {
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont font("monospace");
   font.setStyleHint(QFont::Monospace);
-  font.setPointSize(12);
+  font.setPixelSize(12);
   view->setFont(font);
   view->setPlainText(QString::fromStdString(text));
   return view;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "corvane/core/extensions/text_case.h"
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/toast_overlay.h"
@@ -15,11 +16,17 @@ namespace corvane {
 
 namespace {
 
-void showTip(QWidget* context) {
+void showTip(QWidget* context, const std::shared_ptr<foundation::Clock>& clock) {
   const QString shortcut = "`" + OnboardingSideEffects::toggleWindowShortcut() + "`";
-  ToastOverlay::show(
-      context, Toast{"Quick access", localizationsOf(context).toggleWindowQuickAccess(shortcut),
-                     ToastKind::success, std::chrono::seconds(10)});
+  Toast toast;
+  toast.title = sentenceCase("Quick Access");
+  toast.description = localizationsOf(context).toggleWindowQuickAccess(shortcut);
+  toast.kind = ToastKind::info;
+  toast.displayTime = std::chrono::seconds(10);
+  toast.descriptionRole = TextRole::bodyMedium;
+  toast.primaryDescription = true;
+  toast.pauseOnHover = true;
+  ToastOverlay::show(context, toast, clock);
   foundation::getIt().get<OnboardingCubit>()->markToggleWindowShortcutTipSeen();
 }
 
@@ -37,20 +44,20 @@ QString OnboardingSideEffects::toggleWindowShortcut() {
   return UserSettings::kDefaultToggleWindowShortcut;
 }
 
-SideEffectList OnboardingSideEffects::listeners() {
-  return {[](QWidget* child) -> QWidget* {
+SideEffectList OnboardingSideEffects::listeners(std::shared_ptr<foundation::Clock> clock) {
+  return {[clock](QWidget* child) -> QWidget* {
     auto* listener = new SafeBlocListener<OnboardingCubit>(
         [](const OnboardingState& previous, const OnboardingState& next) {
           return previous.showToggleWindowShortcutTip != next.showToggleWindowShortcutTip &&
                  next.showToggleWindowShortcutTip;
         },
-        [](QWidget* context, const OnboardingState&) { showTip(context); }, child);
+        [clock](QWidget* context, const OnboardingState&) { showTip(context, clock); }, child);
     if (foundation::getIt().get<OnboardingCubit>()->state().showToggleWindowShortcutTip) {
       QPointer<QWidget> view(listener);
-      engine::Frame::instance().addPostFrameCallback([view] {
+      engine::Frame::instance().addPostFrameCallback([view, clock] {
         if (view && isMounted(view) &&
             foundation::getIt().get<OnboardingCubit>()->state().showToggleWindowShortcutTip)
-          showTip(view);
+          showTip(view, clock);
       });
     }
     return listener;

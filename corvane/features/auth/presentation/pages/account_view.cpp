@@ -79,7 +79,7 @@ void AccountView::rebuild() {
     const QString email = user && user->email ? QString::fromStdString(*user->email)
                                               : QStringLiteral("Not available");
     signOut_ = new QPushButton(QStringLiteral("Sign out"));
-    signOut_->setIcon(glyphIcon(si::kLogout, palette().color(QPalette::ButtonText)));
+    signOut_->setIcon(glyphIcon(si::kLogout, &ColorScheme::onSurface));
     setThemeRole(signOut_, "textButton");
     signOut_->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 10px; "

@@ -80,8 +80,8 @@ void GitHubSignInButton::refresh(bool loading) {
   loading_ = loading;
   setEnabled(!loading);
   setText(loading ? QStringLiteral("Signing in") : QStringLiteral("Sign in with GitHub"));
-  setIcon(glyphIcon(loading ? settings_icons::kSync : settings_icons::kCode,
-                    palette().color(QPalette::ButtonText)));
+  setIcon(
+      glyphIcon(loading ? settings_icons::kSync : settings_icons::kCode, &ColorScheme::onSurface));
 }
 
 LoginView::LoginView(StackRouter* router, std::shared_ptr<AuthCubit> cubit,

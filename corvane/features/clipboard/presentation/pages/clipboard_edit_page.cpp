@@ -46,7 +46,6 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
       item_(std::move(clipboardItem)),
       deps_(std::move(deps)),
       state_(QString::fromStdString(item_.content)) {
-  const auto& c = currentTheme().colors;
   setAttribute(Qt::WA_StyledBackground);
   setThemeRole(this, "page");
   auto* column = new QVBoxLayout(this);
@@ -62,7 +61,7 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   top->setSpacing(8);
   back_ = new QPushButton(bar);
   back_->setObjectName("editBack");
-  back_->setIcon(glyphIcon(material_icons::kArrowBack, c.onSurface, 24));
+  back_->setIcon(glyphIcon(material_icons::kArrowBack, &ColorScheme::onSurface));
   back_->setIconSize(QSize(24, 24));
   back_->setFlat(true);
   back_->setCursor(Qt::PointingHandCursor);
@@ -78,7 +77,7 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   saveRow->setSpacing(8);
   saveGlyph_ = new QLabel(material_icons::glyph(material_icons::kSave), save_);
   saveGlyph_->setFont(material_icons::font(16));
-  spinner_ = new ProgressSpinner(14, c.onPrimary, save_, deps_.clock);
+  spinner_ = new ProgressSpinner(14, currentTheme().colors.onPrimary, save_, deps_.clock);
   spinner_->hide();
   auto* saveText = new QLabel(sentenceCase("Save changes"), save_);
   saveText->setFont(AppTextStyle::labelLarge().font());
@@ -87,12 +86,6 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   saveRow->addWidget(saveText);
   save_->setMinimumSize(saveRow->sizeHint().width() + 4, 36);
   save_->setCursor(Qt::PointingHandCursor);
-  save_->setStyleSheet(
-      QString("QPushButton { background: %1; border: none; border-radius: 18px; }"
-              "QPushButton:disabled { background: %2; }"
-              "QPushButton QLabel { color: %3; background: transparent; }"
-              "QPushButton:disabled QLabel { color: %4; }")
-          .arg(hex(c.primary), hex(c.tertiary), hex(c.onPrimary), hex(c.onTertiary)));
   top->addWidget(save_);
   column->addWidget(bar);
 
@@ -104,7 +97,6 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   QFont f = textStyleOf(currentTheme().text, TextRole::titleMedium).font();
   f.setWeight(QFont::DemiBold);
   clip->setFont(f);
-  clip->setStyleSheet("color: " + hex(c.onSurface) + ";");
   head->addWidget(clip, 1);
   if (const auto badge = ClipboardUiHelper::typeBadgeLabel(item_))
     head->addWidget(new ClipboardBadge(std::nullopt, *badge, this));
@@ -116,18 +108,28 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
   editor_->setPlaceholderText(sentenceCase("Clip content"));
   editor_->setFont(AppTextStyle::bodyMedium().font());
   editor_->setMinimumHeight(QFontMetrics(editor_->font()).lineSpacing() * 12 + 32);
-  editor_->setStyleSheet(
-      QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-              " border-radius: 12px; padding: 16px; }"
-              "QPlainTextEdit:focus { border-color: %4; }")
-          .arg(hex(c.surface), hex(c.onSurface), hex(c.outline), hex(c.primary)));
   body->addWidget(editor_, 1);
   body->addSpacing(12);
   count_ = new QLabel(this);
   setTextRole(count_, TextRole::bodySmall);
-  count_->setStyleSheet("color: " + hex(c.onTertiary) + ";");
   body->addWidget(count_, 0, Qt::AlignRight);
   column->addLayout(body, 1);
+  followTheme(this, [this, clip] {
+    const auto& c = currentTheme().colors;
+    save_->setStyleSheet(
+        QString("QPushButton { background: %1; border: none; border-radius: 18px; }"
+                "QPushButton:disabled { background: %2; }"
+                "QPushButton QLabel { color: %3; background: transparent; }"
+                "QPushButton:disabled QLabel { color: %4; }")
+            .arg(hex(c.primary), hex(c.tertiary), hex(c.onPrimary), hex(c.onTertiary)));
+    clip->setStyleSheet("color: " + hex(c.onSurface) + ";");
+    editor_->setStyleSheet(
+        QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                " border-radius: 12px; padding: 16px; }"
+                "QPlainTextEdit:focus { border-color: %4; }")
+            .arg(hex(c.surface), hex(c.onSurface), hex(c.outline), hex(c.primary)));
+    count_->setStyleSheet("color: " + hex(c.onTertiary) + ";");
+  });
 
   connect(editor_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
   connect(save_, &QPushButton::clicked, this, [this] {

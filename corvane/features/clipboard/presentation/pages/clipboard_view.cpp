@@ -115,9 +115,11 @@ EmptyStateWidget::EmptyStateWidget(bool isSearchMode, QWidget* parent) : QWidget
   text_->setAlignment(Qt::AlignCenter);
   column->addWidget(text_);
   column->addStretch();
-  const QString dim = currentTheme().colors.onTertiary.name(QColor::HexArgb);
-  icon_->setStyleSheet("color: " + dim + ";");
-  text_->setStyleSheet("color: " + dim + ";");
+  followTheme(this, [this] {
+    const QString dim = currentTheme().colors.onTertiary.name(QColor::HexArgb);
+    icon_->setStyleSheet("color: " + dim + ";");
+    text_->setStyleSheet("color: " + dim + ";");
+  });
   setSearchMode(isSearchMode);
 }
 
@@ -149,7 +151,7 @@ ClipboardView::ClipboardView(HistoryScreenDeps deps, QWidget* parent)
 
   stack_ = new QStackedWidget(content_);
   model_ = new ClipboardHistoryModel(ClipboardItemTileDelegate::kThumbnail, this);
-  delegate_ = new ClipboardItemTileDelegate(currentTheme(), deps_.clock,
+  delegate_ = new ClipboardItemTileDelegate(deps_.clock,
                                             historyTileTexts(deps_.settings, deps_.clock), this);
   list_ = new ClipboardHistoryListView(stack_);
   list_->setModel(model_);

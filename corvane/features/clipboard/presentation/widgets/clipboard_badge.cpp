@@ -30,10 +30,9 @@ void ClipboardBadge::setLabel(std::optional<QColor> color, const QString& label)
 QColor ClipboardBadge::color() const { return color_ ? *color_ : currentTheme().colors.primary; }
 
 QFont ClipboardBadge::labelFont() {
-  QFont f = AppTextStyle::labelSmall().font();
-  f.setPointSizeF(10);
-  f.setWeight(QFont::Medium);
-  return f;
+  TextStyle style = AppTextStyle::labelSmall().withSize(10);
+  style.weight = 500;
+  return style.font();
 }
 
 QSize ClipboardBadge::sizeHint() const {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidgetAction>
 
+#include "corvane/core/theme/color_ext.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/material_icons.h"
@@ -74,7 +75,7 @@ std::vector<ClipboardMenuEntry> buildMenuEntries(
   if (item.type != ClipboardItemType::unknown)
     out.push_back({A::share, material_icons::kShare, sentenceCase("Share")});
   if (item.isPinned)
-    out.push_back({A::togglePin, material_icons::kKeepOff, sentenceCase("Unpin")});
+    out.push_back({A::togglePin, material_icons::kLocationOff, sentenceCase("Unpin")});
   else
     out.push_back({A::togglePin, material_icons::kPushPin, sentenceCase("Pin")});
   out.push_back({A::deleteItem, material_icons::kDelete, sentenceCase("Delete")});
@@ -90,15 +91,18 @@ ClipboardContextMenu::ClipboardContextMenu(const std::vector<ClipboardMenuEntry>
   setFixedWidth(kWidth);
   setObjectName("clipboardContextMenu");
   const ThemeData& theme = currentTheme();
+  // The outline colour is nearly the menu's own in the dark theme: the divider takes the
+  // stronger outline variant.
   setStyleSheet(QString("QMenu#clipboardContextMenu { background: %1; border: 1px solid %2;"
                         " border-radius: %3px; padding: 12px 0; }"
-                        "QMenu#clipboardContextMenu::separator { height: 1px; background: %2;"
+                        "QMenu#clipboardContextMenu::separator { height: 1px; background: %5;"
                         " margin: 8px 0; }"
                         "#menuEntry:hover { background: %4; }")
                     .arg(theme.popupMenu.background.name(QColor::HexArgb),
                          theme.colors.outline.name(QColor::HexArgb))
                     .arg(theme.popupMenu.radius)
-                    .arg(theme.colors.tertiary.name(QColor::HexArgb)));
+                    .arg(theme.colors.tertiary.name(QColor::HexArgb),
+                         withOpacity(theme.colors.outlineVariant, 0.5).name(QColor::HexArgb)));
   for (const auto& entry : entries) {
     if (entry.action == ClipboardMenuAction::deleteItem) addSeparator();
     auto* action = new QWidgetAction(this);

@@ -85,9 +85,7 @@ QWidget* infoRow(const QString& labelText, char16_t glyph, QWidget* value, QWidg
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
   auto* l = label(labelText, TextRole::bodySmall, row);
-  QFont f = l->font();
-  f.setPointSizeF(11);
-  l->setFont(f);
+  l->setFont(AppTextStyle::bodySmall().withSize(11).font());
   QColor dim = c.onSurface;
   dim.setAlphaF(0.7);
   l->setStyleSheet(QString("color: %1;").arg(hex(dim)));
@@ -140,12 +138,8 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
       actions_(std::move(actions)),
       scrollAnimation_(deps_.clock, std::chrono::milliseconds(300),
                        QEasingCurve(QEasingCurve::InCubic)) {
-  const auto& c = currentTheme().colors;
   setObjectName("itemDetails");
   setFixedWidth(kWidth);
-  setStyleSheet(QString("#itemDetails { background: %1; border-top-left-radius: 24px;"
-                        " border-bottom-left-radius: 24px; }")
-                    .arg(hex(c.tertiary)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
@@ -188,22 +182,13 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(0);
   copy_ = pillButton(sentenceCase("Copy"), this);
-  copy_->setIcon(glyphIcon(material_icons::kContentCopy, c.onPrimary, 16));
+  copy_->setIcon(glyphIcon(material_icons::kContentCopy, &ColorScheme::onPrimary));
   copy_->setObjectName("detailsCopy");
   pin_ = pillButton(sentenceCase("Pin"), this);
   pin_->setObjectName("detailsPin");
   delete_ = pillButton(sentenceCase("Delete"), this);
-  delete_->setIcon(glyphIcon(material_icons::kDelete, c.error, 16));
+  delete_->setIcon(glyphIcon(material_icons::kDelete, &ColorScheme::error));
   delete_->setObjectName("detailsDelete");
-  const QString pill =
-      "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
-  copy_->setStyleSheet(pill.arg(
-      QString("background: %1; color: %2; border: none;").arg(hex(c.primary), hex(c.onPrimary))));
-  pin_->setStyleSheet(pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
-                                   .arg(hex(c.onSurface), hex(c.outline))));
-  delete_->setStyleSheet(
-      pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
-                   .arg(hex(c.error), hex(c.errorContainer))));
   for (auto* b : {copy_, pin_, delete_}) b->setFont(AppTextStyle::labelMedium().font());
   buttons->addWidget(copy_, 1);
   buttons->addSpacing(12);
@@ -232,14 +217,33 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
     shown_ = shownSettings(deps_.settings->state());
     settingsSub_ = deps_.settings->stream().listen([this](const SettingsState& state) {
       ShownSettings next = shownSettings(state);
-      if (next.showSource == shown_.showSource && next.theme == shown_.theme &&
+      if (next.showSource == shown_.showSource &&
           sameSourceApps(next.excludedApps, shown_.excludedApps))
         return;
       shown_ = std::move(next);
       rebuild();
     });
   }
-  rebuild();
+  followTheme(this, [this] {
+    restyle();
+    rebuild();
+  });
+}
+
+void ClipboardItemDetailsView::restyle() {
+  const auto& c = currentTheme().colors;
+  setStyleSheet(QString("#itemDetails { background: %1; border-top-left-radius: 24px;"
+                        " border-bottom-left-radius: 24px; }")
+                    .arg(hex(c.tertiary)));
+  const QString pill =
+      "QPushButton { border-radius: 14px; padding: 4px 12px; min-height: 20px; %1 }";
+  copy_->setStyleSheet(pill.arg(
+      QString("background: %1; color: %2; border: none;").arg(hex(c.primary), hex(c.onPrimary))));
+  pin_->setStyleSheet(pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
+                                   .arg(hex(c.onSurface), hex(c.outline))));
+  delete_->setStyleSheet(
+      pill.arg(QString("background: transparent; color: %1; border: 1px solid %2;")
+                   .arg(hex(c.error), hex(c.errorContainer))));
 }
 
 ClipboardItemDetailsView::~ClipboardItemDetailsView() { settingsSub_.cancel(); }
@@ -248,7 +252,7 @@ ClipboardItemDetailsView::ShownSettings ClipboardItemDetailsView::shownSettings(
     const SettingsState& state) {
   const auto& value = state.settings.value();
   if (!value) return {};
-  return {value->showSourceApp, value->excludedApps, value->theme};
+  return {value->showSourceApp, value->excludedApps};
 }
 
 void ClipboardItemDetailsView::setItem(const ClipboardItem& item) {
@@ -269,8 +273,8 @@ void ClipboardItemDetailsView::rebuild() {
   typeBadge_->setVisible(badge.has_value());
   if (badge) typeBadge_->setLabel(std::nullopt, *badge);
   pin_->setText(sentenceCase(item_.isPinned ? "Unpin" : "Pin"));
-  pin_->setIcon(glyphIcon(item_.isPinned ? material_icons::kKeepOff : material_icons::kPushPin,
-                          currentTheme().colors.onSurface, 16));
+  pin_->setIcon(glyphIcon(item_.isPinned ? material_icons::kLocationOff : material_icons::kPushPin,
+                          &ColorScheme::onSurface));
 
   while (QLayoutItem* child = body_->takeAt(0)) {
     if (QWidget* w = child->widget()) {
@@ -298,8 +302,7 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   card->setObjectName("previewCard");
   card->setStyleSheet(
       QString("#previewCard { background: %1; border-radius: 14px; }").arg(hex(c.surface)));
-  const int windowHeight = window() && window() != this ? window()->height() : 640;
-  card->setFixedHeight(std::max(160, windowHeight / 2));
+  card->setFixedHeight(previewHeight());
   auto* outer = new QVBoxLayout(card);
   outer->setContentsMargins(16, 16, 16, 16);
   auto* area = new QScrollArea(card);
@@ -345,6 +348,16 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   return card;
 }
 
+int ClipboardItemDetailsView::previewHeight() const {
+  const int windowHeight = window() && window() != this ? window()->height() : 640;
+  return std::max(160, windowHeight / 2);
+}
+
+void ClipboardItemDetailsView::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (previewCard_) previewCard_->setFixedHeight(previewHeight());
+}
+
 QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
@@ -372,11 +385,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
       icon->setText(material_icons::glyph(material_icons::kApps));
     }
     row->addWidget(icon);
-    auto* name = label(QString::fromStdString(app->name), TextRole::bodySmall, value);
-    QFont f = name->font();
-    f.setPointSizeF(12);
-    name->setFont(f);
-    row->addWidget(name);
+    row->addWidget(label(QString::fromStdString(app->name), TextRole::bodySmall, value));
     if (item_.getIsSourceAppExcluded(excluded)) {
       row->addSpacing(12);
       QColor red = c.error;
@@ -391,7 +400,8 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   auto* manage = new QToolButton();
   manage->setObjectName("manageRetention");
   manage->setText(sentenceCase("Manage Retention"));
-  manage->setIcon(glyphIcon(material_icons::kSettings, c.onSurface, 14));
+  manage->setIcon(glyphIcon(material_icons::kSettings, &ColorScheme::onSurface));
+  manage->setIconSize(QSize(14, 14));
   manage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   manage->setCursor(Qt::PointingHandCursor);
   QFont mf = AppTextStyle::bodySmall().font();
@@ -447,13 +457,15 @@ SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
   const QString name = app ? QString::fromStdString(app->name) : QString();
   const auto& texts = localizationsOf(this);
   setText(ignored_ ? texts.resumeTrackingApp(name) : texts.stopTrackingApp(name));
-  const auto& c = currentTheme().colors;
-  QColor fg = c.onError;
-  fg.setAlphaF(0.95);
-  QFont f = AppTextStyle::bodySmall().font();
-  f.setPointSizeF(11);
-  f.setWeight(QFont::Medium);
-  setFont(f);
+  const ThemeData& theme = currentTheme();
+  const auto& c = theme.colors;
+  // On-error is white in both themes: on the light panel the label takes the on-surface
+  // colour, or it could not be seen.
+  QColor fg = theme.brightness == Brightness::dark ? c.onError : c.onSurface;
+  fg.setAlphaF(fg.alphaF() * 0.95);
+  TextStyle style = AppTextStyle::bodySmall().withSize(11);
+  style.weight = 500;
+  setFont(style.font());
   setCursor(Qt::PointingHandCursor);
   setStyleSheet(QString("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                         " border-radius: 6px; padding: 4px 10px; }")

@@ -60,16 +60,22 @@ class ClipboardItemDetailsView : public QFrame {
   QScrollBar* scrollBar() const { return scrollBar_; }
   QWidget* previewContent() const { return previewContent_; }
 
+ protected:
+  // The preview card is half as high as the window, also after the window is resized.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  int previewHeight() const;
   // What of the settings the panel itself shows: the source row, its ignored badge and tracking
-  // button, and the theme its colours come from (its children follow their own settings).
+  // button (its children follow their own settings).
   struct ShownSettings {
     bool showSource = true;
     std::vector<SourceApp> excludedApps;
-    std::optional<std::string> theme;
   };
   static ShownSettings shownSettings(const SettingsState& state);
 
+  // The panel's and the buttons' colours from the current theme.
+  void restyle();
   void rebuild();
   QWidget* buildPreview(QWidget* parent);
   QWidget* buildInfo(QWidget* parent);

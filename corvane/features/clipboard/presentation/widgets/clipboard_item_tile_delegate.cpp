@@ -4,7 +4,9 @@
 #include <QPainterPath>
 
 #include "corvane/core/theme/color_ext.h"
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/widgets/material_icons.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 
 namespace corvane {
@@ -19,24 +21,16 @@ QFont fontOf(const TextStyle& style) { return style.font(); }
 
 }  // namespace
 
-ClipboardItemTileDelegate::ClipboardItemTileDelegate(const ThemeData& theme,
-                                                     std::shared_ptr<foundation::Clock> clock,
+ClipboardItemTileDelegate::ClipboardItemTileDelegate(std::shared_ptr<foundation::Clock> clock,
                                                      TileTexts texts, QObject* parent)
-    : QAbstractItemDelegate(parent),
-      theme_(&theme),
-      clock_(std::move(clock)),
-      texts_(std::move(texts)) {
+    : QAbstractItemDelegate(parent), clock_(std::move(clock)), texts_(std::move(texts)) {
   previewFont_ = fontOf(AppTextStyle::bodySmall());
   timeFont_ = fontOf(AppTextStyle::bodySmall());
-  TextStyle badge = AppTextStyle::bodySmall().withSize(10);
-  badge.weight = 500;
-  badgeFont_ = fontOf(badge);
+  badgeFont_ = ClipboardBadge::labelFont();
   headerFont_ = fontOf(AppTextStyle::functionalSmall());
   glyphFont_ = material_icons::font(kGlyph);
   brokenFont_ = material_icons::font(16);
 }
-
-void ClipboardItemTileDelegate::setTheme(const ThemeData& theme) { theme_ = &theme; }
 
 int ClipboardItemTileDelegate::headerHeight() {
   return kHeaderAbove + AppTextStyle::functionalSmall().lineHeightPx() + kHeaderBelow;
@@ -69,7 +63,7 @@ void ClipboardItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewI
 }
 
 void ClipboardItemTileDelegate::paintHeader(QPainter* p, const QRect& rect, bool pinned) const {
-  const ColorScheme& c = theme_->colors;
+  const ColorScheme& c = currentTheme().colors;
   const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
   const QRect line(rect.left(), rect.top() + kHeaderAbove, rect.width(), lineHeight);
   const QString title = sentenceCase(ClipboardHistoryModel::headerTitle(pinned)).toUpper();
@@ -87,19 +81,15 @@ int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, c
   const QFontMetrics fm(badgeFont_);
   const int height = fm.height() + 4;
   const int width = fm.horizontalAdvance(label) + 24;
-  const QRectF pill(right - width, centreY - height / 2.0, width, height);
-  p->setPen(QPen(withOpacity(color, 0.33), 1));
-  p->setBrush(withOpacity(color, 0.13));
-  p->drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), height / 2.0, height / 2.0);
-  p->setFont(badgeFont_);
-  p->setPen(color);
-  p->drawText(pill, Qt::AlignCenter, label);
+  ClipboardBadge::paintPill(*p, QRectF(right - width, centreY - height / 2.0, width, height), color,
+                            label, badgeFont_);
   return right - width;
 }
 
 void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewItem& option,
                                           const ClipboardHistoryModel& model, int row) const {
-  const ColorScheme& c = theme_->colors;
+  const ThemeData& theme = currentTheme();
+  const ColorScheme& c = theme.colors;
   const ClipboardItem& item = *model.entryAt(row).item;
   const bool hovered = option.state & QStyle::State_MouseOver;
 
@@ -116,9 +106,8 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
   // Type icon.
   p->setFont(glyphFont_);
   // The pastel type colours vanish on a light surface: darker there, same hue.
-  const QColor glyphColor = theme_->brightness == Brightness::light
-                                ? darken(typeColor(item.type), 30)
-                                : typeColor(item.type);
+  const QColor glyphColor = theme.brightness == Brightness::light ? darken(typeColor(item.type), 30)
+                                                                  : typeColor(item.type);
   p->setPen(glyphColor);
   p->drawText(QRect(content.left(), centreY - kGlyph / 2, kGlyph, kGlyph), Qt::AlignCenter,
               material_icons::glyph(typeGlyph(item.type)));

@@ -15,7 +15,7 @@ class ClipboardHistoryModel;
 
 // Paints the rows of ClipboardHistoryModel: section headers and item tiles (type icon,
 // one-line preview or thumbnail, type badge, time since last use), so a long history costs
-// no widget per row. Colours come from the theme it is given.
+// no widget per row. Colours come from the theme current at each paint.
 class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   Q_OBJECT
  public:
@@ -29,10 +29,10 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   static constexpr int kThumbnail = 30;
   static constexpr int kTimeBox = 110;
 
-  ClipboardItemTileDelegate(const ThemeData& theme, std::shared_ptr<foundation::Clock> clock,
-                            TileTexts texts = TileTexts::defaults(), QObject* parent = nullptr);
+  explicit ClipboardItemTileDelegate(std::shared_ptr<foundation::Clock> clock,
+                                     TileTexts texts = TileTexts::defaults(),
+                                     QObject* parent = nullptr);
 
-  void setTheme(const ThemeData& theme);
   void setTexts(TileTexts texts) { texts_ = std::move(texts); }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -50,7 +50,6 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   int paintBadge(QPainter* p, int right, int centreY, const QString& label,
                  const QColor& color) const;
 
-  const ThemeData* theme_;
   std::shared_ptr<foundation::Clock> clock_;
   TileTexts texts_;
   QFont previewFont_, timeFont_, badgeFont_, headerFont_, glyphFont_, brokenFont_;

@@ -26,7 +26,8 @@ TileTexts historyTileTexts(std::shared_ptr<SettingsCubit> settings,
     const auto badge =
         retentionBadgeFor(item, days, RetentionDisplayMode::badgeOnly, clock, currentTheme());
     if (!badge) return std::nullopt;
-    return std::make_pair(badge->label, badge->color);
+    // Badge labels are shown in sentence case, as ClipboardBadge shows them.
+    return std::make_pair(sentenceCase(badge->label), badge->color);
   };
   return t;
 }

@@ -10,10 +10,6 @@
 
 namespace corvane {
 
-namespace {
-const QColor kWarning(0xF5, 0xA6, 0x23);
-}
-
 std::optional<RetentionBadge> retentionBadgeFor(const ClipboardItem& item, int retentionDays,
                                                 RetentionDisplayMode mode,
                                                 std::shared_ptr<foundation::Clock> clock,
@@ -24,8 +20,9 @@ std::optional<RetentionBadge> retentionBadgeFor(const ClipboardItem& item, int r
   const auto label = ClipboardUiHelper::resolveLabel(warning);
   if (!label || label->isEmpty() || warning.level == RetentionWarningLevel::none)
     return std::nullopt;
-  return RetentionBadge{
-      *label, warning.level == RetentionWarningLevel::danger ? theme.colors.error : kWarning};
+  return RetentionBadge{*label, warning.level == RetentionWarningLevel::danger
+                                    ? theme.colors.error
+                                    : theme.colors.errorContainer};
 }
 
 int retentionDaysOf(const SettingsCubit& settings) {

@@ -29,16 +29,18 @@ QToolButton* glyphButton(char16_t glyph, int size, QWidget* parent) {
 SearchField::SearchField(std::shared_ptr<SearchCubit> search,
                          std::shared_ptr<foundation::Clock> clock, QWidget* parent)
     : QWidget(parent), search_(std::move(search)), debouncer_(kDelayMs, std::move(clock)) {
-  const auto& theme = currentTheme();
   setObjectName("searchField");
   setAttribute(Qt::WA_StyledBackground);
   setFixedHeight(kHeight);
-  setStyleSheet(
-      QString("#searchField { background: %1; border: 1px solid %2; border-radius: %3px; }"
-              "#searchField QLineEdit { background: transparent; border: none;"
-              " padding: 0; }")
-          .arg(theme.input.fill.name(QColor::HexArgb), theme.colors.outline.name(QColor::HexArgb))
-          .arg(kHeight / 2));
+  followTheme(this, [this] {
+    const auto& theme = currentTheme();
+    setStyleSheet(
+        QString("#searchField { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                "#searchField QLineEdit { background: transparent; border: none;"
+                " padding: 0; }")
+            .arg(theme.input.fill.name(QColor::HexArgb), theme.colors.outline.name(QColor::HexArgb))
+            .arg(kHeight / 2));
+  });
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 10, 0);
   row->setSpacing(8);
@@ -80,7 +82,7 @@ ClipboardItemTypeFilter::ClipboardItemTypeFilter(std::shared_ptr<SearchCubit> se
       search_(std::move(search)),
       fade_(std::move(clock), kFadeDuration, QEasingCurve(QEasingCurve::Linear)) {
   setFont(material_icons::font(24));
-  setText(material_icons::glyph(material_icons::kFilterList));
+  setText(material_icons::glyph(material_icons::kFilterAlt));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
   setFixedSize(kHeight, kHeight);

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 
 #include <QStringList>
+#include <string_view>
 
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
@@ -37,19 +38,19 @@ TileTexts TileTexts::defaults() {
 char16_t typeGlyph(ClipboardItemType type) {
   switch (type) {
     case ClipboardItemType::text:
-      return 0xe26c;  // "notes"
+      return material_icons::kNotes;
     case ClipboardItemType::image:
-      return 0xe3f4;  // "image"
+      return material_icons::kImage;
     case ClipboardItemType::file:
-      return 0xe24d;  // "insert_drive_file"
+      return material_icons::kInsertDriveFile;
     case ClipboardItemType::url:
-      return 0xe157;  // "link"
+      return material_icons::kLink;
     case ClipboardItemType::html:
-      return 0xe86f;  // "code"
+      return material_icons::kCode;
     case ClipboardItemType::unknown:
       break;
   }
-  return 0xe8fd;  // "help_outline"
+  return material_icons::kHelpOutline;
 }
 
 QColor typeColor(ClipboardItemType type) {
@@ -71,8 +72,17 @@ QColor typeColor(ClipboardItemType type) {
 
 QString previewLine(const ClipboardItem& item) {
   const std::string& content = item.content;
-  const std::size_t cut = utf8Prefix(content, kPreviewBytes);
-  return QString::fromUtf8(content.data(), int(cut)).simplified();
+  const std::string_view start(content.data(), utf8Prefix(content, kPreviewBytes));
+  const std::size_t newline = start.find('\n');
+  if (newline == std::string_view::npos) return QString::fromUtf8(start.data(), int(start.size()));
+  std::string_view first = start.substr(0, newline);
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  QString line = QString::fromUtf8(first.data(), int(first.size()));
+  // More lines follow: the line ends in an ellipsis, as a cut line does. A final line
+  // break (a terminal's copy) or blank lines after it are no more lines.
+  const std::string_view rest = start.substr(newline + 1);
+  if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) line += QChar(0x2026);
+  return line;
 }
 
 }  // namespace corvane

@@ -36,8 +36,8 @@ struct TileTexts {
 char16_t typeGlyph(ClipboardItemType type);
 QColor typeColor(ClipboardItemType type);
 
-// One line of the item's content for the row: white space runs shown as one space, read from
-// a bounded prefix so a very large text costs no more than a short one.
+// The first line of the item's content for the row, with an ellipsis when more text follows,
+// read from a bounded prefix so a very large text costs no more than a short one.
 QString previewLine(const ClipboardItem& item);
 
 }  // namespace corvane

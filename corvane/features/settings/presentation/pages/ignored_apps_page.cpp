@@ -130,8 +130,8 @@ IncognitoModeToggleButton::~IncognitoModeToggleButton() { subscription_.cancel()
 void IncognitoModeToggleButton::refresh(bool paused) {
   paused_ = paused;
   setText(paused ? QStringLiteral("Resume tracking") : QStringLiteral("Pause tracking"));
-  setIcon(glyphIcon(paused ? settings_icons::kPlay : settings_icons::kPause,
-                    palette().color(QPalette::ButtonText)));
+  setIcon(
+      glyphIcon(paused ? settings_icons::kPlay : settings_icons::kPause, &ColorScheme::onSurface));
 }
 
 void IncognitoModeToggleButton::onPressed() {

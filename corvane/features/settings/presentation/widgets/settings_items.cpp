@@ -271,7 +271,7 @@ SettingsThemeSelector::SettingsThemeSelector(const QString& theme,
   for (const auto& s : kSegments) {
     const QString value = QString::fromLatin1(s.label).toLower();
     auto* button = new QPushButton(QString::fromLatin1(s.label), this);
-    button->setIcon(glyphIcon(s.icon, palette().color(QPalette::ButtonText)));
+    button->setIcon(glyphIcon(s.icon, &ColorScheme::onSurface));
     button->setCheckable(true);
     button->setProperty("value", value);
     button->setChecked(value == theme);

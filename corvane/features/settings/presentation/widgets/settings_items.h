@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,7 +120,8 @@ class SettingsDropdownItem : public SettingsRow {
                        QWidget* parent = nullptr);
   QComboBox* dropdown() const { return combo_; }
 
-  // Over a list of choices of any type.
+  // Over a list of choices of any type. A value that is none of the choices (a stored
+  // interval no choice offers) is shown as one more entry, in order among them.
   template <typename T, typename Container>
   static SettingsDropdownItem* of(const QString& title, const QString& subtitle, const T& value,
                                   const Container& choices, std::function<QString(const T&)> label,
@@ -127,6 +129,9 @@ class SettingsDropdownItem : public SettingsRow {
     QStringList labels;
     int current = -1;
     std::vector<T> list(std::begin(choices), std::end(choices));
+    if (std::find(list.begin(), list.end(), value) == list.end())
+      list.insert(std::find_if(list.begin(), list.end(), [&](const T& c) { return value < c; }),
+                  value);
     for (std::size_t i = 0; i < list.size(); ++i) {
       labels << label(list[i]);
       if (list[i] == value) current = int(i);

@@ -112,6 +112,12 @@ void SidebarItem::setExpanded(bool expanded) {
 
 QSize SidebarItem::sizeHint() const { return {expanded_ ? 188 : 52, 44}; }
 
+QFont SidebarItem::labelFont() const {
+  TextStyle style = AppTextStyle::bodyMedium();
+  style.weight = selected_ ? 600 : 400;
+  return style.font();
+}
+
 void SidebarItem::paintEvent(QPaintEvent*) {
   const auto& c = currentTheme().colors;
   QPainter p(this);
@@ -130,9 +136,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     return;
   }
   p.drawText(QRectF(14, 0, 24, height()), Qt::AlignCenter, material_icons::glyph(icon_));
-  QFont f = AppTextStyle::bodyMedium().font();
-  f.setPointSizeF(14);
-  f.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
+  const QFont f = labelFont();
   p.setFont(f);
   const int textLeft = 50;
   const int textRight = selected_ ? width() - 24 : width() - 12;

@@ -43,6 +43,8 @@ class SidebarItem : public QWidget {
   // The background as painted now, and the one it is moving to.
   QColor background() const { return background_; }
   QColor targetBackground() const;
+  // The label's font: medium body text, semi-bold when selected.
+  QFont labelFont() const;
 
   QSize sizeHint() const override;
 

@@ -28,7 +28,7 @@ TEST(SyntaxHighlightService, UnknownLanguageFallsBackToPlainMonospace) {
   EXPECT_EQ(edit->objectName(), "plainCode");
   EXPECT_EQ(edit->toPlainText(), "some text");
   EXPECT_EQ(edit->font().family(), "monospace");
-  EXPECT_EQ(edit->font().pointSize(), 12);
+  EXPECT_EQ(edit->font().pixelSize(), 12) << "the text styles are in pixels";
   EXPECT_TRUE(edit->isReadOnly());
 }
 

@@ -39,7 +39,7 @@ TEST(ClipboardHistoryModel, ShowsSectionsWithTheirHeadersOnlyWhenTheyHaveItems) 
   EXPECT_FALSE(model.index(3).data(Model::IsPinnedRole).toBool());
   EXPECT_EQ(model.index(3).data(Model::ItemIdRole).toString(), "r1");
   EXPECT_EQ(model.index(3).data(Model::ItemTypeRole).toInt(), int(ClipboardItemType::url));
-  EXPECT_EQ(model.index(4).data().toString(), "second line here");
+  EXPECT_EQ(model.index(4).data().toString(), QString("second") + QChar(0x2026));
   EXPECT_EQ(model.rowOf("r2"), 4);
   EXPECT_EQ(model.rowOf("gone"), -1);
 
@@ -149,6 +149,23 @@ TEST(TileTexts, PreviewOfAHugeTextReadsOnlyItsStart) {
   const QString line = previewLine(huge);
   EXPECT_LE(line.size(), 512);
   EXPECT_EQ(line.mid(510, 1), QString::fromUtf8("\xC3\xA9"));
+}
+
+TEST(TileTexts, PreviewIsTheFirstLine) {
+  const struct {
+    std::string content;
+    QString line;
+  } cases[] = {
+      {"one line", "one line"},
+      {"first line\nsecond line\nthird", QString("first line") + QChar(0x2026)},
+      {"windows line\r\nnext", QString("windows line") + QChar(0x2026)},
+      {"  indented\tcode", "  indented\tcode"},
+      {"\nafter an empty line", QString(QChar(0x2026))},
+      {"echoed with a final line break\n", "echoed with a final line break"},
+      {"then blank lines\r\n\n  \n", "then blank lines"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(previewLine(item("t", ClipboardItemType::text, c.content)), c.line) << c.content;
 }
 
 TEST(TileTexts, BadgeLabelsAndSentenceCase) {

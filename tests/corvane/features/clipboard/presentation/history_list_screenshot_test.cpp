@@ -65,7 +65,7 @@ TEST_P(HistoryListScreenshot, TextLinkImageFileAndCodeItems) {
   Model model(30);
   TileTexts texts = TileTexts::defaults();
   texts.isCode = [](const ClipboardItem& i) { return i.id == "code"; };
-  ClipboardItemTileDelegate delegate(theme, clock, texts);
+  ClipboardItemTileDelegate delegate(clock, texts);
   view->setModel(&model);
   view->setItemDelegate(&delegate);
   column->addWidget(view);

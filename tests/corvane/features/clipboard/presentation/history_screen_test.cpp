@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 
 #include <QAbstractButton>
@@ -44,6 +45,14 @@ ClipboardItem at(ScreenFixture& f, const std::string& id, ClipboardItemType type
   i.contentHash = ClipboardDetailCubit::computeContentHash(content, std::nullopt, std::nullopt,
                                                            std::nullopt, type);
   return i;
+}
+
+// A text copied from the application "Editor".
+ClipboardItem fromEditor(ScreenFixture& f) {
+  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
+  text.metadata =
+      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  return text;
 }
 
 std::vector<std::string> rowKeys(const ClipboardHistoryModel& model) {
@@ -372,9 +381,7 @@ TEST(HistoryScreen, TheHeaderEndsWithThePauseTrackingButton) {
 
 TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   ScreenFixture f;
-  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
-  text.metadata =
-      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  ClipboardItem text = fromEditor(f);
   ClipboardItem image = history_test::imageItem("i", history_test::png(40, 20));
   HistoryScreenDeps deps = f.deps();
   ClipboardItemDetailsView panel(deps, {});
@@ -390,6 +397,47 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
   text.isPinned = true;
   panel.setItem(text);
   EXPECT_EQ(panel.pinButton()->text(), "Unpin");
+}
+
+// The text styles are in pixels: a label of 11 px over a value of small body text (12 px).
+TEST(DetailsPanel, TextSizesAreThePixelSizesOfTheStyles) {
+  ScreenFixture f;
+  ClipboardItem text = fromEditor(f);
+  HistoryScreenDeps deps = f.deps();
+  ClipboardItemDetailsView panel(deps, {});
+  panel.setItem(text);
+  int rows = 0;
+  for (auto* row : panel.findChildren<QFrame*>("infoRow")) {
+    if (!row->isVisibleTo(&panel)) continue;  // an earlier build, deleted later
+    const QString name = row->property("infoLabel").toString();
+    for (auto* l : row->findChildren<QLabel*>())
+      if (l->text() == name) {
+        ++rows;
+        EXPECT_EQ(l->font().pixelSize(), 11) << name.toStdString();
+      }
+  }
+  EXPECT_EQ(rows, 5);
+  bool sourceName = false;
+  for (auto* l : panel.findChildren<QLabel*>())
+    if (l->text() == "Editor" && l->isVisibleTo(&panel)) {
+      sourceName = true;
+      EXPECT_EQ(l->font().pixelSize(), 12);
+    }
+  EXPECT_TRUE(sourceName);
+  auto* tracking = panel.findChild<SourceAppPrivacyControl*>();
+  ASSERT_NE(tracking, nullptr);
+  EXPECT_EQ(tracking->font().pixelSize(), 11);
+  EXPECT_EQ(tracking->font().weight(), QFont::Medium);
+  // Its label stands out from the panel in both themes.
+  for (const ThemeData* theme : {&AppTheme::light(), &AppTheme::dark()}) {
+    applyTheme(*theme);
+    SourceAppPrivacyControl button(text, f.settingsCubit);
+    button.ensurePolished();
+    const QColor label = button.palette().color(QPalette::ButtonText);
+    EXPECT_GT(std::abs(label.lightness() - theme->colors.surface.lightness()), 100)
+        << label.name(QColor::HexArgb).toStdString();
+  }
+  EXPECT_EQ(ClipboardBadge::labelFont().pixelSize(), 10);
 }
 
 // Uncompressed, so two images of the same size take the same number of bytes.
@@ -422,9 +470,7 @@ TEST(DetailsPanel, EachImageShowsItsOwnPixelsWhateverItsByteSize) {
 
 TEST(DetailsPanel, RebuildsOnlyForTheSettingsItShows) {
   ScreenFixture f;
-  ClipboardItem text = at(f, "t", ClipboardItemType::text, "hello");
-  text.metadata =
-      foundation::Json{{"source_app", {{"bundle_id", "org.example.Editor"}, {"name", "Editor"}}}};
+  ClipboardItem text = fromEditor(f);
   HistoryScreenDeps deps = f.deps();
   ClipboardItemDetailsView panel(deps, {});
   panel.setItem(text);
@@ -621,13 +667,19 @@ TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
   EXPECT_EQ(expired->label, "Expired");
   EXPECT_EQ(expired->color, theme.colors.error);
 
-  // In a row it shows only while hovered.
+  // A warning is in the theme's error-container colour.
+  const auto warning = badge(aged(19h), 1, RetentionDisplayMode::badgeOnly);
+  EXPECT_EQ(warning->color, theme.colors.errorContainer);
+
+  // In a row it shows only while hovered, in sentence case as in the details panel.
   TileTexts texts = historyTileTexts(f.settingsCubit, f.clock);
   f.changeSettings([](UserSettings& s) { s.retentionDays = 1; });
-  EXPECT_TRUE(texts.hoverBadge(aged(19h)));
+  const auto hover = texts.hoverBadge(aged(19h));
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->first, "Auto removed in 5 h");
   ClipboardHistoryModel model;
   model.setItems(nullptr, history_test::list({aged(19h)}));
-  ClipboardItemTileDelegate delegate(theme, f.clock, texts);
+  ClipboardItemTileDelegate delegate(f.clock, texts);
   QImage plain(600, 80, QImage::Format_ARGB32), hovered = plain;
   for (auto* image : {&plain, &hovered}) {
     image->fill(Qt::black);
@@ -638,11 +690,14 @@ TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
     delegate.paint(&p, option, model.index(1));
   }
   // The badge is drawn in the warning colour only on the hovered row.
-  const auto hasWarningPixel = [](const QImage& image) {
+  const auto hasWarningPixel = [&](const QImage& image) {
+    const QColor want = theme.colors.errorContainer;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
-        if (c.red() > 200 && c.green() > 130 && c.green() < 190 && c.blue() < 80) return true;
+        if (std::abs(c.red() - want.red()) < 16 && std::abs(c.green() - want.green()) < 16 &&
+            std::abs(c.blue() - want.blue()) < 16)
+          return true;
       }
     return false;
   };
@@ -650,7 +705,7 @@ TEST(RetentionWarningBadge, ThresholdModesAndOddDays) {
   EXPECT_TRUE(hasWarningPixel(hovered));
 
   RetentionWarningBadge shown(aged(17h), RetentionDisplayMode::details, f.settingsCubit, f.clock);
-  EXPECT_FALSE(shown.shownLabel().isEmpty());
+  EXPECT_EQ(shown.shownLabel(), "Auto removed in 7 h");
   f.changeSettings([](UserSettings& s) { s.retentionDays = 36500; });
   EXPECT_TRUE(shown.shownLabel().isEmpty());
 }

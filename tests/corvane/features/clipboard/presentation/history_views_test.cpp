@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_context_menu.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
@@ -78,6 +79,24 @@ TEST(ClipboardContextMenu, RunsTheChosenActionAfterTheFrameWithADividerBeforeDel
     if (actions[i]->isSeparator()) separatorAt = i;
   ASSERT_GE(separatorAt, 0);
   EXPECT_EQ(actions[separatorAt + 1]->text(), "Delete");
+
+  // The divider stands out from the menu in both themes.
+  for (const ThemeData* theme : {&AppTheme::dark(), &AppTheme::light()}) {
+    applyTheme(*theme);
+    ClipboardContextMenu themed(
+        buildMenuEntries(item("a", ClipboardItemType::url, "x"), std::nullopt, pasteLabel), {});
+    themed.adjustSize();
+    const QImage image = themed.grab().toImage();
+    const QRect line = themed.actionGeometry(themed.actions()[separatorAt]);
+    const QColor menuColor = image.pixelColor(line.center().x(), line.top() + 2);
+    int strongest = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+      const QColor c = image.pixelColor(line.center().x(), y);
+      strongest = std::max(strongest, std::abs(c.lightness() - menuColor.lightness()));
+    }
+    EXPECT_GE(strongest, 24) << (theme == &AppTheme::dark() ? "dark" : "light");
+  }
+  applyTheme(AppTheme::dark());
 
   menu.choose(A::openLink);
   EXPECT_TRUE(chosen.empty());

@@ -179,6 +179,11 @@ TEST(Sidebar, AnEntrysBackgroundMovesToItsHoverAndSelectionColours) {
   EXPECT_EQ(item->background(), item->targetBackground());
   EXPECT_EQ(item->background().rgb(), currentTheme().colors.primary.rgb());
 
+  // Labels are medium body text, 14 px, semi-bold when selected.
+  EXPECT_EQ(item->labelFont().pixelSize(), 14);
+  EXPECT_EQ(item->labelFont().weight(), QFont::DemiBold);
+  EXPECT_EQ(rail.items()[1]->labelFont().weight(), QFont::Normal);
+
   // A new theme applies at once.
   SidebarItem* other = rail.items()[1];
   QApplication::sendEvent(other, &enter);

@@ -108,6 +108,18 @@ TEST_F(SettingsViewTest, StoredValuesSelectTheirChoices) {
   changeStored({.theme = std::string("sepia")});
   EXPECT_EQ(view->findChild<SettingsThemeSelector*>()->selected(), "")
       << "a text none of the three selects nothing";
+
+  // A stored interval none of the choices has is shown, in order among them.
+  changeStored({.autoSync = true, .syncIntervalMinutes = 7});
+  auto* interval = named<QComboBox>(view.get(), "Auto sync interval");
+  ASSERT_NE(interval, nullptr);
+  EXPECT_EQ(interval->currentText(), "7 minutes");
+  QStringList entries;
+  for (int i = 0; i < interval->count(); ++i) entries << interval->itemText(i);
+  EXPECT_EQ(entries, (QStringList{"1 minute", "5 minutes", "7 minutes", "10 minutes", "15 minutes",
+                                  "30 minutes", "60 minutes"}));
+  choose(interval, "15 minutes");
+  EXPECT_EQ(stored().syncIntervalMinutes, 15);
 }
 
 TEST_F(SettingsViewTest, TheBodyFollowsTheStatusOfTheSettings) {
