@@ -55,7 +55,7 @@ sdk::FeedbackBrightness toFeedback(Brightness brightness) {
 
 }  // namespace
 
-AppView::AppView(QWidget* parent) : QWidget(parent) {
+AppView::AppView(AppRouter& router, QWidget* parent) : QWidget(parent) {
   setObjectName("AppView");
   auto& locator = foundation::getIt();
   // Lazy singletons: the tray with its menu and the hotkeys come into being here.
@@ -84,7 +84,6 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
         feedback->setBrightness(toFeedback(feedbackBrightness(theme_->mode())));
       });
 
-  AppRouter& router = appRouter();
   router.setObservers([] {
     return std::vector<std::shared_ptr<RouteObserver>>{
         std::make_shared<NavigatorAnalyticsObserver>()};
@@ -159,7 +158,9 @@ void AppView::onWindowClose() {
   foundation::detach(windowController_->hide(), "Hiding the window", "App");
 }
 
-App::App(QWidget* parent) : QWidget(parent) {
+App::App(QWidget* parent) : App(appRouter(), parent) {}
+
+App::App(AppRouter& router, QWidget* parent) : QWidget(parent) {
   setObjectName("App");
   auto& locator = foundation::getIt();
   // The application-wide state holders, in their order.
@@ -169,7 +170,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   foundation::detach(locator.get<AccessibilityCubit>()->checkPermission(),
                      "Checking the accessibility permission", "App");
   locator.get<FeedbackCubit>();
-  view_ = new AppView(this);
+  view_ = new AppView(router, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
