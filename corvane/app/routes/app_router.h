@@ -38,7 +38,7 @@ class AppRouter : public StackRouter {
 };
 
 // The process-wide router, made at its first use; its guard asks the
-// locator's AuthRepository who is signed in.
+// locator's AuthCubit whether a user is signed in.
 AppRouter& appRouter();
 
 // Shows the home page's settings tab at a section. The settings route lives
