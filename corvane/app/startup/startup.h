@@ -37,8 +37,7 @@ using RootViewBuilder = std::function<QWidget*()>;
 // Sets up crash reporting and runs the start-up steps under it; the root
 // view the builder gives runs last. An error of a step ends start-up: it is
 // logged with the step's name, carried by the crash report ("startup"
-// context, removed once start-up is complete), and reported by the
-// crash-report client.
+// context), and reported by the crash-report client.
 QCoro::Task<void> bootstrap(RootViewBuilder builder, StartupEnvironment environment = {});
 
 // The steps that run under the crash reporter, in their order.
