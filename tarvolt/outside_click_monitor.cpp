@@ -10,7 +10,8 @@ OutsideClickMonitor::OutsideClickMonitor(std::shared_ptr<OsServices> os, QWidget
 
 void OutsideClickMonitor::onMouseDown(QPoint globalPosition) {
   if (!window_) return;
-  if (window_->isVisible() && !window_->frameGeometry().contains(globalPosition))
+  // Where the server has the window, not where the toolkit last heard it was.
+  if (window_->isVisible() && !os_->frameOnScreen(window_).contains(globalPosition))
     os_->orderOut(window_);
 }
 

@@ -58,9 +58,14 @@ void PasteToAppChannel::pasteWhenActive(std::shared_ptr<OsServices> os,
                                         std::shared_ptr<engine::MethodResult> reply, int attempt) {
   // The target needs a moment to take the keyboard focus.
   clock->singleShot(kKeysDelay, [os, clock, app, reply, attempt]() {
-    if (!os->isActive(app) && attempt < kActivationAttempts) {
-      os->activate(app);
-      pasteWhenActive(os, clock, app, reply, attempt + 1);
+    if (!os->isActive(app)) {
+      if (attempt < kActivationAttempts) {
+        os->activate(app);
+        pasteWhenActive(os, clock, app, reply, attempt + 1);
+        return;
+      }
+      // The keys would land in whatever has the focus.
+      reply->error(kNotActivated, "Target app could not be brought to the front");
       return;
     }
     os->postPasteKeys();

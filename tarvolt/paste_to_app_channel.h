@@ -12,12 +12,14 @@ namespace tarvolt {
 // application and, 0.1 s after it is in front, posts the paste keys and
 // answers true. A window manager that refuses the activation (focus-stealing
 // prevention right after the user clicked elsewhere) is asked again every
-// 0.1 s, a few times; the keys go out after the last attempt regardless.
+// 0.1 s, a few times; when the application never comes to the front, no key
+// is sent and the call answers the error kNotActivated.
 class PasteToAppChannel {
  public:
   static constexpr const char* kName = "tarvolt/paste_to_app";
   static constexpr foundation::Duration kKeysDelay = std::chrono::milliseconds(100);
   static constexpr int kActivationAttempts = 15;
+  static constexpr const char* kNotActivated = "APP_NOT_ACTIVATED";
 
   PasteToAppChannel(std::shared_ptr<OsServices> os, engine::BinaryMessenger& messenger,
                     std::shared_ptr<foundation::Clock> clock = foundation::systemClock());

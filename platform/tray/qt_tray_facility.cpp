@@ -70,11 +70,16 @@ QCoro::Task<void> QtTrayFacility::setContextMenu(TrayMenu menu) {
 
 void QtTrayFacility::rebuild() {
   if (!pending_) return;
+  // The menu the user has open stays; the newest build replaces it once it closes.
+  if (menu_ && menu_->isVisible()) return;
   const TrayMenu menu = std::move(*pending_);
   pending_.reset();
   auto* built = new QMenu;
   built->setToolTipsVisible(true);
   fill(built, menu.items);
+  // On a later turn: the click that closes the menu is still being handled.
+  connect(built, &QMenu::aboutToHide, this,
+          [this]() { QTimer::singleShot(0, this, [this]() { rebuild(); }); });
   if (menu_) {
     menu_->hide();
     menu_->deleteLater();

@@ -17,8 +17,10 @@ namespace platform {
 
 // The tray on the desktop: a QSystemTrayIcon and its QMenu. A new menu is
 // built on a later turn of the event loop and the old one deleted later, so
-// the action that is firing is never deleted under itself. A desktop without
-// a tray is said once in the log; everything else keeps working. UI thread only.
+// the action that is firing is never deleted under itself; while the menu is
+// open it stays, and the newest menu handed over replaces it once it closes.
+// A desktop without a tray is said once in the log; everything else keeps
+// working. UI thread only.
 class QtTrayFacility : public QObject, public TrayFacility {
   Q_OBJECT
  public:

@@ -63,6 +63,10 @@ std::unique_ptr<MonitorHandle> FakeOsServices::addGlobalMouseDownMonitor(MouseDo
   return std::make_unique<FakeMonitor>(handlers_, id);
 }
 
+QRect FakeOsServices::frameOnScreen(QWidget* window) {
+  return screenFrame.value_or(window->frameGeometry());
+}
+
 void FakeOsServices::orderOut(QWidget* window) {
   calls.push_back("orderOut");
   window->hide();

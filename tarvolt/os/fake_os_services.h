@@ -17,6 +17,8 @@ class FakeOsServices : public OsServices {
   bool trusted = true;
   std::map<std::string, std::vector<RunningApplication>> running;
   bool monitorAvailable = true;
+  // Where the desktop says a window is; the window's own geometry when unset.
+  std::optional<QRect> screenFrame;
   // Activations the desktop refuses before one takes effect.
   int refusedActivations = 0;
 
@@ -42,6 +44,7 @@ class FakeOsServices : public OsServices {
   bool isActive(const RunningApplication& app) override;
   void postPasteKeys() override { calls.push_back("pasteKeys"); }
   std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) override;
+  QRect frameOnScreen(QWidget* window) override;
   void orderOut(QWidget* window) override;
   void makeKeyAndOrderFront(QWidget* window) override;
   void setJoinsAllSpaces(QWidget* window, bool on) override;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ class OsServices {
   // Left and right button presses anywhere except over this process's own
   // visible windows. Nothing when the desktop offers no such monitor.
   virtual std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) = 0;
+  // Where the window is on the screen now, its frame included, as the display
+  // server has it: the toolkit's own geometry may lag behind the server's.
+  virtual QRect frameOnScreen(QWidget* window) = 0;
 
   // Window ordering and levels.
   virtual void orderOut(QWidget* window) = 0;

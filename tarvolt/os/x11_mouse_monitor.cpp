@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -41,9 +42,42 @@ X11MouseMonitor::~X11MouseMonitor() {
   XCloseDisplay(display_);
 }
 
-bool X11MouseMonitor::isOverOwnWindow(QPoint position) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->frameGeometry().contains(position)) return true;
+std::optional<QRect> X11MouseMonitor::serverFrame(_XDisplay* display, const QWidget* window) {
+  const Window id = window->internalWinId();
+  if (!id) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  Window child = 0, geometryRoot = 0;
+  int x = 0, y = 0, ignoredX = 0, ignoredY = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  // Both fail (the error handler of X11OsServices swallows the error) for a window that is gone.
+  if (!XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child) ||
+      !XGetGeometry(display, id, &geometryRoot, &ignoredX, &ignoredY, &width, &height, &border,
+                    &depth))
+    return std::nullopt;
+  QRect frame(x, y, int(width), int(height));
+  // _NET_FRAME_EXTENTS: left, right, top, bottom.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    if (format == 32 && count == 4) {
+      const auto* e = reinterpret_cast<const unsigned long*>(data);
+      frame.adjust(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+    }
+    XFree(data);
+  }
+  return frame;
+}
+
+bool X11MouseMonitor::isOverOwnWindow(QPoint position) const {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    const auto frame = serverFrame(display_, w);
+    if (frame && frame->contains(position)) return true;
+  }
   return false;
 }
 
@@ -67,12 +101,11 @@ void X11MouseMonitor::drain() {
     if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &winX,
                        &winY, &buttons))
       continue;
+    // Clicks in this process's own windows (its menus, the tray icon and its
+    // menu) are not outside clicks.
+    if (isOverOwnWindow({rootX, rootY})) continue;
     const qreal ratio = qApp->devicePixelRatio();
-    const QPoint position(qRound(rootX / ratio), qRound(rootY / ratio));
-    // Clicks in this process's own windows (its menus, the tray menu) are not
-    // outside clicks.
-    if (isOverOwnWindow(position)) continue;
-    handler_(position);
+    handler_(QPoint(qRound(rootX / ratio), qRound(rootY / ratio)));
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QRect>
 #include <memory>
+#include <optional>
 
 #include "tarvolt/os/os_services.h"
 
 class QSocketNotifier;
+class QWidget;
 struct _XDisplay;
 
 namespace tarvolt {
@@ -17,12 +20,18 @@ class X11MouseMonitor : public MonitorHandle {
   static std::unique_ptr<MonitorHandle> start(OsServices::MouseDownHandler handler);
   ~X11MouseMonitor() override;
 
-  // Whether a screen position lies over one of this process's visible windows.
-  static bool isOverOwnWindow(QPoint position);
+  // Where a top-level window is on the screen as the X server has it now, the
+  // window manager's frame included, in device pixels. Qt's own geometry may
+  // lag behind the server, and for a window embedded in another (the tray
+  // icon) it is relative to the embedder. Nothing for a window without a
+  // native window or one that is gone.
+  static std::optional<QRect> serverFrame(_XDisplay* display, const QWidget* window);
 
  private:
   X11MouseMonitor(_XDisplay* display, int opcode, OsServices::MouseDownHandler handler);
   void drain();
+  // Whether a screen position (device pixels) lies over one of this process's visible windows.
+  bool isOverOwnWindow(QPoint position) const;
 
   _XDisplay* display_;
   int opcode_;

@@ -395,6 +395,14 @@ void X11OsServices::setDesktop(unsigned long window, bool allDesktops) {
   XFlush(display_);
 }
 
+QRect X11OsServices::frameOnScreen(QWidget* window) {
+  const auto frame = X11MouseMonitor::serverFrame(display_, window);
+  if (!frame) return window->frameGeometry();
+  const qreal ratio = qApp->devicePixelRatio();
+  return QRect(QPoint(qRound(frame->left() / ratio), qRound(frame->top() / ratio)),
+               QSize(qRound(frame->width() / ratio), qRound(frame->height() / ratio)));
+}
+
 void X11OsServices::orderOut(QWidget* window) { window->hide(); }
 
 void X11OsServices::makeKeyAndOrderFront(QWidget* window) {

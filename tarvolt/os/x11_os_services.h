@@ -33,6 +33,7 @@ class X11OsServices : public OsServices {
   bool isActive(const RunningApplication& app) override;
   void postPasteKeys() override;
   std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) override;
+  QRect frameOnScreen(QWidget* window) override;
   void orderOut(QWidget* window) override;
   void makeKeyAndOrderFront(QWidget* window) override;
   void setJoinsAllSpaces(QWidget* window, bool on) override;

@@ -7,7 +7,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "corvane/core/services/window_controller/window_controller_impl.h"
+#include "engine/engine.h"
 #include "foundation/async/event_loop.h"
+#include "platform/screen/qt_screen_retriever.h"
+#include "platform/window_manager/channel_window_manager.h"
+#include "tests/fakes/fake_source_app_provider.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -149,6 +154,24 @@ long long desktopOf(unsigned long window) {
     XFree(data);
   }
   return desktop;
+}
+
+QRect serverGeometry(unsigned long window) {
+  Display* d = display();
+  Window child = 0, root = 0;
+  int x = 0, y = 0, ignoredX = 0, ignoredY = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child) ||
+      !XGetGeometry(d, window, &root, &ignoredX, &ignoredY, &width, &height, &border, &depth))
+    return {};
+  return QRect(x, y, int(width), int(height));
+}
+
+std::shared_ptr<corvane::WindowControllerImpl> windowControllerOf(engine::Engine& engine) {
+  return std::make_shared<corvane::WindowControllerImpl>(
+      std::make_shared<platform::ChannelWindowManager>(engine.libraryMessenger()),
+      std::make_shared<test_fakes::FakeSourceAppProvider>(),
+      std::make_shared<platform::QtScreenRetriever>());
 }
 
 QString screenshot(const QString& name) {

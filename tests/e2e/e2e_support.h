@@ -2,11 +2,19 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+namespace engine {
+class Engine;
+}
+namespace corvane {
+class WindowControllerImpl;
+}
 
 namespace e2e {
 
@@ -51,6 +59,8 @@ QString wmClassOf(unsigned long window);
 QStringList netWmState(unsigned long window);
 // The window's _NET_WM_DESKTOP (0xFFFFFFFF: all desktops); -1 when unset.
 long long desktopOf(unsigned long window);
+// Where the X server has the window (root coordinates); empty when it is gone.
+QRect serverGeometry(unsigned long window);
 
 // Through xdotool: moves the pointer to the point and clicks the left button.
 bool clickAt(QPoint point);
@@ -58,6 +68,10 @@ bool clickAt(QPoint point);
 bool key(const QString& chord);
 // The file's text; empty when it cannot be read.
 QString readAll(const QString& path);
+
+// The library's window controller as the application makes it, driving the
+// engine's window through the window-manager channel (no source application).
+std::shared_ptr<corvane::WindowControllerImpl> windowControllerOf(engine::Engine& engine);
 
 // Saves the whole screen as PNG under <build>/screenshots/<name>.png.
 QString screenshot(const QString& name);

@@ -9,14 +9,11 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "platform/hotkeys/x11_hot_key_facility.h"
-#include "platform/screen/qt_screen_retriever.h"
 #include "platform/tray/qt_tray_facility.h"
-#include "platform/window_manager/channel_window_manager.h"
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/fakes/fake_hotkey_press_targets.h"
-#include "tests/fakes/fake_source_app_provider.h"
 
 using foundation::runUntilDone;
 using platform::HotKey;
@@ -37,10 +34,7 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   view->setStyleSheet("background: #2b5797; color: white; font-size: 20px;");
   window.setRootView(view);
 
-  auto controller = std::make_shared<corvane::WindowControllerImpl>(
-      std::make_shared<platform::ChannelWindowManager>(engine.libraryMessenger()),
-      std::make_shared<test_fakes::FakeSourceAppProvider>(),
-      std::make_shared<platform::QtScreenRetriever>());
+  auto controller = e2e::windowControllerOf(engine);
   runUntilDone(controller->initialize());
   runUntilDone(controller->bootstrapWindow());
   ASSERT_TRUE(e2e::waitUntil([&]() { return window.isVisible() && window.isActiveWindow(); }));

@@ -72,9 +72,21 @@ TEST(TrayE2e, TheIconSitsInTheTrayAndItsMenuOpensAndAnswers) {
                                 "Start Private Session", "About", "Quit"}));
   e2e::screenshot("tray_menu_open");
 
+  // Copies made meanwhile rebuild the menu: the open one stays under the pointer.
+  for (const char* label : {"Show/Hide Window => Ctrl + Shift + V", "Show/Hide Window"}) {
+    runUntilDone(tray.setContextMenu(
+        platform::TrayMenu{{entry("show_hide", label), TrayMenuItem::separator(), session,
+                            entry("about", "About"), entry("quit", "Quit")}}));
+  }
+  EXPECT_FALSE(e2e::waitUntil([&]() { return !menu->isVisible() || tray.menu() != menu; }, 500));
+  e2e::screenshot("tray_menu_open_after_rebuilds");
+
   QAction* about = menu->actions().at(3);
   ASSERT_TRUE(e2e::clickAt(menu->mapToGlobal(menu->actionGeometry(about).center())));
   EXPECT_TRUE(
       e2e::waitUntil([&]() { return listener.clicked == std::vector<std::string>{"about"}; }));
+  // Closed by the click, it gives way to the newest build.
+  ASSERT_TRUE(e2e::waitUntil([&]() { return tray.menu() && tray.menu() != menu; }));
+  EXPECT_EQ(tray.menu()->actions().at(0)->text(), "Show/Hide Window");
   tray.removeListener(&listener);
 }

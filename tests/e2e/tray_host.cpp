@@ -17,10 +17,15 @@ bool trayOwned() {
 }
 }  // namespace
 
-bool TrayHost::start() {
+bool TrayHost::start(int fixedWidth) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
-                            "--height", "32", "--SetDockType", "true", "--expand", "true"});
+  QStringList args{"--edge", "top", "--align", "right", "--SetDockType", "true"};
+  if (fixedWidth > 0)
+    args << "--widthtype" << "pixel" << "--width" << QString::number(fixedWidth) << "--height"
+         << "24" << "--transparent" << "false";
+  else
+    args << "--widthtype" << "request" << "--height" << "32" << "--expand" << "true";
+  process_.start("trayer", args);
   if (!process_.waitForStarted(kWaitMs)) return false;
   return waitUntil(trayOwned);
 }

@@ -140,7 +140,7 @@ TEST_F(HostChannelsTest, PasteActivatesTheFirstInstanceAndPostsTheKeysAfterATent
   EXPECT_EQ(os->calls, (std::vector<std::string>{"activate:11", "pasteKeys"}));
 }
 
-TEST_F(HostChannelsTest, ARefusedActivationIsAskedAgainBeforeTheKeysGoOut) {
+TEST_F(HostChannelsTest, ARefusedActivationIsAskedAgainAndNoKeyGoesOutWithoutTheTargetInFront) {
   auto clock = std::make_shared<foundation::FakeClock>();
   PasteToAppChannel channel(os, messenger.hostEnd(), clock);
   for (int refused : {2, 100}) {
@@ -162,10 +162,17 @@ TEST_F(HostChannelsTest, ARefusedActivationIsAskedAgainBeforeTheKeysGoOut) {
       foundation::runUntil([&]() { return outcome.has_value(); }, 50);
     }
     ASSERT_TRUE(outcome) << refused;
-    EXPECT_EQ(outcome->value, EncodableValue(true));
     const int activations = refused == 2 ? 3 : PasteToAppChannel::kActivationAttempts;
     std::vector<std::string> expected(activations, "activate:" + std::to_string(window));
-    expected.push_back("pasteKeys");
+    if (refused == 2) {
+      EXPECT_EQ(outcome->value, EncodableValue(true));
+      expected.push_back("pasteKeys");
+    } else {
+      // Never in front: the keys would go to whatever has the focus.
+      EXPECT_EQ(outcome->code, PasteToAppChannel::kNotActivated);
+      EXPECT_EQ(outcome->message,
+                std::optional<std::string>("Target app could not be brought to the front"));
+    }
     EXPECT_EQ(os->calls, expected) << "refused " << refused << " times";
   }
 }

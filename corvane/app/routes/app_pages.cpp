@@ -9,7 +9,7 @@ namespace corvane {
 
 void registerAppPages(AppRouter& router) {
   router.setPage(route_names::kTarvolt, [](const RouteContext& ctx) -> QWidget* {
-    return new TarvoltPage(ctx.childTabs);
+    return new TarvoltPage(ctx.childTabs, ctx.router);
   });
   registerSettingsPages(router);
   registerClipboardPages(router);

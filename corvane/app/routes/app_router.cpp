@@ -59,6 +59,12 @@ void AppRouter::setPage(const std::string& routeName, PageBuilder builder) {
 
 void AppRouter::setObservers(ObserversBuilder builder) { shared()->observers = std::move(builder); }
 
+QCoro::Task<bool> openSettingsSection(StackRouter& router, std::string section) {
+  auto shown = router.root().navigate(
+      TarvoltRoute({SettingsRouterRoute({SettingsRoute(std::nullopt, std::move(section))})}));
+  co_return co_await std::move(shown);
+}
+
 AppRouter& appRouter() {
   // Never destroyed: pages may hold it until the process ends.
   static AppRouter* router = new AppRouter(AuthenticationGuard::fromLocator());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "corvane/app/routes/guards/authentication_guard.h"
 #include "corvane/app/routes/stack_router.h"
@@ -37,7 +38,11 @@ class AppRouter : public StackRouter {
 };
 
 // The process-wide router, made at its first use; its guard asks the
-// locator's AuthRepository who is signed in.
+// locator's AuthCubit whether a user is signed in.
 AppRouter& appRouter();
+
+// Shows the home page's settings tab at a section. The settings route lives
+// under that tab, so the whole path is named from the top of the tree.
+QCoro::Task<bool> openSettingsSection(StackRouter& router, std::string section);
 
 }  // namespace corvane

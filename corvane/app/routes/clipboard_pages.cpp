@@ -8,14 +8,14 @@
 namespace corvane {
 
 void registerClipboardPages(AppRouter& router) {
-  router.setPage(route_names::kClipboard, [](const RouteContext&) {
-    return buildClipboardPage(HistoryScreenDeps::fromLocator());
+  router.setPage(route_names::kClipboard, [](const RouteContext& context) {
+    return buildClipboardPage(HistoryScreenDeps::fromLocator(context.router));
   });
   router.setPage(route_names::kSnippets, [](const RouteContext&) { return new SnippetsPage(); });
   router.setPage(route_names::kClipboardEdit, [](const RouteContext& context) -> QWidget* {
     const auto* args = dynamic_cast<const ClipboardEditRouteArgs*>(context.route.args.get());
     ClipboardItem item = args ? args->clipboardItem : ClipboardItem::empty();
-    return new ClipboardEditPage(std::move(item), HistoryScreenDeps::fromLocator());
+    return new ClipboardEditPage(std::move(item), HistoryScreenDeps::fromLocator(context.router));
   });
 }
 

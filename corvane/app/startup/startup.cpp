@@ -216,6 +216,9 @@ QCoro::Task<void> runStartup(RootViewBuilder builder, StartupEnvironment env) {
     enterStep(step = "root view");
     engine::Engine::instance().runApp(builder());
     log().info("Start-up complete");
+    // Later reports are not start-up's.
+    if (auto client = sdk::CrashReporter::current())
+      client->configureScope([](sdk::CrashScope& scope) { scope.removeContext("startup"); });
   } catch (...) {
     failStep(step, env);
   }

@@ -43,6 +43,18 @@ ShortcutMap shortcutsOf(const SettingsState& state) {
   return state.settings.value()->shortcuts;
 }
 
+// Whether the state brings a record that was just loaded or saved, rather than
+// the previous one carried into a loading, failed or ignored-application state.
+// Records count as new even with the same shortcuts: a chord another program
+// held when it was last loaded is tried again.
+bool bringsNewRecord(const SettingsState& previous, const SettingsState& next) {
+  const auto& record = next.settings.value();
+  if (!record) return false;
+  if (previous.settings.value() != record) return true;
+  // Only a finished load or a saved row makes the settings a success.
+  return next.settings.isSuccess() && !previous.settings.isSuccess();
+}
+
 std::optional<std::string> themeOf(const SettingsState& state) {
   if (!state.settings.value()) return std::nullopt;
   return state.settings.value()->theme;
@@ -55,7 +67,7 @@ sdk::FeedbackBrightness toFeedback(Brightness brightness) {
 
 }  // namespace
 
-AppView::AppView(QWidget* parent) : QWidget(parent) {
+AppView::AppView(AppRouter& router, QWidget* parent) : QWidget(parent) {
   setObjectName("AppView");
   auto& locator = foundation::getIt();
   // Lazy singletons: the tray with its menu and the hotkeys come into being here.
@@ -84,7 +96,6 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
         feedback->setBrightness(toFeedback(feedbackBrightness(theme_->mode())));
       });
 
-  AppRouter& router = appRouter();
   router.setObservers([] {
     return std::vector<std::shared_ptr<RouteObserver>>{
         std::make_shared<NavigatorAnalyticsObserver>()};
@@ -95,10 +106,9 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
   contentLayout->addWidget(router.view());
   if (!router.current()) foundation::detach(router.navigatePath("/"), "Opening the home page");
 
-  // Outermost: new shortcuts in the settings reload the hotkeys after the frame.
-  // The state restored at launch already holds the record's shortcuts, and a
-  // load that finds the same record emits nothing; so the first map this view
-  // sees is loaded too, or the stored chords would wait for the next change.
+  // Outermost: every newly loaded or saved record reloads the hotkeys after the
+  // frame. A record loaded before this view existed brings no new state, so
+  // the first map this view sees is loaded too.
   auto loaded = std::make_shared<bool>(false);
   const auto load = [hotkeys = hotkeys_, loaded](const SettingsState& state) {
     if (const auto map = shortcutsOf(state)) {
@@ -109,7 +119,7 @@ AppView::AppView(QWidget* parent) : QWidget(parent) {
   auto* shortcuts = new SafeBlocListener<SettingsCubit>(
       settings,
       [loaded](const SettingsState& previous, const SettingsState& next) {
-        return shortcutsOf(previous) != shortcutsOf(next) || (!*loaded && shortcutsOf(next));
+        return bringsNewRecord(previous, next) || (!*loaded && shortcutsOf(next));
       },
       [load](QWidget*, const SettingsState& state) { load(state); }, content);
   if (shortcutsOf(settings->state())) {
@@ -159,7 +169,9 @@ void AppView::onWindowClose() {
   foundation::detach(windowController_->hide(), "Hiding the window", "App");
 }
 
-App::App(QWidget* parent) : QWidget(parent) {
+App::App(QWidget* parent) : App(appRouter(), parent) {}
+
+App::App(AppRouter& router, QWidget* parent) : QWidget(parent) {
   setObjectName("App");
   auto& locator = foundation::getIt();
   // The application-wide state holders, in their order.
@@ -169,7 +181,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   foundation::detach(locator.get<AccessibilityCubit>()->checkPermission(),
                      "Checking the accessibility permission", "App");
   locator.get<FeedbackCubit>();
-  view_ = new AppView(this);
+  view_ = new AppView(router, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);

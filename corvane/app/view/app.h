@@ -11,6 +11,7 @@
 
 namespace corvane {
 
+class AppRouter;
 class ClipboardDetailCubit;
 class HotkeyManagerService;
 class ThemeController;
@@ -22,7 +23,8 @@ class WindowController;
 // theme and shortcuts, and shows the router inside the feedback client.
 class AppView : public QWidget, public platform::WindowListener {
  public:
-  explicit AppView(QWidget* parent = nullptr);
+  // The application's router is the process-wide one; tests bring their own.
+  explicit AppView(AppRouter& router, QWidget* parent = nullptr);
   ~AppView() override;
 
   void onWindowBlur() override;
@@ -49,6 +51,7 @@ class AppView : public QWidget, public platform::WindowListener {
 class App : public QWidget {
  public:
   explicit App(QWidget* parent = nullptr);
+  explicit App(AppRouter& router, QWidget* parent = nullptr);
   AppView& view() const { return *view_; }
 
  private:

@@ -16,7 +16,8 @@
 
 namespace corvane {
 
-TarvoltPage::TarvoltPage(TabsRouter* tabs, QWidget* parent) : QWidget(parent) {
+TarvoltPage::TarvoltPage(TabsRouter* tabs, StackRouter& router, QWidget* parent)
+    : QWidget(parent) {
   setObjectName("TarvoltPage");
   // The history's state holders, in their order (the locator keeps them).
   auto& locator = foundation::getIt();
@@ -29,7 +30,7 @@ TarvoltPage::TarvoltPage(TabsRouter* tabs, QWidget* parent) : QWidget(parent) {
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(0);
-  rowLayout->addWidget(new Sidebar(Sidebar::Deps::fromLocator(tabs), row));
+  rowLayout->addWidget(new Sidebar(Sidebar::Deps::fromLocator(tabs, router), row));
   auto* divider = new QFrame(row);
   setThemeRole(divider, "divider");
   divider->setFixedWidth(1);

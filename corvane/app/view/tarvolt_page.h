@@ -4,13 +4,15 @@
 
 namespace corvane {
 
+class StackRouter;
 class TabsRouter;
 
 // The home page: the sidebar beside the active tab (history, account,
-// settings), inside the features' side-effect listeners.
+// settings), inside the features' side-effect listeners. Its views navigate
+// through the router that shows it.
 class TarvoltPage : public QWidget {
  public:
-  explicit TarvoltPage(TabsRouter* tabs, QWidget* parent = nullptr);
+  TarvoltPage(TabsRouter* tabs, StackRouter& router, QWidget* parent = nullptr);
 };
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "corvane/core/clipboard_manager/clipboard_data.h"
 
+#include <tuple>
+
 #include "corvane/core/platform/source_app/source_app_model.h"
 
 namespace corvane {
@@ -20,6 +22,14 @@ std::optional<ClipboardContentType> clipboardContentTypeFromName(const std::stri
 
 std::string toString(ClipboardContentType type) {
   return "ClipboardContentType." + clipboardContentTypeName(type);
+}
+
+bool ClipboardData::operator==(const ClipboardData& o) const {
+  const bool sameMetadata = metadata.has_value() == o.metadata.has_value() &&
+                            (!metadata || foundation::jsonEquals(*metadata, *o.metadata));
+  return std::tie(contentHash, filePath, htmlContent, imageBytes) ==
+             std::tie(o.contentHash, o.filePath, o.htmlContent, o.imageBytes) &&
+         sameMetadata && std::tie(content, timestamp, type) == std::tie(o.content, o.timestamp, o.type);
 }
 
 ClipboardData ClipboardData::copyWith(std::optional<std::string> newContentHash,

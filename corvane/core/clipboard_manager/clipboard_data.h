@@ -22,7 +22,8 @@ struct ClipboardData {
   foundation::DateTime timestamp;
   ClipboardContentType type = ClipboardContentType::text;
 
-  bool operator==(const ClipboardData&) const = default;
+  // Every field, the metadata maps by content whatever their key order.
+  bool operator==(const ClipboardData& other) const;
 
   // Arguments not given keep the field's value.
   ClipboardData copyWith(std::optional<std::string> newContentHash = std::nullopt,

@@ -54,8 +54,7 @@ TrayApplication trayApplication(foundation::ServiceLocator& locator) {
   };
   app.navigatorMounted = [] { return appRouter().current() != nullptr; };
   app.openSettings = [](std::string section) -> QCoro::Task<void> {
-    auto shown = appRouter().navigate(
-        TarvoltRoute({SettingsRouterRoute({SettingsRoute(std::nullopt, section)})}));
+    auto shown = openSettingsSection(appRouter(), std::move(section));
     co_await std::move(shown);
   };
   app.requestFeedback = [&locator] { locator.get<FeedbackCubit>()->requestFeedback(); };

@@ -9,7 +9,11 @@
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/analytics/navigator_analytics_observer.h"
 #include "corvane/core/widgets/transition_overlay.h"
+#include "corvane/features/auth/presentation/auth_cubit.h"
 #include "foundation/async/event_loop.h"
+#include "foundation/bloc/hydrated_storage.h"
+#include "foundation/di/service_locator.h"
+#include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/recording_analytics.h"
 
 namespace corvane {
@@ -104,6 +108,38 @@ TEST_F(RouterTest, ASignedInUserReachesTheGuardedPages) {
   EXPECT_EQ(router->currentChain(),
             (std::vector<std::string>{"TarvoltRoute", "SettingsRouterRoute", "IgnoredAppsRoute"}));
   EXPECT_LT(0, checks);
+}
+
+// The application's guard asks the sign-in state holder: a user the repository
+// knows but the holder has not confirmed is not signed in yet, and the other way round.
+TEST(AuthenticationGuard, TheApplicationsGuardAsksTheSignInStateHolder) {
+  foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
+  auto& locator = foundation::getIt();
+  locator.resetForTesting();
+  auto repository = std::make_shared<test_fakes::FakeAuthRepository>();
+  auto cubit = std::make_shared<AuthCubit>(repository);
+  locator.registerSingleton<AuthCubit>(cubit);
+  AppRouter router(AuthenticationGuard::fromLocator());
+  ASSERT_TRUE(runUntilDone(router.navigatePath("/")));
+  User ada;
+  ada.id = "user-ada";
+  ada.email = "ada@example.com";
+
+  repository->current = ada;  // not told through the sign-in stream yet
+  ASSERT_FALSE(cubit->state().isAuthenticated());
+  EXPECT_FALSE(runUntilDone(router.navigatePath("/account")));
+  EXPECT_EQ(router.currentPath(), "/login");
+
+  repository->setUser(ada);
+  foundation::flushEvents();
+  ASSERT_TRUE(cubit->state().isAuthenticated());
+  repository->current = User::anonymous();
+  EXPECT_TRUE(runUntilDone(router.navigatePath("/account")));
+  EXPECT_EQ(router.currentPath(), "/account");
+
+  cubit->close();
+  locator.resetForTesting();
+  foundation::setHydratedStorage(nullptr);
 }
 
 TEST_F(RouterTest, OnlySnippetsAccountAndIgnoredAppsAreGuarded) {

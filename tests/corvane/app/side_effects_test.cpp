@@ -3,11 +3,20 @@
 #include <QLabel>
 
 #include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/features/accessibility/presentation/accessibility_cubit.h"
+#include "corvane/features/accessibility/presentation/accessibility_side_effects.h"
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/event_loop.h"
+#include "foundation/async/detach.h"
 #include "foundation/bloc/cubit.h"
+#include "foundation/bloc/hydrated_storage.h"
+#include "foundation/di/service_locator.h"
+#include "foundation/errors/exception.h"
+#include "tests/fakes/fake_window_controller.h"
+#include "tests/fakes/history_fakes.h"
+#include "tests/support/frames.h"
 
 namespace corvane {
 namespace {
@@ -103,6 +112,52 @@ TEST(AppSideEffectsListener, WrapsTheChildInEveryListenerFirstOutermost) {
   ASSERT_NE(outer->findChild<QWidget*>("a2", Qt::FindDirectChildrenOnly), nullptr);
   EXPECT_EQ(content->parentWidget()->objectName(), "c1");
   EXPECT_EQ(AppSideEffectsListener::appLists().size(), 6u);
+}
+
+// A change of the permission puts the window back on top once the frame is
+// drawn; an unchanged answer does not; with no window controller to find, the
+// side effect comes to nothing rather than to an error.
+TEST(AccessibilitySideEffects, APermissionChangePutsTheWindowOnTopAndEveryErrorIsIgnored) {
+  foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
+  auto& locator = foundation::getIt();
+  locator.resetForTesting();
+  auto repository = std::make_shared<test_fakes::FakeAccessibilityRepository>();
+  repository->granted = false;
+  auto cubit = std::make_shared<AccessibilityCubit>(repository);
+  auto window = std::make_shared<FakeWindowController>();
+  locator.registerSingleton<AccessibilityCubit>(cubit);
+  locator.registerSingleton<WindowController>(window);
+  std::vector<std::string> uncaught;
+  foundation::setUncaughtErrorHandler([&](std::exception_ptr e, const foundation::StackTrace&) {
+    uncaught.push_back(foundation::errorText(e));
+  });
+  std::unique_ptr<QWidget> view(AccessibilitySideEffects::listeners().at(0)(new QLabel("child")));
+  const auto check = [&](bool granted) {
+    repository->granted = granted;
+    foundation::runUntilDone(cubit->checkPermission());
+    test_support::settleFrames();
+  };
+
+  check(false);
+  EXPECT_TRUE(window->calls.empty()) << "no change";
+  check(true);
+  EXPECT_EQ(window->calls, std::vector<std::string>{"alwaysOnTop"});
+  check(true);
+  EXPECT_EQ(window->count("alwaysOnTop"), 1) << "the same answer again changes nothing";
+
+  window->fail = true;
+  check(false);
+  EXPECT_EQ(window->count("alwaysOnTop"), 2);
+  locator.resetForTesting();
+  locator.registerSingleton<AccessibilityCubit>(cubit);
+  EXPECT_NO_THROW(check(true)) << "no window controller to find";
+  EXPECT_TRUE(uncaught.empty()) << uncaught.front();
+
+  view.reset();
+  foundation::setUncaughtErrorHandler({});
+  cubit->close();
+  locator.resetForTesting();
+  foundation::setHydratedStorage(nullptr);
 }
 
 }  // namespace

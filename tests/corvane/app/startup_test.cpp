@@ -298,3 +298,76 @@ TEST(Startup, AFailedStartUpTellsTheUserTheStepAndWhatToDo) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Start-up up to the step that ends it: the SDK set-ups as scripted, and a state
+// store whose folder is a file, so it cannot be opened before or after its clean-up.
+TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreFailingTwiceEndsBeforeTheRootView) {
+  struct Case {
+    const char* what;
+    const char* analyticsError;
+    const char* backendError;
+    const char* failedStep;
+    bool sdkStepPassed;
+  };
+  const Case cases[] = {
+      {"the analytics app exists already",
+       "[core/duplicate-app] A Firebase App named \"[DEFAULT]\" already exists", nullptr,
+       "state store", true},
+      {"the backend cannot start", nullptr, "backend unreachable", "analytics and backend", false},
+      {"both start", nullptr, nullptr, "state store", true},
+  };
+  for (const Case& c : cases) {
+    foundation::CapturingLogSink log;
+    test_support::TempDir dir;
+    touch(fs::path(dir.file("support")));
+    StartupEnvironment env;
+    foundation::ServiceLocator locator;
+    env.locator = &locator;
+    env.paths = std::make_shared<platform::FakePaths>(dir.file("support"), dir.file("tmp"));
+    env.preferences = [] { return std::make_shared<platform::InMemoryPreferences>(); };
+    env.prefsKey = "tarvolt-dev-key!";
+    const auto failing = [](const char* error) -> QCoro::Task<void> {
+      if (error) throw foundation::Exception(error);
+      co_return;
+    };
+    env.initializeAnalytics = [&]() { return failing(c.analyticsError); };
+    env.initializeBackend = [&](std::shared_ptr<EncryptedPreferences>) {
+      return failing(c.backendError);
+    };
+    bool built = false;
+    // However a failed start-up ends the process, the steps after it never run.
+    try {
+      runUntilDone(runStartup(
+          [&]() -> QWidget* {
+            built = true;
+            return nullptr;
+          },
+          env));
+    } catch (...) {
+    }
+    engine::setFrameworkErrorHandler({});
+    foundation::setBlocObserver(nullptr);
+
+    EXPECT_FALSE(built) << c.what;
+    EXPECT_TRUE(log.contains(std::string("Start-up step \"") + c.failedStep + "\" failed"))
+        << c.what;
+    EXPECT_EQ(log.contains("Firebase already initialized, skipping..."),
+              c.analyticsError != nullptr)
+        << c.what;
+    EXPECT_EQ(log.contains("Start-up step: old state store cleanup"), c.sdkStepPassed) << c.what;
+    if (c.sdkStepPassed) {
+      EXPECT_TRUE(log.contains("attempting recovery by clearing the corrupted data")) << c.what;
+      EXPECT_TRUE(log.contains("Failed to initialize the state store after the cleanup"))
+          << c.what;
+    }
+    EXPECT_FALSE(log.contains("Start-up step: dependencies")) << c.what;
+    EXPECT_FALSE(log.contains("Start-up step: window")) << c.what;
+    EXPECT_FALSE(foundation::hydratedStorage()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QMenu>
+#include <QPointer>
 
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
@@ -89,6 +90,35 @@ TEST(QtTrayFacility, AClickThatReplacesTheMenuNeverDeletesTheFiringAction) {
   EXPECT_FALSE(old) << "the old menu goes once the click is over";
   EXPECT_NE(tray.menu(), nullptr);
   tray.removeListener(&clicks);
+}
+
+TrayMenu menuOf(const std::string& label) { return TrayMenu{{entry("show_hide", label)}}; }
+
+// Copies arrive while the user has the menu open: each rebuilds the menu, and
+// none may close it; the newest build is what the next opening shows.
+TEST(QtTrayFacility, AnOpenMenuStaysAndTheNewestBuildFollowsOnceItCloses) {
+  QtTrayFacility tray;
+  runUntilDone(tray.setContextMenu(menuOf("first")));
+  foundation::flushEvents();
+  QPointer<QMenu> open = tray.menu();
+  ASSERT_TRUE(open);
+  runUntilDone(tray.popUpContextMenu());
+  ASSERT_TRUE(open->isVisible());
+  for (const char* label : {"second", "third"}) {
+    runUntilDone(tray.setContextMenu(menuOf(label)));
+    foundation::flushEvents();
+  }
+  EXPECT_EQ(tray.menu(), open.data());
+  EXPECT_TRUE(open->isVisible());
+  EXPECT_EQ(open->actions().at(0)->text(), "first");
+
+  open->hide();
+  foundation::flushEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(open) << "replaced once closed";
+  ASSERT_NE(tray.menu(), nullptr);
+  EXPECT_EQ(tray.menu()->actions().at(0)->text(), "third") << "the last build wins";
+  EXPECT_FALSE(tray.menu()->isVisible());
 }
 
 TEST(QtTrayFacility, ADesktopWithoutATrayIsSaidOnceAndTheIconStillWorks) {

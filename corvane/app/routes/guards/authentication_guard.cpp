@@ -1,31 +1,18 @@
 #include "corvane/app/routes/guards/authentication_guard.h"
 
 #include "corvane/app/routes/stack_router.h"
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
+#include "corvane/features/auth/presentation/auth_cubit.h"
 #include "foundation/di/service_locator.h"
 
 namespace corvane {
 
-namespace {
-QCoro::Task<bool> repositorySignedIn(std::shared_ptr<AuthRepository> repository) {
-  auto current = repository->getCurrentUser();
-  const User user = co_await std::move(current);
-  co_return !user.isAnonymous();
-}
-}  // namespace
-
 AuthenticationGuard::AuthenticationGuard(SignedInCheck isSignedIn)
     : isSignedIn_(std::move(isSignedIn)) {}
 
-std::shared_ptr<AuthenticationGuard> AuthenticationGuard::fromRepository(
-    std::shared_ptr<AuthRepository> repository) {
-  return std::make_shared<AuthenticationGuard>(
-      [repository] { return repositorySignedIn(repository); });
-}
-
 std::shared_ptr<AuthenticationGuard> AuthenticationGuard::fromLocator() {
-  return std::make_shared<AuthenticationGuard>(
-      [] { return repositorySignedIn(foundation::getIt().get<AuthRepository>()); });
+  return std::make_shared<AuthenticationGuard>([]() -> QCoro::Task<bool> {
+    co_return foundation::getIt().get<AuthCubit>()->state().isAuthenticated();
+  });
 }
 
 QCoro::Task<void> AuthenticationGuard::onNavigation(NavigationResolver& resolver,

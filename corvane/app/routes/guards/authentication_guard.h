@@ -7,8 +7,6 @@
 
 namespace corvane {
 
-class AuthRepository;
-
 // Keeps a signed-out user away from the pages that need an account: the
 // navigation is refused and the login page shown instead. Errors of the
 // check or of the navigation end that navigation.
@@ -17,10 +15,7 @@ class AuthenticationGuard : public RouteGuard {
   using SignedInCheck = std::function<QCoro::Task<bool>()>;
 
   explicit AuthenticationGuard(SignedInCheck isSignedIn);
-  // Signed in = the repository's current user is not the anonymous one.
-  static std::shared_ptr<AuthenticationGuard> fromRepository(
-      std::shared_ptr<AuthRepository> repository);
-  // The same, with the repository resolved from the locator at each check.
+  // Signed in = the locator's AuthCubit holds an authenticated user, asked at each check.
   static std::shared_ptr<AuthenticationGuard> fromLocator();
 
   QCoro::Task<void> onNavigation(NavigationResolver& resolver, StackRouter& router) override;

@@ -8,6 +8,20 @@
 
 namespace corvane {
 
+namespace {
+// Every error is ignored, the look-up of the controller's too.
+QCoro::Task<void> putWindowOnTop() {
+  std::shared_ptr<WindowController> controller;
+  try {
+    controller = foundation::getIt().get<WindowController>();
+  } catch (...) {
+    co_return;
+  }
+  auto set = setSafeAlwaysOnTop(*controller, true);
+  co_await std::move(set);
+}
+}  // namespace
+
 SideEffectList AccessibilitySideEffects::listeners() {
   return {[](QWidget* child) -> QWidget* {
     return new SafeBlocListener<AccessibilityCubit>(
@@ -15,9 +29,7 @@ SideEffectList AccessibilitySideEffects::listeners() {
           return previous.hasPermission != next.hasPermission;
         },
         [](QWidget*, const AccessibilityState&) {
-          auto controller = foundation::getIt().get<WindowController>();
-          foundation::detach(setSafeAlwaysOnTop(*controller, true),
-                             "AccessibilitySideEffects.setSafeAlwaysOnTop");
+          foundation::detach(putWindowOnTop(), "AccessibilitySideEffects.setSafeAlwaysOnTop");
         },
         child);
   }};

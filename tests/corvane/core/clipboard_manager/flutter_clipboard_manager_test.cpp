@@ -77,6 +77,30 @@ std::vector<std::string> contents(const std::vector<ClipboardData>& records) {
 
 }  // namespace
 
+TEST(ClipboardData, MetadataMapsCompareByContentWhateverTheirKeyOrder) {
+  ClipboardData a;
+  a.content = "hello";
+  a.timestamp = foundation::DateTime::utc(2025, 3, 1, 12);
+  a.metadata = foundation::Json::parse(
+      R"({"source_app": {"bundle_id": "org.example.Editor", "name": "Editor"}, "n": [1, {"x": 1, "y": 2}]})");
+  ClipboardData b = a;
+  b.metadata = foundation::Json::parse(
+      R"({"n": [1, {"y": 2, "x": 1}], "source_app": {"name": "Editor", "bundle_id": "org.example.Editor"}})");
+  EXPECT_EQ(a, b);
+
+  ClipboardData other = b;
+  (*other.metadata)["source_app"]["name"] = "Terminal";
+  EXPECT_NE(a, other);
+  other = b;
+  other.metadata = foundation::Json::object();
+  EXPECT_NE(a, other);
+  other.metadata.reset();
+  EXPECT_NE(a, other) << "absent is not an empty map";
+  other = b;
+  other.timestamp = a.timestamp.add(std::chrono::seconds(1));
+  EXPECT_NE(a, other) << "the other fields still count";
+}
+
 TEST(ClipboardDataHashExt, CoversTypeContentHtmlThenImageAndFileOnlyWhenPresent) {
   ClipboardData text;
   text.type = ClipboardContentType::text;

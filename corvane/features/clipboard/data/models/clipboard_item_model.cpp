@@ -133,7 +133,7 @@ bool ClipboardItemModel::operator==(const ClipboardItemModel& o) const {
                   isPinned, isSnippet, lastUsedAt) ==
              std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
                       o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
-         jsonEquals(metadata, o.metadata) &&
+         foundation::jsonEquals(metadata, o.metadata) &&
          std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
              std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);
 }

@@ -85,7 +85,7 @@ ClipboardOutboxModel ClipboardOutboxModel::fromJson(const Json& json) {
 
 bool ClipboardOutboxModel::operator==(const ClipboardOutboxModel& o) const {
   const bool samePayload = payload.has_value() == o.payload.has_value() &&
-                           (!payload || jsonEquals(*payload, *o.payload));
+                           (!payload || foundation::jsonEquals(*payload, *o.payload));
   return samePayload && std::tie(entityId, createdAt, deviceId, id, lastError, operationType,
                                  retryCount, sentAt, status, userId) ==
                             std::tie(o.entityId, o.createdAt, o.deviceId, o.id, o.lastError,

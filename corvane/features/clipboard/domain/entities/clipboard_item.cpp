@@ -25,24 +25,6 @@ bool firstReportFor(const std::string& id) {
 
 }  // namespace
 
-bool jsonEquals(const foundation::Json& a, const foundation::Json& b) {
-  if (a.is_object() && b.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (const auto& [key, value] : a.items()) {
-      auto it = b.find(key);
-      if (it == b.end() || !jsonEquals(value, *it)) return false;
-    }
-    return true;
-  }
-  if (a.is_array() && b.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (!jsonEquals(a[i], b[i])) return false;
-    return true;
-  }
-  return a == b;
-}
-
 ClipboardItem ClipboardItem::empty() {
   ClipboardItem item;
   item.createdAt = foundation::systemClock()->now().toUtc();
@@ -108,7 +90,7 @@ bool ClipboardItem::operator==(const ClipboardItem& o) const {
                   isPinned, isSnippet, lastUsedAt) ==
              std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
                       o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
-         jsonEquals(metadata, o.metadata) &&
+         foundation::jsonEquals(metadata, o.metadata) &&
          std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
              std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);
 }

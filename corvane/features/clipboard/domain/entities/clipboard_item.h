@@ -70,7 +70,4 @@ struct ClipboardItem {
 // without being copied.
 using ClipboardItemList = std::shared_ptr<const std::vector<ClipboardItem>>;
 
-// Whether two JSON values are equal, objects compared without regard to key order.
-bool jsonEquals(const foundation::Json& a, const foundation::Json& b);
-
 }  // namespace corvane

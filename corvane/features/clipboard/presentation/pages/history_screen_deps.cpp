@@ -19,7 +19,7 @@
 
 namespace corvane {
 
-HistoryScreenDeps HistoryScreenDeps::fromLocator() {
+HistoryScreenDeps HistoryScreenDeps::fromLocator(StackRouter& router) {
   auto& locator = foundation::getIt();
   HistoryScreenDeps d;
   d.clipboard = locator.get<ClipboardCubit>();
@@ -34,15 +34,17 @@ HistoryScreenDeps HistoryScreenDeps::fromLocator() {
     return opener->openUrl(std::move(url));
   };
   d.writePlainText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-  d.openEditor = [](const ClipboardItem& item) {
-    foundation::detach(appRouter().push(ClipboardEditRoute(item)), "Opening the edit screen",
+  d.clock = router.shared()->clock;
+  StackRouter* root = &router.root();
+  d.openEditor = [root](const ClipboardItem& item) {
+    foundation::detach(root->push(ClipboardEditRoute(item)), "Opening the edit screen",
                        "ClipboardContextMenu");
   };
-  d.openHistorySettings = [] {
-    foundation::detach(appRouter().navigate(SettingsRoute(std::nullopt, "history")),
-                       "Opening the history settings", "ClipboardView");
+  d.openHistorySettings = [root] {
+    foundation::detach(openSettingsSection(*root, "history"), "Opening the history settings",
+                       "ClipboardView");
   };
-  d.goBack = [] { appRouter().popTop(); };
+  d.goBack = [root] { root->popTop(); };
   return d;
 }
 

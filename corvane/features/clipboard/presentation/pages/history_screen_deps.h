@@ -19,6 +19,7 @@ class ClipboardCubit;
 class ClipboardDetailCubit;
 class SearchCubit;
 class SettingsCubit;
+class StackRouter;
 class ShareService;
 class SyntaxHighlighter;
 class WindowController;
@@ -46,7 +47,9 @@ struct HistoryScreenDeps {
   // Goes back from the edit screen.
   std::function<void()> goBack;
 
-  static HistoryScreenDeps fromLocator();
+  // Navigation goes through the router that shows the screen, and animations
+  // run on its clock.
+  static HistoryScreenDeps fromLocator(StackRouter& router);
 };
 
 }  // namespace corvane

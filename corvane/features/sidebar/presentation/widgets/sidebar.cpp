@@ -28,7 +28,7 @@ int capOf(const SettingsCubit& settings) {
 }
 }  // namespace
 
-Sidebar::Deps Sidebar::Deps::fromLocator(TabsRouter* tabs) {
+Sidebar::Deps Sidebar::Deps::fromLocator(TabsRouter* tabs, StackRouter& router) {
   auto& locator = foundation::getIt();
   Deps d;
   d.sidebar = locator.get<SidebarCubit>();
@@ -36,12 +36,14 @@ Sidebar::Deps Sidebar::Deps::fromLocator(TabsRouter* tabs) {
   d.settings = locator.get<SettingsCubit>();
   d.auth = locator.get<AuthCubit>();
   d.tabs = tabs;
-  d.pushLogin = [] {
-    foundation::detach(appRouter().push(LoginRoute()), "Opening the login screen", "Sidebar");
+  d.clock = router.shared()->clock;
+  StackRouter* root = &router.root();
+  d.pushLogin = [root] {
+    foundation::detach(root->push(LoginRoute()), "Opening the login screen", "Sidebar");
   };
-  d.openHistorySettings = [] {
-    foundation::detach(appRouter().navigate(SettingsRoute(std::nullopt, "history")),
-                       "Opening the history settings", "Sidebar");
+  d.openHistorySettings = [root] {
+    foundation::detach(openSettingsSection(*root, "history"), "Opening the history settings",
+                       "Sidebar");
   };
   return d;
 }

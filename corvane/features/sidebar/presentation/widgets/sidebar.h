@@ -21,6 +21,7 @@ class ClipboardCubit;
 class SettingsCubit;
 class SidebarCubit;
 class SidebarItem;
+class StackRouter;
 class StorageIndicator;
 class TabsRouter;
 
@@ -48,7 +49,9 @@ class Sidebar : public QWidget {
     std::function<void()> pushLogin;
     std::function<void()> openHistorySettings;
     std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
-    static Deps fromLocator(TabsRouter* tabs);
+    // Navigation goes through the router that shows the home page, and
+    // animations run on its clock.
+    static Deps fromLocator(TabsRouter* tabs, StackRouter& router);
   };
 
   explicit Sidebar(Deps deps, QWidget* parent = nullptr);
