@@ -1,5 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 
+#include <algorithm>
+
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
@@ -29,10 +31,10 @@ const foundation::DateTime& lastUseOf(const ClipboardItem& item) {
   return item.lastUsedAt ? *item.lastUsedAt : item.createdAt;
 }
 
-Json listOrNull(const std::optional<std::vector<Json>>& list) {
+Json listOrNull(std::optional<std::vector<Json>> list) {
   if (!list) return nullptr;
   Json out = Json::array();
-  for (const auto& j : *list) out.push_back(j);
+  for (auto& j : *list) out.push_back(std::move(j));
   return out;
 }
 
@@ -88,12 +90,18 @@ bool ClipboardCubit::snapshotBusy() const { return snapshots_->busy(); }
 
 std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state) {
   try {
-    std::optional<std::vector<ClipboardItem>> items;
-    if (state.clipboardItems.value()) items = state.clipboardItems.value()->toVector();
+    // Item by item: a large text is copied once more only while its own
+    // JSON form is made.
+    Json items = nullptr;
+    if (const auto& list = state.clipboardItems.value()) {
+      items = Json::array();
+      for (std::size_t i = 0; i < std::min(list->size(), kSnapshotItems); ++i)
+        items.push_back(ClipboardMapper::itemToModel((*list)[i]).toJson());
+    }
     Json out = Json::object();
     out["clipboardHistory"] =
         listOrNull(ClipboardMapper::historyToJson(state.clipboardHistory.value()));
-    out["clipboardItems"] = listOrNull(ClipboardMapper::itemsToJson(items));
+    out["clipboardItems"] = std::move(items);
     out["excludeAppResult"] = appOrNull(state.excludeAppResult);
     out["includeAppResult"] = appOrNull(state.includeAppResult);
     out["tags"] = listOrNull(ClipboardMapper::tagsToJson(state.tags.value()));

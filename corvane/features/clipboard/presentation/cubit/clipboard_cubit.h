@@ -31,6 +31,9 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   static constexpr int kDefaultCap = 30;
   static constexpr foundation::Duration kCleanupPeriod = std::chrono::hours(6);
   static constexpr foundation::Duration kReuseQuietPeriod = std::chrono::seconds(3);
+  // The snapshot keeps the newest items only: it shows the history until the
+  // store's list arrives, and the database holds all of it.
+  static constexpr std::size_t kSnapshotItems = 100;
 
   struct Collaborators {
     std::shared_ptr<DeviceIdProvider> deviceIdProvider;
@@ -57,7 +60,8 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   const std::optional<UserSettings>& currentSettings() const { return settings_; }
   std::size_t pendingEvents() const { return pending_.size(); }
 
-  // The snapshot object; nothing when it cannot be built. Safe on any thread.
+  // The snapshot object, with the first kSnapshotItems items of the list;
+  // nothing when it cannot be built. Safe on any thread.
   static std::optional<foundation::Json> snapshotJson(const ClipboardState& state);
   std::optional<foundation::Json> toJson(const ClipboardState& state) override {
     return snapshotJson(state);
