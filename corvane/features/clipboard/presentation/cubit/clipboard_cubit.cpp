@@ -52,6 +52,18 @@ ValueWrapper<std::vector<T>> readList(const Json& json, const char* key, Read re
   return wrapInitial(list ? std::move(*list) : std::vector<T>{});
 }
 
+std::vector<std::string> largeItemIds(const ClipboardItemList& items) {
+  std::vector<std::string> ids;
+  if (!items) return ids;
+  for (const auto& item : *items) {
+    const std::size_t bytes = item.content.size() +
+                              (item.htmlContent ? item.htmlContent->size() : 0) +
+                              (item.imageBytes ? item.imageBytes->size() : 0);
+    if (bytes >= ClipboardCubit::kLargeItemBytes) ids.push_back(item.id);
+  }
+  return ids;
+}
+
 ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return {};
@@ -63,7 +75,8 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
 ClipboardCubit::ClipboardCubit(Collaborators collaborators)
     : HydratedCubit("ClipboardCubit", ClipboardState{}),
       c_(std::move(collaborators)),
-      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit")) {
+      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit")),
+      freedMemory_(c_.clock) {
   // Not hydrate(): that would encode the restored list on the UI thread.
   if (auto storage = foundation::hydratedStorage()) {
     try {
@@ -237,6 +250,11 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
   itemsSub_ = c_.store->watchAll(cap).listen(
       [this](const ClipboardItemList& items) {
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
+        // A large item was stored or has left: the copies made on the way
+        // are freed by now or soon.
+        auto large = largeItemIds(items);
+        if (large != largeItems_) freedMemory_.request();
+        largeItems_ = std::move(large);
       },
       [this](std::exception_ptr e) {
         emitIfOpen(state().copyWith(state().clipboardItems.toError(ErrorDetails(

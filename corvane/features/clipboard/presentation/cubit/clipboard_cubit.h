@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "corvane/core/analytics/retention_tracker.h"
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
 #include "corvane/core/services/device_id_provider/device_id_provider.h"
+#include "corvane/core/utils/freed_memory_release.h"
 #include "corvane/features/auth/domain/repositories/auth_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
@@ -34,6 +36,9 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   // The snapshot keeps the newest items only: it shows the history until the
   // store's list arrives, and the database holds all of it.
   static constexpr std::size_t kSnapshotItems = 100;
+  // Items of at least this many bytes (text, HTML and image together) give
+  // their memory back to the system once they are stored or have left.
+  static constexpr std::size_t kLargeItemBytes = 1 << 20;
 
   struct Collaborators {
     std::shared_ptr<DeviceIdProvider> deviceIdProvider;
@@ -104,6 +109,8 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   bool hasItemsSub_ = false;
   foundation::Subscription clipboardSub_;
   std::shared_ptr<SnapshotWriter> snapshots_;
+  std::vector<std::string> largeItems_;  // ids of the large items of the last list
+  FreedMemoryRelease freedMemory_;
 };
 
 }  // namespace corvane

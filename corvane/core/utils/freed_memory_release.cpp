@@ -1,0 +1,24 @@
+#include "corvane/core/utils/freed_memory_release.h"
+
+#include <QThreadPool>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace corvane {
+
+FreedMemoryRelease::FreedMemoryRelease(std::shared_ptr<foundation::Clock> clock)
+    : debouncer_(kDelayMs, std::move(clock)) {}
+
+void FreedMemoryRelease::request() {
+  debouncer_.run([] { QThreadPool::globalInstance()->start([] { releaseNow(); }); });
+}
+
+void FreedMemoryRelease::releaseNow() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace corvane
