@@ -8,8 +8,10 @@
 
 namespace corvane {
 
-FreedMemoryRelease::FreedMemoryRelease(std::shared_ptr<foundation::Clock> clock)
-    : debouncer_(kDelayMs, std::move(clock)) {}
+FreedMemoryRelease::FreedMemoryRelease(foundation::Duration delay,
+                                       std::shared_ptr<foundation::Clock> clock)
+    : debouncer_(int(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()),
+                 std::move(clock)) {}
 
 void FreedMemoryRelease::request() {
   debouncer_.run([] { QThreadPool::globalInstance()->start([] { releaseNow(); }); });

@@ -13,12 +13,12 @@ namespace corvane {
 // been stored or has left the history. UI thread only.
 class FreedMemoryRelease {
  public:
-  static constexpr int kDelayMs = 2000;
+  // delay: how long the copies of a content may outlive the change that
+  // asks for the release (in state snapshots still to be replaced, say).
+  FreedMemoryRelease(foundation::Duration delay, std::shared_ptr<foundation::Clock> clock);
 
-  explicit FreedMemoryRelease(std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
-
-  // Releases on a pool thread once kDelayMs have passed without another
-  // request: by then the threads and listeners that held copies are done.
+  // Releases on a pool thread once the delay has passed without another
+  // request.
   void request();
 
   // Releases now, on the calling thread.

@@ -257,6 +257,8 @@ TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
     f.settle();
     f.copy(f.text("remember me"));
     id = f.store->upsertsWithLimit[0].first.id;
+    f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+    f.settle();
     auto stored = f.storage->read("ClipboardCubit");
     ASSERT_TRUE(stored);
     written = *stored;
@@ -317,6 +319,8 @@ TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) 
     f.settle();
     all = idsOf(*f.cubit->state().clipboardItems.value());
     ASSERT_EQ(all.size(), 150u);
+    f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+    f.settle();
     written = *f.storage->read("ClipboardCubit");
   }
   std::vector<std::string> snapshotIds;
@@ -336,6 +340,40 @@ TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) 
   g.settle();
   EXPECT_EQ(g.cubit->state().clipboardItems.status(), Status::success);
   EXPECT_EQ(idsOf(*g.cubit->state().clipboardItems.value()), all);
+}
+
+TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
+  CubitFixture f;
+  f.start();
+  f.settings->put(f.userSettings());
+  f.settle();
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  f.settle();
+  const int before = f.storage->writes();
+
+  // One copy a second: nothing while they come, until 10 s after the first.
+  for (int i = 0; i < 9; ++i) {
+    f.copy(f.text("copy " + std::to_string(i)));
+    f.clock->advance(std::chrono::seconds(1));
+    f.settle();
+  }
+  EXPECT_EQ(f.storage->writes(), before);
+  f.copy(f.text("copy 9"));
+  f.clock->advance(std::chrono::seconds(1));
+  f.settle();
+  EXPECT_EQ(f.storage->writes(), before + 1);
+  EXPECT_EQ((*f.storage->read("ClipboardCubit"))["clipboardItems"].size(), 10u);
+
+  // Then quiet: the last copy is written 2 s after it.
+  f.copy(f.text("copy 10"));
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet - std::chrono::milliseconds(1));
+  f.settle();
+  EXPECT_TRUE(f.cubit->snapshotBusy());
+  f.clock->advance(std::chrono::milliseconds(1));
+  f.settle();
+  EXPECT_FALSE(f.cubit->snapshotBusy());
+  EXPECT_EQ(f.storage->writes(), before + 2);
+  EXPECT_EQ((*f.storage->read("ClipboardCubit"))["clipboardItems"][0]["content"], "copy 10");
 }
 
 TEST(ClipboardCubit, FullSnapshotOfEarlierVersionsStillRestores) {

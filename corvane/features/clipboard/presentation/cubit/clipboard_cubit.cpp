@@ -75,8 +75,9 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
 ClipboardCubit::ClipboardCubit(Collaborators collaborators)
     : HydratedCubit("ClipboardCubit", ClipboardState{}),
       c_(std::move(collaborators)),
-      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit")),
-      freedMemory_(c_.clock) {
+      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit", c_.clock, kSnapshotQuiet,
+                                                  kSnapshotMost)),
+      freedMemory_(kFreedMemoryDelay, c_.clock) {
   // Not hydrate(): that would encode the restored list on the UI thread.
   if (auto storage = foundation::hydratedStorage()) {
     try {
@@ -251,7 +252,7 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
       [this](const ClipboardItemList& items) {
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
         // A large item was stored or has left: the copies made on the way
-        // are freed by now or soon.
+        // are freed by now, the last snapshot holding it soon.
         auto large = largeItemIds(items);
         if (large != largeItems_) freedMemory_.request();
         largeItems_ = std::move(large);

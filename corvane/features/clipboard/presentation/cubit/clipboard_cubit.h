@@ -25,7 +25,8 @@ class SnapshotWriter;
 
 // The history list: turns captured clipboard changes into stored items under
 // the current user's settings and publishes the store's live list. Its
-// snapshot ("ClipboardCubit") is encoded and written off the UI thread.
+// snapshot ("ClipboardCubit") is encoded and written off the UI thread, once
+// per burst of changes.
 // UI thread only.
 class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
  public:
@@ -36,9 +37,15 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   // The snapshot keeps the newest items only: it shows the history until the
   // store's list arrives, and the database holds all of it.
   static constexpr std::size_t kSnapshotItems = 100;
+  // A burst of captures writes one snapshot: once the list has been quiet for
+  // 2 s, at the latest 10 s after the first change not yet written.
+  static constexpr foundation::Duration kSnapshotQuiet = std::chrono::seconds(2);
+  static constexpr foundation::Duration kSnapshotMost = std::chrono::seconds(10);
   // Items of at least this many bytes (text, HTML and image together) give
-  // their memory back to the system once they are stored or have left.
+  // their memory back to the system once they are stored or have left, after
+  // the snapshot that may still hold them has been replaced.
   static constexpr std::size_t kLargeItemBytes = 1 << 20;
+  static constexpr foundation::Duration kFreedMemoryDelay = kSnapshotMost + std::chrono::seconds(3);
 
   struct Collaborators {
     std::shared_ptr<DeviceIdProvider> deviceIdProvider;
@@ -71,7 +78,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   std::optional<foundation::Json> toJson(const ClipboardState& state) override {
     return snapshotJson(state);
   }
-  // A snapshot is being encoded or written.
+  // A snapshot is waiting, being encoded or being handed to the store.
   bool snapshotBusy() const;
   std::optional<ClipboardState> fromJson(const foundation::Json& json) override;
 
