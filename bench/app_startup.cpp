@@ -27,6 +27,7 @@
 #include <sstream>
 #include <thread>
 #include "bench/bench_support.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 
 namespace {
 
@@ -368,7 +369,8 @@ BENCHMARK(BM_StartUpWith10kLiveItems)
     ->Iterations(5);
 
 // 200 copies on the history of 10,000 live items, after a restart over the last snapshot; the
-// time is from a copy until it is in the database.
+// time is from a copy until it is in the database. Argument 0: the window hidden, as while
+// copying in other programs; 1: the window shown all along.
 void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
   const QString data = templateAfterOneRun();
   if (data.isEmpty()) return state.SkipWithError("the program did not start (no display?)");
@@ -379,6 +381,12 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
     if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
     if (!run.copyUntilStored("warm-up", *history))
       return state.SkipWithError("the copy was not captured");
+    if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
+    if (state.range(0) == 0) {
+      QProcess::execute("xdotool", {"key", "super+shift+l"});
+      if (!waitFor([] { return !windowMapped(); }))
+        return state.SkipWithError("the hotkey did not hide the window");
+    }
     waitUntilQuiet(run.pid());
     const long pid = run.pid();
     const long rssStart = bench::residentKb(pid);
@@ -396,6 +404,8 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
     }
     // The time from a copy until it is in the database.
     state.SetIterationTime(stored / kCopies);
+    // Until the last writes (a snapshot follows 2 s after the last change) are done.
+    waitUntilQuiet(pid, 3000, 20000);
     state.counters["rss_start_MiB"] = double(rssStart) / 1024.0;
     state.counters["rss_after_MiB"] = double(bench::residentKb(pid)) / 1024.0;
     state.counters["disk_kB_per_copy"] =
@@ -412,6 +422,8 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_200CopiesWith10kLiveItems)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -448,6 +460,8 @@ void BM_ThreeLargeTextsLeaveHistory(benchmark::State& state) {
       if (!run.copyAndWait(tag, history, copyOf(tag)))
         return state.SkipWithError("a copy was not captured");
     }
+    // Freed memory goes back once the snapshot that held the texts is replaced.
+    std::this_thread::sleep_for(corvane::ClipboardCubit::kFreedMemoryDelay);
     waitUntilQuiet(pid, 2000, 60000);
     state.counters["rss_before_MiB"] = double(before) / 1024.0;
     state.counters["rss_peak_MiB"] = double(peak) / 1024.0;
