@@ -130,7 +130,9 @@ class Stream {
       return source.listen(
           [equals, out, last](const T& v) {
             if (last->has_value() && equals(**last, v)) return;
-            *last = v;
+            // A new copy, not an assignment: that would keep the capacity of
+            // a large earlier value (a 20 MB text) for as long as we listen.
+            last->emplace(v);
             if (out.onData) out.onData(v);
           },
           out.onError, out.onDone);

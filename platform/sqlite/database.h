@@ -113,6 +113,11 @@ class Database {
 
   NotificationHold holdNotifications() { return NotificationHold(worker_); }
 
+  // Closes the connection once the jobs queued so far have run; jobs after it
+  // fail. Ready when closed; waiting is up to the caller (quitting waits for a
+  // bounded time only).
+  std::shared_future<void> close() { return worker_->close(); }
+
   // A stream of query results: the first result when listened to, then one
   // after each committed write to the tables. Listeners share one query; the
   // query runs on the worker (convert rows there) and results arrive on the

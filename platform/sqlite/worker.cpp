@@ -73,6 +73,7 @@ struct Worker::Impl {
   std::unique_ptr<Connection> connection;
   std::exception_ptr openError;
   bool openTried = false;
+  bool closed = false;
   std::map<std::uint64_t, Watch> watches;
   std::uint64_t nextWatchId = 1;  // handed out under mutex
   int holdDepth = 0;
@@ -107,6 +108,7 @@ struct Worker::Impl {
 
   // Opens once; a failed opening stays failed for the life of the process.
   Connection* open() {
+    if (closed) throw SqliteException(SQLITE_MISUSE, "the database is closed", "");
     if (openTried) {
       if (openError) std::rethrow_exception(openError);
       return connection.get();
@@ -164,7 +166,7 @@ struct Worker::Impl {
 
   void rerun(std::uint64_t id) {
     auto it = watches.find(id);
-    if (it == watches.end()) return;
+    if (it == watches.end() || closed) return;
     it->second.rerunQueued = false;
     Connection* c = nullptr;
     try {
@@ -257,6 +259,18 @@ void Worker::releaseNotifications() {
       if (impl->touches(w, held)) hits.push_back(id);
     for (auto id : hits) impl->rerun(id);
   });
+}
+
+std::shared_future<void> Worker::close() {
+  Impl* impl = impl_.get();
+  auto done = std::make_shared<std::promise<void>>();
+  std::shared_future<void> closed = done->get_future().share();
+  impl->enqueue([impl, done]() {
+    impl->closed = true;
+    impl->connection.reset();
+    done->set_value();
+  });
+  return closed;
 }
 
 void Worker::removeWatch(std::uint64_t id) {

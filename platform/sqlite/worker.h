@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,10 @@ class Worker {
   // re-run; release re-runs once those whose tables were written meanwhile.
   void holdNotifications();
   void releaseNotifications();
+  // After the jobs queued before it, closes the connection (SQLite then folds
+  // the -wal file into the database and deletes it); later jobs fail and
+  // watches no longer run. The future is ready once it is closed.
+  std::shared_future<void> close();
 
  private:
   struct Impl;

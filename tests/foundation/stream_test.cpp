@@ -53,6 +53,22 @@ TEST(Stream, OperatorsMapWhereDistinct) {
   EXPECT_EQ(got, (std::vector<std::string>{"10", "20", "10"}));
 }
 
+TEST(Stream, DistinctKeepsNoRoomOfALargeEarlierValue) {
+  StreamController<std::string> c;
+  std::size_t heldCapacity = 0;
+  auto sub = c.stream()
+                 .distinct([&](const std::string& held, const std::string& next) {
+                   heldCapacity = held.capacity();
+                   return held == next;
+                 })
+                 .listen([](const std::string&) {});
+  c.add(std::string(20 << 20, 'x'));
+  c.add("short");
+  c.add("next");
+  flushEvents();
+  EXPECT_LT(heldCapacity, 1024u) << "the 20 MB buffer outlived its value";
+}
+
 TEST(Stream, MapErrorBecomesErrorEvent) {
   StreamController<int> c;
   std::vector<std::string> errors;

@@ -2,6 +2,7 @@
 
 #include "corvane/core/network/remote_sync_client.h"
 #include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
+#include "corvane/core/storage/state_store_worker.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
@@ -13,20 +14,42 @@
 #include "corvane/features/settings/data/datasources/drift_settings_local_data_source.h"
 #include "corvane/features/settings/data/repositories/local_settings_repository_impl.h"
 #include "corvane/features/settings/domain/repositories/settings_repository.h"
+#include "foundation/log/log.h"
 
 namespace corvane {
 
 using foundation::ServiceLocator;
 
+namespace {
+
+// Quitting closes the database within the state store's drain, so that no
+// -wal file is left beside it.
+template <typename Database>
+std::shared_ptr<Database> closedAtQuit(std::shared_ptr<Database> db, const char* name) {
+  StateStoreWorker::instance().alsoAtQuit(
+      [weak = std::weak_ptr<Database>(db), name]() -> StateStoreWorker::QuitWait {
+        auto db = weak.lock();
+        if (!db) return {};
+        auto closed = db->close();
+        return [closed, name](std::chrono::milliseconds left) {
+          if (closed.wait_for(left) != std::future_status::ready)
+            foundation::Log(name).warning("Quitting before the database has closed");
+        };
+      });
+  return db;
+}
+
+}  // namespace
+
 void registerClipboardDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
   locator.registerEagerSingleton<ClipboardDatabase>([dir = std::move(applicationSupportDir)]() {
-    return std::make_shared<ClipboardDatabase>(dir);
+    return closedAtQuit(std::make_shared<ClipboardDatabase>(dir), "ClipboardDatabase");
   });
 }
 
 void registerSettingsDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
   locator.registerEagerSingleton<SettingsDatabase>([dir = std::move(applicationSupportDir)]() {
-    return std::make_shared<SettingsDatabase>(dir);
+    return closedAtQuit(std::make_shared<SettingsDatabase>(dir), "SettingsDatabase");
   });
 }
 

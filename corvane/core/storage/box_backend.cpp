@@ -23,6 +23,9 @@ namespace {
 constexpr std::size_t kCompactionBlock = 64000;
 constexpr std::size_t kStaleThreshold = 60;
 constexpr double kStaleRatio = 0.15;
+// A few large values would otherwise pile up copies long before the count
+// rule runs: the file may hold at most twice its live bytes plus this.
+constexpr std::uint64_t kStaleBytesAllowance = 64 * 1024;
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err = errno) {
   throw StateStoreError(what + " " + path + ": " + std::strerror(err),
@@ -151,14 +154,19 @@ void BoxBackend::load(std::map<BoxKey, StoredValue>& values) {
 }
 
 void BoxBackend::record(const BoxKey& key, bool deletion, Location where) {
-  if (deletion) {
+  auto it = live_.find(key);
+  if (it != live_.end()) {
+    liveBytes_ -= it->second.length;
     ++stale_;
-    live_.erase(key);
+  } else if (deletion) {
+    ++stale_;
+  }
+  if (deletion) {
+    if (it != live_.end()) live_.erase(it);
     return;
   }
-  auto [it, inserted] = live_.insert_or_assign(key, where);
-  (void)it;
-  if (!inserted) ++stale_;
+  live_[key] = where;
+  liveBytes_ += where.length;
 }
 
 void BoxBackend::append(const std::vector<FrameWrite>& frames) {
@@ -187,7 +195,9 @@ void BoxBackend::append(const std::vector<FrameWrite>& frames) {
 }
 
 void BoxBackend::compactIfNeeded() {
-  if (closed_ || stale_ <= kStaleThreshold) return;
+  if (closed_) return;
+  if (writeOffset_ > 2 * liveBytes_ + kStaleBytesAllowance) return compact();
+  if (stale_ <= kStaleThreshold) return;
   // With no live key left every entry is stale.
   if (!live_.empty() && double(stale_) / double(live_.size()) <= kStaleRatio) return;
   compact();
@@ -251,6 +261,7 @@ void BoxBackend::clear() {
   if (::ftruncate(writeFd_, 0) != 0) fail("Cannot truncate", boxPath_);
   writeOffset_ = 0;
   live_.clear();
+  liveBytes_ = 0;
   stale_ = 0;
 }
 

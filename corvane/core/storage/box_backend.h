@@ -46,7 +46,8 @@ class BoxBackend {
   // error is thrown.
   void append(const std::vector<FrameWrite>& frames);
   // Compacts when more than 60 entries are stale and they are more than 15%
-  // of the live keys.
+  // of the live keys, or when the file is longer than twice its live frames
+  // plus 64 KB.
   void compactIfNeeded();
   void compact();
   // Empties the file.
@@ -76,6 +77,7 @@ class BoxBackend {
   int writeFd_ = -1;
   std::uint64_t writeOffset_ = 0;
   std::map<BoxKey, Location> live_;
+  std::uint64_t liveBytes_ = 0;  // the live frames' lengths
   std::size_t stale_ = 0;
   bool closed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "corvane/core/storage/state_store_worker.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "foundation/log/log.h"
 
@@ -22,9 +23,22 @@ StateStoreWorker::StateStoreWorker() : thread_([this] { loop(); }) {
 }
 
 void StateStoreWorker::drainAtQuit() {
+  const auto deadline = std::chrono::steady_clock::now() + quitDrainLimit_;
+  std::vector<QuitWait> others;
+  for (const auto& begin : atQuit_)
+    if (auto wait = begin()) others.push_back(std::move(wait));
   if (!waitUntilIdle(quitDrainLimit_))
     foundation::Log("StateStore")
         .warning("Quitting with state writes still queued: the disk does not answer");
+  for (const auto& wait : others) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    wait(std::max(left, std::chrono::milliseconds(0)));
+  }
+}
+
+void StateStoreWorker::alsoAtQuit(std::function<QuitWait()> begin) {
+  atQuit_.push_back(std::move(begin));
 }
 
 void StateStoreWorker::submit(std::shared_ptr<Job> job) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "corvane/core/storage/box_key.h"
 
@@ -48,6 +49,13 @@ class StateStoreWorker {
   static constexpr std::chrono::milliseconds kQuitDrainLimit{3000};
   void setQuitDrainLimit(std::chrono::milliseconds limit) { quitDrainLimit_ = limit; }
 
+  // Other work that ends within the same limit when quitting (closing the
+  // databases): `begin` starts it before the queue is drained and returns how
+  // to wait for it, given what is left of the limit. A begin that returns no
+  // wait has nothing to do.
+  using QuitWait = std::function<void(std::chrono::milliseconds)>;
+  void alsoAtQuit(std::function<QuitWait()> begin);
+
  private:
   StateStoreWorker();
   void loop();
@@ -59,6 +67,7 @@ class StateStoreWorker {
   std::deque<std::shared_ptr<Job>> queue_;
   bool running_ = false;
   std::chrono::milliseconds quitDrainLimit_ = kQuitDrainLimit;
+  std::vector<std::function<QuitWait()>> atQuit_;  // UI thread only
   std::thread thread_;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include <future>
+#include <map>
 
 #include "corvane/core/storage/crc32.h"
 #include "corvane/core/storage/state_store_worker.h"
@@ -164,6 +165,46 @@ TEST(StateStore, CompactsOnTheSixtyFirstStaleEntry) {
   auto again = openStore(dir.path());
   EXPECT_EQ(again->read("SidebarCubit"), (Json{{"expanded", 61}}));
   EXPECT_EQ(again->read("Other"), Json(true));
+  closeStore(again);
+}
+
+// The live frames of a file: the last frame of each key, unless it is a deletion.
+std::uint64_t liveBytesOf(const Bytes& file) {
+  std::map<BoxKey, std::uint32_t> live;
+  for (const auto& frame : framesOf(file)) {
+    if (frame.value) {
+      live[frame.key] = frame.length;
+    } else {
+      live.erase(frame.key);
+    }
+  }
+  std::uint64_t bytes = 0;
+  for (const auto& [key, length] : live) bytes += length;
+  return bytes;
+}
+
+TEST(StateStore, LargeOverwritesKeepTheFileWithinTwiceItsLiveBytesPlus64K) {
+  test_support::TempDir dir;
+  auto store = openStore(dir.path());
+  runUntilDone(store->write("SidebarCubit", Json{{"expanded", true}}));
+  int compactions = 0;
+  std::uint64_t before = 0;
+  // Far fewer than 61 writes, each of a value of 20 to 200 KB, the last ones shrinking.
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t size = i < 30 ? 20000 + 6000 * std::size_t(i) : 200000 >> (i - 29);
+    runUntilDone(store->write("ClipboardCubit", Json{{"items", std::string(size, 'a' + i % 26)}}));
+    const Bytes file = readBytes(boxPath(dir.path()));
+    ASSERT_LE(file.size(), 2 * liveBytesOf(file) + 64 * 1024) << "after write " << i;
+    if (file.size() < before) ++compactions;
+    before = file.size();
+  }
+  EXPECT_GE(compactions, 10);
+  EXPECT_FALSE(fs::exists(compactPath(dir.path())));
+  closeStore(store);
+
+  auto again = openStore(dir.path());
+  EXPECT_EQ(again->read("ClipboardCubit"), (Json{{"items", std::string(200000 >> 10, 'n')}}));
+  EXPECT_EQ(again->read("SidebarCubit"), (Json{{"expanded", true}}));
   closeStore(again);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/core/utils/id_generator.h"
+#include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
@@ -258,6 +259,39 @@ TEST(ClipboardItem, SourceAppReadsObjectsOnlyAndSurvivesBadEntries) {
     EXPECT_FALSE(item.sourceApp());
   }
   EXPECT_EQ(logs.matching("unreadable source_app", "ClipboardItem").size(), 2u) << "once per item";
+}
+
+TEST(ClipboardItem, ItemsOfOneApplicationShareOneIcon) {
+  const Json stored = Json::parse(
+      R"({"source_app":{"bundle_id":"com.a","name":"A","icon":"AQID"},"other":1})");
+  auto model = ClipboardItemModel::fromEntity(sampleItem());
+  model.metadata = stored;
+  ClipboardItem first = model.toEntity();
+  model.id = "id-2";
+  ClipboardItem second = ClipboardItemModel::fromJson(model.toJson()).toEntity();
+  ASSERT_TRUE(first.sharedIcon);
+  EXPECT_EQ(first.sharedIcon, second.sharedIcon) << "one copy for both";
+  EXPECT_EQ(first.sourceApp()->icon, (foundation::Bytes{1, 2, 3}));
+  EXPECT_FALSE(first.metadata["source_app"].contains("icon"));
+
+  // Written back as it was read; equal to the same item holding its icon in the metadata.
+  EXPECT_EQ(ClipboardItemModel::fromEntity(second).metadata, stored);
+  EXPECT_EQ(ClipboardItemModel::fromEntity(second).toJson()["metadata"], stored);
+  EXPECT_EQ(ClipboardDatabase::modelToCompanion(ClipboardItemModel::fromEntity(first)).metadataJson,
+            stored.dump());
+  ClipboardItem inline_ = first;
+  inline_.sharedIcon.reset();
+  inline_.metadata = stored;
+  EXPECT_EQ(inline_, first);
+  inline_.metadata["source_app"]["icon"] = "AQIE";
+  EXPECT_FALSE(inline_ == first);
+
+  // A text that is not Base64 stays in the metadata, where sourceApp() refuses it as before.
+  model.metadata = Json::parse(R"({"source_app":{"bundle_id":"com.a","name":"A","icon":"@@"}})");
+  ClipboardItem bad = model.toEntity();
+  EXPECT_FALSE(bad.sharedIcon);
+  EXPECT_EQ(bad.metadata, model.metadata);
+  EXPECT_FALSE(bad.sourceApp());
 }
 
 TEST(ClipboardItem, SizeText) {

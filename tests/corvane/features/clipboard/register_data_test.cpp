@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 
 #include "corvane/core/di/register_data.h"
@@ -15,6 +16,7 @@
 #include "corvane/features/settings/data/datasources/settings_local_data_source.h"
 #include "corvane/features/settings/domain/repositories/local_settings_repository.h"
 #include "foundation/async/event_loop.h"
+#include "platform/sqlite/sqlite_exception.h"
 #include "tests/fakes/fake_settings_repository.h"
 #include "tests/fakes/in_memory_cache_service.h"
 #include "tests/support/temp_dir.h"
@@ -73,4 +75,39 @@ TEST(RegisterData, DatabasesAreEagerAndOpenAtTheirFirstQuery) {
   EXPECT_TRUE(locator.isReady<ClipboardRemoteDataSource>());
   EXPECT_TRUE(locator.isReady<SourceAppIconService>());
   EXPECT_TRUE(locator.get<LocalSettingsRepository>());
+}
+
+TEST(RegisterData, QuittingClosesBothDatabasesAndLeavesNoWalFile) {
+  test_support::TempDir dir;
+  foundation::ServiceLocator locator;
+  registerClipboardDatabase(locator, [p = dir.path()]() { return p; });
+  registerSettingsDatabase(locator, [p = dir.path()]() { return p; });
+  auto clipboard = locator.get<ClipboardDatabase>();
+  auto settings = locator.get<SettingsDatabase>();
+  foundation::runUntilDone(clipboard->upsertOutbox(
+      ClipboardOutboxEntry{"op", "item", "anonymous", "insert", std::nullopt, "dev", "pending",
+                           std::nullopt, 0, std::nullopt, foundation::DateTime::utc(2025)}));
+  foundation::runUntilDone(settings->transaction([](platform::sqlite::Connection& c) {
+    c.execute("INSERT INTO user_settings_entries (user_id, created_at, updated_at) "
+              "VALUES ('anonymous', 0, 0);");
+  }));
+  const std::string files[] = {dir.file(ClipboardDatabase::kFileName),
+                               dir.file(SettingsDatabase::kFileName)};
+  for (const auto& file : files) ASSERT_TRUE(std::filesystem::exists(file + "-wal")) << file;
+
+  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+
+  for (const auto& file : files) {
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal")) << file;
+    EXPECT_FALSE(std::filesystem::exists(file + "-shm")) << file;
+  }
+  // What was written is in the files themselves, and the closed databases open no more.
+  EXPECT_EQ(platform::sqlite::Connection(files[0]).queryInt(
+                "SELECT COUNT(*) FROM clipboard_outbox_entries;"),
+            1);
+  EXPECT_EQ(platform::sqlite::Connection(files[1]).queryInt(
+                "SELECT COUNT(*) FROM user_settings_entries;"),
+            1);
+  EXPECT_THROW(foundation::runUntilDone(clipboard->getCountNonDeleted()),
+               platform::sqlite::SqliteException);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
+#include "corvane/features/clipboard/data/models/clipboard_item_model.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "tests/corvane/features/history/history_fixture.h"
 
@@ -256,6 +257,8 @@ TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
     f.settle();
     f.copy(f.text("remember me"));
     id = f.store->upsertsWithLimit[0].first.id;
+    f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+    f.settle();
     auto stored = f.storage->read("ClipboardCubit");
     ASSERT_TRUE(stored);
     written = *stored;
@@ -276,6 +279,120 @@ TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
   EXPECT_EQ(restored.status(), Status::initial);
   ASSERT_EQ(restored.value()->size(), 1u);
   EXPECT_EQ((*restored.value())[0].content, "remember me");
+}
+
+namespace {
+// 150 live items, item-000 the newest.
+void fill150(CubitFixture& f) {
+  for (int i = 0; i < 150; ++i) {
+    ClipboardItem item;
+    char id[16];
+    std::snprintf(id, sizeof id, "item-%03d", i);
+    item.id = id;
+    item.content = "content of " + item.id;
+    item.contentHash = "hash-" + item.id;
+    item.userId = "anonymous";
+    item.type = ClipboardItemType::text;
+    item.createdAt = f.clock->now().subtract(std::chrono::seconds(i + 1));
+    item.updatedAt = item.createdAt;
+    f.store->rows.push_back(item);
+  }
+}
+
+std::vector<std::string> idsOf(const ItemSlice& items) {
+  std::vector<std::string> ids;
+  for (const auto& item : items) ids.push_back(item.id);
+  return ids;
+}
+}  // namespace
+
+TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) {
+  Json written;
+  std::vector<std::string> all;
+  {
+    CubitFixture f;
+    fill150(f);
+    f.start();
+    auto s = f.userSettings();
+    s.maxHistoryItems = 2000;
+    f.settings->put(s);
+    f.settle();
+    all = idsOf(*f.cubit->state().clipboardItems.value());
+    ASSERT_EQ(all.size(), 150u);
+    f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+    f.settle();
+    written = *f.storage->read("ClipboardCubit");
+  }
+  std::vector<std::string> snapshotIds;
+  for (const auto& item : written["clipboardItems"]) snapshotIds.push_back(item["id"]);
+  EXPECT_EQ(snapshotIds, std::vector<std::string>(all.begin(), all.begin() + 100));
+
+  // Restored, it shows those hundred; the store's list then gives all of them.
+  CubitFixture g;
+  fill150(g);
+  g.storage->write("ClipboardCubit", written);
+  g.start();
+  EXPECT_EQ(g.cubit->state().clipboardItems.status(), Status::initial);
+  EXPECT_EQ(idsOf(*g.cubit->state().clipboardItems.value()), snapshotIds);
+  auto s = g.userSettings();
+  s.maxHistoryItems = 2000;
+  g.settings->put(s);
+  g.settle();
+  EXPECT_EQ(g.cubit->state().clipboardItems.status(), Status::success);
+  EXPECT_EQ(idsOf(*g.cubit->state().clipboardItems.value()), all);
+}
+
+TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
+  CubitFixture f;
+  f.start();
+  f.settings->put(f.userSettings());
+  f.settle();
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  f.settle();
+  const int before = f.storage->writes();
+
+  // One copy a second: nothing while they come, until 10 s after the first.
+  for (int i = 0; i < 9; ++i) {
+    f.copy(f.text("copy " + std::to_string(i)));
+    f.clock->advance(std::chrono::seconds(1));
+    f.settle();
+  }
+  EXPECT_EQ(f.storage->writes(), before);
+  f.copy(f.text("copy 9"));
+  f.clock->advance(std::chrono::seconds(1));
+  f.settle();
+  EXPECT_EQ(f.storage->writes(), before + 1);
+  EXPECT_EQ((*f.storage->read("ClipboardCubit"))["clipboardItems"].size(), 10u);
+
+  // Then quiet: the last copy is written 2 s after it.
+  f.copy(f.text("copy 10"));
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet - std::chrono::milliseconds(1));
+  f.settle();
+  EXPECT_TRUE(f.cubit->snapshotBusy());
+  f.clock->advance(std::chrono::milliseconds(1));
+  f.settle();
+  EXPECT_FALSE(f.cubit->snapshotBusy());
+  EXPECT_EQ(f.storage->writes(), before + 2);
+  EXPECT_EQ((*f.storage->read("ClipboardCubit"))["clipboardItems"][0]["content"], "copy 10");
+}
+
+TEST(ClipboardCubit, FullSnapshotOfEarlierVersionsStillRestores) {
+  CubitFixture f;
+  fill150(f);
+  Json items = Json::array();
+  for (const auto& row : f.store->rows)
+    items.push_back(ClipboardItemModel::fromEntity(row).toJson());
+  f.storage->write("ClipboardCubit", Json{{"clipboardHistory", Json::array()},
+                                          {"clipboardItems", items},
+                                          {"excludeAppResult", nullptr},
+                                          {"includeAppResult", nullptr},
+                                          {"tags", Json::array()},
+                                          {"clipboardItemTags", Json::array()}});
+  f.start();
+  const auto& restored = f.cubit->state().clipboardItems;
+  EXPECT_EQ(restored.status(), Status::initial);
+  ASSERT_EQ(restored.value()->size(), 150u);
+  EXPECT_EQ((*restored.value())[149].content, "content of item-149");
 }
 
 TEST(ClipboardCubit, UnreadableSnapshotGivesTheInitialState) {

@@ -77,6 +77,8 @@ class ClipboardDatabase {
 
   // Writes made while the hold lives publish one new list when it goes.
   platform::sqlite::NotificationHold holdNotifications() { return db_.holdNotifications(); }
+  // After the work queued so far; see platform::sqlite::Database::close.
+  std::shared_future<void> close() { return db_.close(); }
 
   // Runs fn on the worker inside one transaction on the item table; its
   // watches re-run after the commit.

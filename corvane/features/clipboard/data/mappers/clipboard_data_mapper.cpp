@@ -18,6 +18,7 @@ ClipboardItem ClipboardDataMapper::toDomain(const ClipboardData& data, const std
   item.htmlContent = data.htmlContent;
   item.imageBytes = data.imageBytes;
   item.metadata = data.metadata ? *data.metadata : foundation::Json::object();
+  item.shareSourceAppIcon();
   item.syncStatus = SyncStatus::pending;
   item.userId = userId;
   return item;
@@ -31,7 +32,7 @@ ClipboardData ClipboardItemMapper::toInfrastructure(const ClipboardItem& item) {
   data.filePath = item.filePath;
   data.htmlContent = item.htmlContent;
   data.imageBytes = item.imageBytes;
-  data.metadata = item.metadata;
+  data.metadata = item.storedMetadata();
   data.content = item.content;
   data.timestamp = item.createdAt;
   return data;

@@ -21,7 +21,7 @@ ClipboardItemModel ClipboardItemModel::fromEntity(const ClipboardItem& item) {
   m.isPinned = item.isPinned;
   m.isSnippet = item.isSnippet;
   m.lastUsedAt = item.lastUsedAt;
-  m.metadata = item.metadata;
+  m.metadata = item.storedMetadata();
   m.syncStatus = enumByName(item.syncStatus, SyncStatusModel::unknown);
   m.version = item.version;
   m.type = enumByName(item.type, ClipboardItemTypeModel::unknown);
@@ -47,6 +47,7 @@ ClipboardItem ClipboardItemModel::toEntity() && {
   item.isSnippet = isSnippet;
   item.lastUsedAt = lastUsedAt;
   item.metadata = std::move(metadata);
+  item.shareSourceAppIcon();
   item.syncStatus = enumByName(syncStatus, SyncStatus::unknown);
   item.type = enumByName(type, ClipboardItemType::unknown);
   item.updatedAt = updatedAt;

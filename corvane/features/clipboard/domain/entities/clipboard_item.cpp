@@ -4,9 +4,11 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "foundation/async/clock.h"
+#include "foundation/bytes/bytes.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
@@ -21,6 +23,31 @@ bool firstReportFor(const std::string& id) {
   static auto* reported = new std::set<std::string>();
   std::lock_guard lock(mutex);
   return reported->insert(id).second;
+}
+
+// Every icon in use once, by its text; entries of icons no item holds any
+// more are dropped as the table grows.
+std::shared_ptr<const SourceAppIcon> internedIcon(const std::string& base64) {
+  static std::mutex mutex;
+  static auto* icons = new std::unordered_map<std::string, std::weak_ptr<const SourceAppIcon>>();
+  std::lock_guard lock(mutex);
+  auto it = icons->find(base64);
+  if (it != icons->end())
+    if (auto icon = it->second.lock()) return icon;
+  auto png = foundation::base64Decode(base64);
+  if (!png) return nullptr;
+  auto icon = std::make_shared<const SourceAppIcon>(SourceAppIcon{base64, std::move(*png)});
+  if (icons->size() >= 64) std::erase_if(*icons, [](const auto& e) { return e.second.expired(); });
+  (*icons)[base64] = icon;
+  return icon;
+}
+
+const char* const kSourceApp = "source_app";
+const char* const kIcon = "icon";
+
+bool sameIcon(const ClipboardItem& a, const ClipboardItem& b) {
+  if (a.sharedIcon == b.sharedIcon) return true;
+  return a.sharedIcon && b.sharedIcon && a.sharedIcon->base64 == b.sharedIcon->base64;
 }
 
 }  // namespace
@@ -44,19 +71,41 @@ ClipboardItem ClipboardItem::copyWith(const ClipboardItemChanges& c) const {
   if (c.htmlContent) out.htmlContent = *c.htmlContent;
   if (c.isPinned) out.isPinned = *c.isPinned;
   if (c.lastUsedAt) out.lastUsedAt = *c.lastUsedAt;
-  if (c.metadata) out.metadata = *c.metadata;
+  if (c.metadata) {
+    out.metadata = *c.metadata;
+    out.sharedIcon.reset();
+    out.shareSourceAppIcon();
+  }
   if (c.type) out.type = *c.type;
   if (c.updatedAt) out.updatedAt = *c.updatedAt;
   if (c.usageCount) out.usageCount = *c.usageCount;
   return out;
 }
 
+void ClipboardItem::shareSourceAppIcon() {
+  if (sharedIcon || !metadata.is_object()) return;
+  auto app = metadata.find(kSourceApp);
+  if (app == metadata.end() || !app->is_object()) return;
+  auto icon = app->find(kIcon);
+  if (icon == app->end() || !icon->is_string()) return;
+  sharedIcon = internedIcon(icon->get_ref<const std::string&>());
+  if (sharedIcon) app->erase(icon);
+}
+
+foundation::Json ClipboardItem::storedMetadata() const {
+  foundation::Json out = metadata;
+  if (sharedIcon) out[kSourceApp][kIcon] = sharedIcon->base64;
+  return out;
+}
+
 std::optional<SourceApp> ClipboardItem::sourceApp() const {
   if (!metadata.is_object()) return std::nullopt;
-  auto it = metadata.find("source_app");
+  auto it = metadata.find(kSourceApp);
   if (it == metadata.end() || !it->is_object()) return std::nullopt;
   try {
-    return SourceAppModel::fromJsonWithIcon(*it).toEntity();
+    SourceApp app = SourceAppModel::fromJsonWithIcon(*it).toEntity();
+    if (sharedIcon) app.icon = sharedIcon->png;
+    return app;
   } catch (...) {
     if (firstReportFor(id)) {
       auto e = std::current_exception();
@@ -90,7 +139,8 @@ bool ClipboardItem::operator==(const ClipboardItem& o) const {
                   isPinned, isSnippet, lastUsedAt) ==
              std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
                       o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
-         foundation::jsonEquals(metadata, o.metadata) &&
+         (sameIcon(*this, o) ? foundation::jsonEquals(metadata, o.metadata)
+                             : foundation::jsonEquals(storedMetadata(), o.storedMetadata())) &&
          std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
              std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);
 }

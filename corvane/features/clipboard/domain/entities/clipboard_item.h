@@ -26,6 +26,14 @@ struct ClipboardItemChanges {
   std::optional<int> usageCount{};
 };
 
+// The icon of an item's source application, taken out of its metadata so
+// that the items of one application hold one copy: the Base64 text as stored
+// and the PNG bytes it stands for.
+struct SourceAppIcon {
+  std::string base64;
+  foundation::Bytes png;
+};
+
 // One history entry.
 struct ClipboardItem {
   std::string content;
@@ -39,7 +47,9 @@ struct ClipboardItem {
   bool isPinned = false;
   bool isSnippet = false;
   std::optional<foundation::DateTime> lastUsedAt;
-  foundation::Json metadata = foundation::Json::object();  // "source_app" as captured
+  // "source_app" as captured; its "icon" may have moved to sharedIcon.
+  foundation::Json metadata = foundation::Json::object();
+  std::shared_ptr<const SourceAppIcon> sharedIcon;
   SyncStatus syncStatus = SyncStatus::clean;
   ClipboardItemType type = ClipboardItemType::unknown;
   foundation::DateTime updatedAt;
@@ -55,6 +65,12 @@ struct ClipboardItem {
 
   ClipboardItem copyWith(const ClipboardItemChanges& changes) const;
 
+  // Moves the "icon" of the metadata's "source_app" to sharedIcon, the one
+  // copy of every item with that icon. A text that is not Base64 stays.
+  void shareSourceAppIcon();
+  // The metadata as stored: with the shared icon put back.
+  foundation::Json storedMetadata() const;
+
   // The "source_app" entry of the metadata with its icon; nothing when it is
   // absent, not an object, or malformed (logged once per item).
   std::optional<SourceApp> sourceApp() const;
@@ -62,7 +78,8 @@ struct ClipboardItem {
   // "2 KB": bytes of the image, or of the content as UTF-8, in kilobytes of 1000.
   std::string userFacingSize() const;
 
-  // Maps compare by key, whatever their order.
+  // Maps compare by key, whatever their order; a shared icon counts as part
+  // of the metadata.
   bool operator==(const ClipboardItem& other) const;
 };
 

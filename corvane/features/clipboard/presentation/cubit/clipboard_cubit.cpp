@@ -1,5 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 
+#include <algorithm>
+
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
@@ -29,10 +31,10 @@ const foundation::DateTime& lastUseOf(const ClipboardItem& item) {
   return item.lastUsedAt ? *item.lastUsedAt : item.createdAt;
 }
 
-Json listOrNull(const std::optional<std::vector<Json>>& list) {
+Json listOrNull(std::optional<std::vector<Json>> list) {
   if (!list) return nullptr;
   Json out = Json::array();
-  for (const auto& j : *list) out.push_back(j);
+  for (auto& j : *list) out.push_back(std::move(j));
   return out;
 }
 
@@ -50,6 +52,18 @@ ValueWrapper<std::vector<T>> readList(const Json& json, const char* key, Read re
   return wrapInitial(list ? std::move(*list) : std::vector<T>{});
 }
 
+std::vector<std::string> largeItemIds(const ClipboardItemList& items) {
+  std::vector<std::string> ids;
+  if (!items) return ids;
+  for (const auto& item : *items) {
+    const std::size_t bytes = item.content.size() +
+                              (item.htmlContent ? item.htmlContent->size() : 0) +
+                              (item.imageBytes ? item.imageBytes->size() : 0);
+    if (bytes >= ClipboardCubit::kLargeItemBytes) ids.push_back(item.id);
+  }
+  return ids;
+}
+
 ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return {};
@@ -61,7 +75,9 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
 ClipboardCubit::ClipboardCubit(Collaborators collaborators)
     : HydratedCubit("ClipboardCubit", ClipboardState{}),
       c_(std::move(collaborators)),
-      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit")) {
+      snapshots_(std::make_shared<SnapshotWriter>("ClipboardCubit", c_.clock, kSnapshotQuiet,
+                                                  kSnapshotMost)),
+      freedMemory_(kFreedMemoryDelay, c_.clock) {
   // Not hydrate(): that would encode the restored list on the UI thread.
   if (auto storage = foundation::hydratedStorage()) {
     try {
@@ -88,12 +104,18 @@ bool ClipboardCubit::snapshotBusy() const { return snapshots_->busy(); }
 
 std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state) {
   try {
-    std::optional<std::vector<ClipboardItem>> items;
-    if (state.clipboardItems.value()) items = state.clipboardItems.value()->toVector();
+    // Item by item: a large text is copied once more only while its own
+    // JSON form is made.
+    Json items = nullptr;
+    if (const auto& list = state.clipboardItems.value()) {
+      items = Json::array();
+      for (std::size_t i = 0; i < std::min(list->size(), kSnapshotItems); ++i)
+        items.push_back(ClipboardMapper::itemToModel((*list)[i]).toJson());
+    }
     Json out = Json::object();
     out["clipboardHistory"] =
         listOrNull(ClipboardMapper::historyToJson(state.clipboardHistory.value()));
-    out["clipboardItems"] = listOrNull(ClipboardMapper::itemsToJson(items));
+    out["clipboardItems"] = std::move(items);
     out["excludeAppResult"] = appOrNull(state.excludeAppResult);
     out["includeAppResult"] = appOrNull(state.includeAppResult);
     out["tags"] = listOrNull(ClipboardMapper::tagsToJson(state.tags.value()));
@@ -229,6 +251,11 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
   itemsSub_ = c_.store->watchAll(cap).listen(
       [this](const ClipboardItemList& items) {
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
+        // A large item was stored or has left: the copies made on the way
+        // are freed by now, the last snapshot holding it soon.
+        auto large = largeItemIds(items);
+        if (large != largeItems_) freedMemory_.request();
+        largeItems_ = std::move(large);
       },
       [this](std::exception_ptr e) {
         emitIfOpen(state().copyWith(state().clipboardItems.toError(ErrorDetails(

@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "corvane/core/analytics/retention_tracker.h"
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
 #include "corvane/core/services/device_id_provider/device_id_provider.h"
+#include "corvane/core/utils/freed_memory_release.h"
 #include "corvane/features/auth/domain/repositories/auth_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
@@ -23,7 +25,8 @@ class SnapshotWriter;
 
 // The history list: turns captured clipboard changes into stored items under
 // the current user's settings and publishes the store's live list. Its
-// snapshot ("ClipboardCubit") is encoded and written off the UI thread.
+// snapshot ("ClipboardCubit") is encoded and written off the UI thread, once
+// per burst of changes.
 // UI thread only.
 class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
  public:
@@ -31,6 +34,18 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   static constexpr int kDefaultCap = 30;
   static constexpr foundation::Duration kCleanupPeriod = std::chrono::hours(6);
   static constexpr foundation::Duration kReuseQuietPeriod = std::chrono::seconds(3);
+  // The snapshot keeps the newest items only: it shows the history until the
+  // store's list arrives, and the database holds all of it.
+  static constexpr std::size_t kSnapshotItems = 100;
+  // A burst of captures writes one snapshot: once the list has been quiet for
+  // 2 s, at the latest 10 s after the first change not yet written.
+  static constexpr foundation::Duration kSnapshotQuiet = std::chrono::seconds(2);
+  static constexpr foundation::Duration kSnapshotMost = std::chrono::seconds(10);
+  // Items of at least this many bytes (text, HTML and image together) give
+  // their memory back to the system once they are stored or have left, after
+  // the snapshot that may still hold them has been replaced.
+  static constexpr std::size_t kLargeItemBytes = 1 << 20;
+  static constexpr foundation::Duration kFreedMemoryDelay = kSnapshotMost + std::chrono::seconds(3);
 
   struct Collaborators {
     std::shared_ptr<DeviceIdProvider> deviceIdProvider;
@@ -57,12 +72,13 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   const std::optional<UserSettings>& currentSettings() const { return settings_; }
   std::size_t pendingEvents() const { return pending_.size(); }
 
-  // The snapshot object; nothing when it cannot be built. Safe on any thread.
+  // The snapshot object, with the first kSnapshotItems items of the list;
+  // nothing when it cannot be built. Safe on any thread.
   static std::optional<foundation::Json> snapshotJson(const ClipboardState& state);
   std::optional<foundation::Json> toJson(const ClipboardState& state) override {
     return snapshotJson(state);
   }
-  // A snapshot is being encoded or written.
+  // A snapshot is waiting, being encoded or being handed to the store.
   bool snapshotBusy() const;
   std::optional<ClipboardState> fromJson(const foundation::Json& json) override;
 
@@ -100,6 +116,8 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   bool hasItemsSub_ = false;
   foundation::Subscription clipboardSub_;
   std::shared_ptr<SnapshotWriter> snapshots_;
+  std::vector<std::string> largeItems_;  // ids of the large items of the last list
+  FreedMemoryRelease freedMemory_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
 
+#include <algorithm>
+
 #include "corvane/core/storage/run_in_background.h"
 #include "foundation/async/detach.h"
 #include "foundation/bloc/hydrated_storage.h"
@@ -8,16 +10,37 @@
 
 namespace corvane {
 
+SnapshotWriter::SnapshotWriter(std::string key, std::shared_ptr<foundation::Clock> clock,
+                               foundation::Duration quiet, foundation::Duration most)
+    : key_(std::move(key)), clock_(std::move(clock)), quiet_(quiet), most_(most) {}
+
+SnapshotWriter::~SnapshotWriter() { timer_.cancel(); }
+
 void SnapshotWriter::schedule(Encode encode) {
   next_ = std::move(encode);
-  if (running_) return;
+  const auto now = clock_->now();
+  if (!waitingSince_) waitingSince_ = now;
+  const foundation::Duration left = std::max(
+      foundation::Duration::zero(), std::min(quiet_, most_ - now.difference(*waitingSince_)));
+  timer_.cancel();
+  std::weak_ptr<SnapshotWriter> weak = weak_from_this();
+  timer_ = clock_->singleShot(left, [weak] {
+    if (auto self = weak.lock()) self->due();
+  });
+}
+
+void SnapshotWriter::due() {
+  waitingSince_.reset();
+  dueNow_ = true;
+  if (running_) return;  // the running write takes it next
   running_ = true;
   foundation::detach(run(), "Writing the " + key_ + " snapshot", key_);
 }
 
 QCoro::Task<void> SnapshotWriter::run() {
   auto self = shared_from_this();
-  while (next_) {
+  while (dueNow_ && next_) {
+    dueNow_ = false;
     Encode encode = std::move(*next_);
     next_.reset();
     std::optional<foundation::Json> json;

@@ -7,30 +7,41 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "foundation/async/clock.h"
 #include "foundation/json/json.h"
 
 namespace corvane {
 
 // Encodes a state holder's snapshot on a pool thread and hands it to the
 // state store, so a large state costs the UI thread nothing but a copy of its
-// shared parts. While one snapshot is encoding only the newest waits.
-// Scheduled from the UI thread only.
+// shared parts. A burst of changes is written once: the newest snapshot goes
+// when the state has been quiet for `quiet`, and no later than `most` after
+// the first change not yet written. Scheduled from the UI thread only.
 class SnapshotWriter : public std::enable_shared_from_this<SnapshotWriter> {
  public:
   // Runs on a pool thread: must read nothing but what it captured.
   using Encode = std::function<std::optional<foundation::Json>()>;
 
-  explicit SnapshotWriter(std::string key) : key_(std::move(key)) {}
+  SnapshotWriter(std::string key, std::shared_ptr<foundation::Clock> clock,
+                 foundation::Duration quiet, foundation::Duration most);
+  ~SnapshotWriter();
 
   void schedule(Encode encode);
-  // An encoding is running or waiting.
-  bool busy() const { return running_; }
+  // A snapshot is waiting, encoding or being handed over.
+  bool busy() const { return next_.has_value() || running_; }
 
  private:
+  void due();
   QCoro::Task<void> run();
 
   std::string key_;
+  std::shared_ptr<foundation::Clock> clock_;
+  foundation::Duration quiet_;
+  foundation::Duration most_;
   std::optional<Encode> next_;
+  std::optional<foundation::DateTime> waitingSince_;  // the first change not yet written
+  foundation::TimerHandle timer_;
+  bool dueNow_ = false;
   bool running_ = false;
 };
 

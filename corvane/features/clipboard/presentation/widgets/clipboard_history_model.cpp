@@ -48,16 +48,15 @@ void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& r
   const ItemSlice oldPinned = std::exchange(pinned_, pinned);
   const ItemSlice oldRecent = std::exchange(recent_, recent);
   std::vector<Entry> next = buildEntries();
+  // Its keys are the ids of the old lists.
+  rowById_.clear();
+  rowByIdStale_ = true;
 
   bool same = next.size() == entries_.size();
   for (std::size_t i = 0; same && i < next.size(); ++i) same = sameRow(next[i], entries_[i]);
   if (!same) {
     beginResetModel();
     entries_ = std::move(next);
-    rowById_.clear();
-    rowById_.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].item != nullptr) rowById_.emplace(entries_[i].item->id, int(i));
     endResetModel();
     return;
   }
@@ -83,6 +82,12 @@ int ClipboardHistoryModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ClipboardHistoryModel::rowOf(const std::string& itemId) const {
+  if (rowByIdStale_) {
+    rowById_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].item != nullptr) rowById_.emplace(entries_[i].item->id, int(i));
+    rowByIdStale_ = false;
+  }
   auto it = rowById_.find(itemId);
   return it == rowById_.end() ? -1 : it->second;
 }

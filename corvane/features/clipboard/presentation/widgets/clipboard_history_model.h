@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,7 +69,10 @@ class ClipboardHistoryModel : public QAbstractListModel {
   ItemSlice pinned_;
   ItemSlice recent_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, int> rowById_;
+  // Made at the first rowOf after new lists (thumbnails, tests): a capture at
+  // 10,000 items must not rebuild it. Its keys are ids of the held lists.
+  mutable std::unordered_map<std::string_view, int> rowById_;
+  mutable bool rowByIdStale_ = true;
   std::unique_ptr<ClipboardImageCache> images_;
 };
 

@@ -159,9 +159,14 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
   p->setFont(previewFont_);
   p->setPen(c.onSurface);
   const QFontMetrics fm(previewFont_);
+  // Shaping is what a row costs: only a part that overflows the row is
+  // elided (a character per 2 px does), the whole line only when it did not.
+  const QString line = previewLine(item);
+  const int part = width / 2 + 1;
+  QString shown = fm.elidedText(line.left(part), Qt::ElideRight, width);
+  if (line.size() > part && shown.size() == part) shown = fm.elidedText(line, Qt::ElideRight, width);
   p->drawText(QRect(previewLeft, content.top(), width, content.height()),
-              Qt::AlignLeft | Qt::AlignVCenter,
-              fm.elidedText(previewLine(item), Qt::ElideRight, width));
+              Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QListView(parent) {

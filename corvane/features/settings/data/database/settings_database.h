@@ -33,6 +33,9 @@ class SettingsDatabase {
   // Runs fn on the worker inside one transaction; watches re-run after the commit.
   QCoro::Task<void> transaction(std::function<void(platform::sqlite::Connection&)> fn);
 
+  // After the work queued so far; see platform::sqlite::Database::close.
+  std::shared_future<void> close() { return db_.close(); }
+
   // For use inside transaction().
   static void upsertSettingsOn(platform::sqlite::Connection& c,
                                const UserSettingsEntriesCompanion& row);
