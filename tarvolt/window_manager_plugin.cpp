@@ -126,7 +126,9 @@ void WindowManagerPlugin::handleMethodCall(const engine::MethodCall& call,
   } else if (m == wire::kHide) {
     os_->orderOut(window_);
   } else if (m == wire::kIsVisible) {
-    result->success(window_->isVisible());
+    // What the user sees: a window shown but not yet mapped is not there for
+    // them, so the toggle shows it instead of hiding it.
+    result->success(os_->isOnScreen(window_));
     return;
   } else if (m == wire::kSetAlwaysOnTop) {
     os_->setStatusLevel(window_, boolArgument(args, "isAlwaysOnTop", true));

@@ -67,6 +67,8 @@ QRect FakeOsServices::frameOnScreen(QWidget* window) {
   return screenFrame.value_or(window->frameGeometry());
 }
 
+bool FakeOsServices::isOnScreen(QWidget* window) { return window->isVisible() && !awaitingMap; }
+
 void FakeOsServices::orderOut(QWidget* window) {
   calls.push_back("orderOut");
   window->hide();

@@ -19,6 +19,8 @@ class FakeOsServices : public OsServices {
   bool monitorAvailable = true;
   // Where the desktop says a window is; the window's own geometry when unset.
   std::optional<QRect> screenFrame;
+  // A shown window the desktop has not mapped yet.
+  bool awaitingMap = false;
   // Activations the desktop refuses before one takes effect.
   int refusedActivations = 0;
 
@@ -45,6 +47,7 @@ class FakeOsServices : public OsServices {
   void postPasteKeys() override { calls.push_back("pasteKeys"); }
   std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) override;
   QRect frameOnScreen(QWidget* window) override;
+  bool isOnScreen(QWidget* window) override;
   void orderOut(QWidget* window) override;
   void makeKeyAndOrderFront(QWidget* window) override;
   void setJoinsAllSpaces(QWidget* window, bool on) override;

@@ -73,6 +73,11 @@ class OsServices {
   // server has it: the toolkit's own geometry may lag behind the server's.
   virtual QRect frameOnScreen(QWidget* window) = 0;
 
+  // Whether the window is on the screen now: shown, and mapped by the display
+  // server. A shown window waits for the window manager to map it, which under
+  // load (or while the start-up builds its views) can take seconds.
+  virtual bool isOnScreen(QWidget* window) = 0;
+
   // Window ordering and levels.
   virtual void orderOut(QWidget* window) = 0;
   virtual void makeKeyAndOrderFront(QWidget* window) = 0;

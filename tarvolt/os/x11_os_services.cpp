@@ -403,6 +403,12 @@ QRect X11OsServices::frameOnScreen(QWidget* window) {
                QSize(qRound(frame->width() / ratio), qRound(frame->height() / ratio)));
 }
 
+bool X11OsServices::isOnScreen(QWidget* window) {
+  if (!window->isVisible()) return false;
+  XWindowAttributes attrs{};
+  return XGetWindowAttributes(display_, window->winId(), &attrs) && attrs.map_state == IsViewable;
+}
+
 void X11OsServices::orderOut(QWidget* window) { window->hide(); }
 
 void X11OsServices::makeKeyAndOrderFront(QWidget* window) {

@@ -34,6 +34,7 @@ class X11OsServices : public OsServices {
   void postPasteKeys() override;
   std::unique_ptr<MonitorHandle> addGlobalMouseDownMonitor(MouseDownHandler handler) override;
   QRect frameOnScreen(QWidget* window) override;
+  bool isOnScreen(QWidget* window) override;
   void orderOut(QWidget* window) override;
   void makeKeyAndOrderFront(QWidget* window) override;
   void setJoinsAllSpaces(QWidget* window, bool on) override;

@@ -167,6 +167,11 @@ QRect serverGeometry(unsigned long window) {
   return QRect(x, y, int(width), int(height));
 }
 
+bool viewable(unsigned long window) {
+  XWindowAttributes attrs{};
+  return XGetWindowAttributes(display(), window, &attrs) && attrs.map_state == IsViewable;
+}
+
 std::shared_ptr<corvane::WindowControllerImpl> windowControllerOf(engine::Engine& engine) {
   return std::make_shared<corvane::WindowControllerImpl>(
       std::make_shared<platform::ChannelWindowManager>(engine.libraryMessenger()),

@@ -61,6 +61,8 @@ QStringList netWmState(unsigned long window);
 long long desktopOf(unsigned long window);
 // Where the X server has the window (root coordinates); empty when it is gone.
 QRect serverGeometry(unsigned long window);
+// Whether the X server shows the window (mapped, with every ancestor mapped).
+bool viewable(unsigned long window);
 
 // Through xdotool: moves the pointer to the point and clicks the left button.
 bool clickAt(QPoint point);

@@ -13,6 +13,7 @@
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/x_session.h"
 #include "tests/fakes/fake_hotkey_press_targets.h"
 
 using foundation::runUntilDone;
@@ -21,6 +22,16 @@ using platform::HotKey;
 namespace {
 
 HotKey parse(const char* text) { return *corvane::HotkeyUtils::parseHotkeyString(text); }
+
+// Not a lambda coroutine: its captures would end with the lambda.
+QCoro::Task<void> toggleAndCount(std::shared_ptr<corvane::WindowControllerImpl> controller,
+                                 int* handled) {
+  co_await controller->toggle();
+  ++*handled;
+}
+
+// Shown as the user sees it: mapped by the window manager, not only shown by Qt.
+bool onScreen(QWidget& window) { return window.isVisible() && e2e::viewable(window.winId()); }
 
 }  // namespace
 
@@ -37,7 +48,7 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   auto controller = e2e::windowControllerOf(engine);
   runUntilDone(controller->initialize());
   runUntilDone(controller->bootstrapWindow());
-  ASSERT_TRUE(e2e::waitUntil([&]() { return window.isVisible() && window.isActiveWindow(); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return onScreen(window) && window.isActiveWindow(); }));
   const auto id = window.winId();
   EXPECT_TRUE(e2e::waitUntil([&]() {
     const QStringList state = e2e::netWmState(id);
@@ -67,7 +78,7 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
-  EXPECT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return onScreen(window); }));
 
   // With NumLock or CapsLock on, the chord still arrives.
   ASSERT_TRUE(e2e::key("Num_Lock"));
@@ -76,7 +87,7 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   ASSERT_TRUE(e2e::key("Num_Lock"));
   ASSERT_TRUE(e2e::key("Caps_Lock"));
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
-  EXPECT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return onScreen(window); }));
   ASSERT_TRUE(e2e::key("Caps_Lock"));
 
   // A settings text with Cmd binds the Super key.
@@ -86,6 +97,46 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 700))
       << "the old chord is gone";
+  runUntilDone(hotkeys.dispose());
+}
+
+// Right after start-up the window is shown but the window manager, busy as the
+// program builds its views, may not have mapped it yet: the user sees nothing,
+// and the press must bring the window up rather than hide it.
+TEST(HotkeysE2e, APressWhileTheShownWindowWaitsToBeMappedShowsIt) {
+  foundation::CapturingLogSink log;
+  auto os = std::make_shared<tarvolt::X11OsServices>();
+  engine::Engine engine;
+  tarvolt::MainFlutterWindow window(engine, os);
+  window.setRootView(new QLabel("Tarvolt overlay"));
+  auto controller = e2e::windowControllerOf(engine);
+  runUntilDone(controller->initialize());
+  auto targets = std::make_shared<test_fakes::FakeHotkeyPressTargets>();
+  int handled = 0;
+  targets->onToggle = [controller, &handled]() { return toggleAndCount(controller, &handled); };
+  corvane::HotkeyManagerServiceImpl hotkeys(std::make_shared<platform::X11HotKeyFacility>(),
+                                            targets);
+  runUntilDone(hotkeys.initialize());
+  runUntilDone(hotkeys.loadShortcutsFromMap({{"toggle_window", "Cmd + Shift + L"}}));
+
+  e2e::XSession* session = e2e::XSession::current();
+  ASSERT_TRUE(session);
+  session->pauseWindowManager();
+  runUntilDone(controller->bootstrapWindow());
+  ASSERT_TRUE(e2e::waitUntil([&]() { return window.isVisible(); }));
+  EXPECT_FALSE(e2e::viewable(window.winId())) << "the window manager has not mapped it";
+  ASSERT_TRUE(e2e::key("super+shift+l"));
+  const bool pressHandled = e2e::waitUntil([&]() { return handled == 1; });
+  session->resumeWindowManager();
+  ASSERT_TRUE(pressHandled);
+  EXPECT_TRUE(log.matching("Window hidden").empty());
+  EXPECT_TRUE(e2e::waitUntil([&]() { return onScreen(window); })) << "the window came up";
+
+  // On the screen, the next press hides it and the one after shows it again.
+  ASSERT_TRUE(e2e::key("super+shift+l"));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return handled == 2 && !window.isVisible(); }));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return handled == 3 && onScreen(window); }));
   runUntilDone(hotkeys.dispose());
 }
 

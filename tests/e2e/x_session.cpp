@@ -66,7 +66,19 @@ bool waitForWindowManager(const std::string& display, int timeoutMs) {
   return false;
 }
 
+XSession* currentSession = nullptr;
+
 }  // namespace
+
+XSession* XSession::current() { return currentSession; }
+
+void XSession::pauseWindowManager() {
+  if (windowManager_ > 0) kill(windowManager_, SIGSTOP);
+}
+
+void XSession::resumeWindowManager() {
+  if (windowManager_ > 0) kill(windowManager_, SIGCONT);
+}
 
 std::unique_ptr<XSession> XSession::start(std::string& error) {
   std::unique_ptr<XSession> session(new XSession);
@@ -103,10 +115,13 @@ std::unique_ptr<XSession> XSession::start(std::string& error) {
     error = "openbox did not start";
     return nullptr;
   }
+  currentSession = session.get();
   return session;
 }
 
 XSession::~XSession() {
+  if (currentSession == this) currentSession = nullptr;
+  resumeWindowManager();
   stop(windowManager_);
   stop(xvfb_);
 }

@@ -19,6 +19,13 @@ class XSession {
 
   const std::string& display() const { return display_; }
 
+  // The session of this test program, while it runs.
+  static XSession* current();
+  // Stops and resumes openbox, so a test can hold a window between being shown
+  // and being mapped, as a loaded desktop does.
+  void pauseWindowManager();
+  void resumeWindowManager();
+
  private:
   XSession() = default;
 
