@@ -182,7 +182,6 @@ class Run {
     env.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
     env.insert("XDG_RUNTIME_DIR", dir_.filePath("runtime"));
     env.insert("TARVOLT_LOG_FILE", log());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
     process_.setProcessEnvironment(env);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());

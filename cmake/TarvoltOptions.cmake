@@ -9,6 +9,9 @@ endif()
 if(TARVOLT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  add_library(tarvolt-leak-check OBJECT ${CMAKE_SOURCE_DIR}/cmake/leak_check.cpp)
+  target_compile_definitions(tarvolt-leak-check PRIVATE
+    TARVOLT_LEAK_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/leak_suppressions.txt")
 endif()
 
 # Outside services have no default endpoint: with none set, a client stays off.

@@ -18,3 +18,10 @@ function(tarvolt_link_x11 target)
   find_package(X11 REQUIRED)
   target_link_libraries(${target} PUBLIC X11::X11 X11::Xtst X11::Xi)
 endfunction()
+
+# Programs of a sanitized build check for leaks at exit (see cmake/leak_check.cpp).
+function(tarvolt_leak_check target)
+  if(TARVOLT_SANITIZE)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:tarvolt-leak-check>)
+  endif()
+endfunction()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <coroutine>
@@ -36,17 +37,51 @@ void armPeriodic(Clock& clock, Duration d, std::function<void()> fn,
   });
 }
 
+// Wakes a delay when its timer fires. A timer dropped unfired (its clock went
+// first) would leave the delay's coroutine, and every one awaiting it, waiting
+// for ever: those are woken from the event loop instead, the delay failing.
+class DelayWake {
+ public:
+  DelayWake(std::coroutine_handle<> waiting, bool& dropped)
+      : waiting_(waiting), dropped_(dropped) {}
+  DelayWake(const DelayWake&) = delete;
+  DelayWake& operator=(const DelayWake&) = delete;
+  ~DelayWake() {
+    QCoreApplication* app = QCoreApplication::instance();
+    // Once the application object is gone nothing runs any more.
+    if (fired_ || app == nullptr) return;
+    dropped_ = true;
+    QMetaObject::invokeMethod(
+        app, [waiting = waiting_] { waiting.resume(); }, Qt::QueuedConnection);
+  }
+  void fire() {
+    fired_ = true;
+    waiting_.resume();
+  }
+
+ private:
+  std::coroutine_handle<> waiting_;
+  bool& dropped_;
+  bool fired_ = false;
+};
+
 struct DelayAwaiter {
   Clock& clock;
   Duration d;
+  bool dropped = false;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
-    clock.singleShot(d, [h]() { h.resume(); });
+    auto wake = std::make_shared<DelayWake>(h, dropped);
+    clock.singleShot(d, [wake]() { wake->fire(); });
   }
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (dropped) throw ClockGone();
+  }
 };
 
 }  // namespace
+
+ClockGone::ClockGone() : Exception("The clock went before the delay was over", Trace::none) {}
 
 TimerHandle Clock::periodic(Duration d, std::function<void()> fn) {
   auto ps = std::make_shared<PeriodicState>();
@@ -69,7 +104,11 @@ DateTime SystemClock::now() const { return DateTime::nowUtc(); }
 TimerHandle SystemClock::singleShot(Duration d, std::function<void()> fn) {
   auto state = std::make_shared<TimerHandle::State>();
   const auto ms = std::max<std::int64_t>(0, (d.count() + 999) / 1000);
-  auto* timer = new QTimer();
+  // Owned by the application object, so that one still pending at exit goes
+  // with it, and with it what its function holds.
+  QObject* app = QCoreApplication::instance();
+  auto* timer =
+      new QTimer(app != nullptr && app->thread() == QThread::currentThread() ? app : nullptr);
   timer->setSingleShot(true);
   timer->setTimerType(Qt::PreciseTimer);
   QPointer<QTimer> guard(timer);

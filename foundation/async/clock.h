@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "foundation/errors/exception.h"
 #include "foundation/time/date_time.h"
 
 namespace foundation {
@@ -39,8 +40,15 @@ class Clock {
 
   // Runs fn every d until the returned handle is cancelled.
   TimerHandle periodic(Duration d, std::function<void()> fn);
-  // Completes after d.
+  // Completes after d; fails with ClockGone if the clock is destroyed first.
   QCoro::Task<void> delay(Duration d);
+};
+
+// A delay's clock was destroyed before the delay was over: the work waiting
+// on it ends instead of waiting for ever.
+class ClockGone : public Exception {
+ public:
+  ClockGone();
 };
 
 // The real clock: system time and QTimer.

@@ -129,7 +129,6 @@ class RealProgram : public ::testing::Test {
       env.insert(it.key(), it.value());
     env.insert("HOME", home.path());
     env.insert("TARVOLT_LOG_FILE", logFile());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
@@ -168,6 +167,7 @@ class RealProgram : public ::testing::Test {
     ASSERT_TRUE(e2e::clickAt({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
     ASSERT_TRUE(program.waitForFinished(e2e::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << "a leak found at exit fails the run too";
   }
 
   QTemporaryDir home;

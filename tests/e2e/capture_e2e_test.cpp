@@ -74,7 +74,12 @@ class CaptureE2e : public ::testing::Test {
         manager->watchClipboard().listen([this](const ClipboardData& d) { records.push_back(d); });
   }
   void TearDown() override {
-    if (manager) foundation::runUntilDone(manager->dispose());
+    if (!manager) return;
+    foundation::runUntilDone(manager->dispose());
+    // A check still running holds the manager: it goes once the last one has ended.
+    std::weak_ptr<FlutterClipboardManager> gone = manager;
+    manager.reset();
+    EXPECT_TRUE(e2e::waitUntil([&]() { return gone.expired(); }));
   }
 
   bool copy(const QByteArray& bytes, const QString& type = "UTF8_STRING") {

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "tests/e2e/x_session.h"
-
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 // Each test program (one per test under ctest) runs on a display of its own.
 int main(int argc, char** argv) {
@@ -42,6 +41,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TARVOLT_TEST_LOG")) foundation::setStderrLogging(false);
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
+    // What the last test left queued runs, then, as when exec() returns, the
+    // objects left to deleteLater go: the leak check at exit sees only real leaks.
+    foundation::flushEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return result;
 }

@@ -70,4 +70,5 @@ TEST(HistoryCaptureE2e, AnXclipCopyReachesTheListAndTheDatabase) {
   EXPECT_EQ(rowsWithContent(folder.file("clipboard_db.sqlite"), "copied under Xvfb"), 1);
 
   foundation::runUntilDone(cubit.closeAsync());
+  EXPECT_TRUE(e2e::waitUntil([&]() { return !cubit.snapshotBusy(); })) << "the last snapshot";
 }

@@ -66,11 +66,6 @@ namespace {
 QProcessEnvironment logTo(const QString& path) {
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert("TARVOLT_LOG_FILE", path);
-  // The running library's singletons live until the process ends and some of
-  // their channel calls stay suspended to the end (the link stream, calls cut
-  // off by the quit), so the sanitizer's leak check at exit has nothing to say
-  // about a normal quit here.
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
   return env;
 }
 

@@ -23,7 +23,6 @@ struct Profile {
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("TARVOLT_LOG_FILE", log);
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
     return env;
   }
 };

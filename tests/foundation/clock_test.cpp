@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <vector>
 
 #include "foundation/async/clock.h"
@@ -73,6 +75,43 @@ TEST(SystemClock, SingleShotRunsOnTheEventLoop) {
   bool fired = false;
   systemClock()->singleShot(milliseconds(1), [&] { fired = true; });
   EXPECT_TRUE(runUntil([&] { return fired; }));
+}
+
+// A timer still pending at exit goes with the application object, and with it
+// what its function holds.
+TEST(SystemClock, APendingTimerBelongsToTheApplication) {
+  const auto timers = [] { return QCoreApplication::instance()->findChildren<QTimer*>().size(); };
+  const auto before = timers();
+  auto timer = systemClock()->singleShot(std::chrono::hours(1), [] {});
+  EXPECT_EQ(timers(), before + 1);
+  timer.cancel();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(timers(), before);
+}
+
+// A delay whose clock goes first fails, so that what awaits it ends and its
+// frames are freed instead of waiting for ever.
+TEST(FakeClock, ADelayWhoseClockGoesFirstFails) {
+  auto clock = std::make_shared<FakeClock>();
+  auto held = std::make_shared<int>(1);
+  std::string outcome;
+  auto waiter = [](std::shared_ptr<FakeClock> c, std::shared_ptr<int>,
+                   std::string& outcome) -> QCoro::Task<void> {
+    try {
+      auto wait = c->delay(std::chrono::seconds(1));
+      c.reset();
+      co_await std::move(wait);
+      outcome = "over";
+    } catch (const ClockGone&) {
+      outcome = "clock gone";
+    }
+  };
+  detach(waiter(clock, held, outcome), "waiter");
+  clock.reset();
+  EXPECT_EQ(outcome, "");
+  flushEvents();
+  EXPECT_EQ(outcome, "clock gone");
+  EXPECT_EQ(held.use_count(), 1) << "the waiting frame was freed";
 }
 
 TEST(FakeClock, SleepKeepsTimersWaitingAndAJumpedWallClockNeverRunsBack) {

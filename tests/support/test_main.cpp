@@ -1,11 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-
-// Qt keeps process-lifetime allocations that the leak checker would report
-// at exit; memory errors are still caught.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 // One QApplication for every test of a program; offscreen unless a test
 // program sets its own platform.
@@ -15,5 +12,10 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   if (qEnvironmentVariableIsEmpty("TARVOLT_TEST_LOG")) foundation::setStderrLogging(false);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // What the last test left queued runs, then, as when exec() returns, the
+  // objects left to deleteLater go: the leak check at exit sees only real leaks.
+  foundation::flushEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return result;
 }

@@ -5,8 +5,22 @@
 
 namespace corvane {
 
-// Kinds of captured content, in index order.
-enum class ClipboardContentType { file, html, image, text, unknown, url };
+// The kinds of clipboard content, each as X(value, name): the one list that the
+// content type, the history's item type and its stored twin are made from. The
+// names are what is stored, sent and hashed; the order means nothing.
+// clang-format off
+#define CORVANE_CONTENT_KINDS(X) \
+  X(text, "text")                \
+  X(image, "image")              \
+  X(file, "file")                \
+  X(url, "url")                  \
+  X(html, "html")                \
+  X(unknown, "unknown")
+// clang-format on
+
+#define CORVANE_CONTENT_KIND_VALUE(value, name) value,
+enum class ClipboardContentType { CORVANE_CONTENT_KINDS(CORVANE_CONTENT_KIND_VALUE) };
+#undef CORVANE_CONTENT_KIND_VALUE
 
 // "file", "html", ... (what the content hash uses).
 std::string clipboardContentTypeName(ClipboardContentType type);

@@ -1,5 +1,7 @@
 #include "corvane/core/clipboard_manager/clipboard_data.h"
 
+#include <cstddef>
+#include <iterator>
 #include <tuple>
 
 #include "corvane/core/platform/source_app/source_app_model.h"
@@ -7,15 +9,17 @@
 namespace corvane {
 
 namespace {
-constexpr const char* kNames[] = {"file", "html", "image", "text", "unknown", "url"};
-}
+#define CORVANE_CONTENT_KIND_NAME(value, name) name,
+constexpr const char* kNames[] = {CORVANE_CONTENT_KINDS(CORVANE_CONTENT_KIND_NAME)};
+#undef CORVANE_CONTENT_KIND_NAME
+}  // namespace
 
 std::string clipboardContentTypeName(ClipboardContentType type) {
-  return kNames[static_cast<int>(type)];
+  return kNames[static_cast<std::size_t>(type)];
 }
 
 std::optional<ClipboardContentType> clipboardContentTypeFromName(const std::string& name) {
-  for (int i = 0; i < 6; ++i)
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
     if (name == kNames[i]) return static_cast<ClipboardContentType>(i);
   return std::nullopt;
 }

@@ -57,4 +57,6 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
   auto icons = locator.get<CacheService<foundation::Bytes>>(kIconCacheName);
   auto apps = locator.get<CacheService<SourceAppModel>>(kSourceAppCacheName);
   EXPECT_NE(static_cast<void*>(icons.get()), static_cast<void*>(apps.get()));
+  // The deep-link client's first calls, which no host answers here, end "not implemented".
+  foundation::flushEvents();
 }

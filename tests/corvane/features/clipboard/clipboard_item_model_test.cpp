@@ -172,6 +172,58 @@ TEST(ClipboardMapper, ListsKeepOrderAndAbsence) {
   EXPECT_ANY_THROW(ClipboardItemTagModel::fromJson(Json{{"clipboard_item_id", "i"}}));
 }
 
+namespace {
+// Each value of E beside its name as stored and sent; the table lists them all.
+template <typename E>
+void expectNames(std::initializer_list<std::pair<E, std::string_view>> table) {
+  EXPECT_EQ(table.size(), EnumNames<E>::names.size()) << EnumNames<E>::type;
+  for (const auto& [value, name] : table) {
+    EXPECT_EQ(enumName(value), name);
+    EXPECT_EQ(enumFromName<E>(name), value) << name;
+  }
+}
+}  // namespace
+
+TEST(ClipboardItem, EveryEnumerationNameAsStoredAndSent) {
+  using CT = ClipboardContentType;
+  const std::pair<CT, std::string> contentTypes[] = {{CT::text, "text"}, {CT::image, "image"},
+                                                     {CT::file, "file"}, {CT::url, "url"},
+                                                     {CT::html, "html"}, {CT::unknown, "unknown"}};
+  for (const auto& [value, name] : contentTypes) {
+    EXPECT_EQ(clipboardContentTypeName(value), name);
+    EXPECT_EQ(clipboardContentTypeFromName(name), value);
+  }
+  EXPECT_EQ(clipboardContentTypeFromName("link"), std::nullopt);
+
+  using IT = ClipboardItemType;
+  expectNames<IT>({{IT::text, "text"},
+                   {IT::image, "image"},
+                   {IT::file, "file"},
+                   {IT::url, "url"},
+                   {IT::html, "html"},
+                   {IT::unknown, "unknown"}});
+  using SS = SyncStatus;
+  expectNames<SS>({{SS::clean, "clean"},
+                   {SS::dirty, "dirty"},
+                   {SS::pending, "pending"},
+                   {SS::conflict, "conflict"},
+                   {SS::error, "error"},
+                   {SS::unknown, "unknown"}});
+  using OT = ClipboardOperationType;
+  expectNames<OT>({{OT::insert, "insert"},
+                   {OT::update, "update"},
+                   {OT::delete_, "delete"},
+                   {OT::pin, "pin"},
+                   {OT::unknown, "unknown"},
+                   {OT::unpin, "unpin"}});
+  using OS = ClipboardOutboxStatus;
+  expectNames<OS>({{OS::pending, "pending"},
+                   {OS::sent, "sent"},
+                   {OS::failed, "failed"},
+                   {OS::conflict, "conflict"},
+                   {OS::unknown, "unknown"}});
+}
+
 TEST(ClipboardItem, EnumNamesAndLabels) {
   EXPECT_EQ(enumText(ClipboardItemType::url), "ClipboardItemType.url");
   EXPECT_EQ(enumText(ClipboardOperationType::delete_), "ClipboardOperationType.delete");

@@ -76,6 +76,24 @@ TEST(SettingsDatabase, TableMatchesTheSchema) {
   };
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == expected[i]) << got[i].name;
+  // The file keeps the statement's text as it was written.
+  std::string stored;
+  c.forEachRow("SELECT sql FROM sqlite_master WHERE name = 'user_settings_entries';", {},
+               [&](const RowView& r) { stored = r.getText(0); });
+  EXPECT_EQ(
+      stored,
+      "CREATE TABLE \"user_settings_entries\" (\"user_id\" TEXT NOT NULL, \"theme\" TEXT NOT "
+      "NULL DEFAULT 'dark', \"shortcuts\" TEXT NOT NULL DEFAULT '{}', \"auto_sync\" INTEGER "
+      "NOT NULL DEFAULT 0 CHECK (\"auto_sync\" IN (0, 1)), \"excluded_apps\" TEXT NOT NULL "
+      "DEFAULT '[]', \"incognito_mode\" INTEGER NOT NULL DEFAULT 0 CHECK (\"incognito_mode\" "
+      "IN (0, 1)), \"sync_interval_minutes\" INTEGER NOT NULL DEFAULT 60, "
+      "\"max_history_items\" INTEGER NOT NULL DEFAULT 30, \"retention_days\" INTEGER NOT NULL "
+      "DEFAULT 7, \"show_source_app\" INTEGER NOT NULL DEFAULT 1 CHECK (\"show_source_app\" "
+      "IN (0, 1)), \"preview_images\" INTEGER NOT NULL DEFAULT 1 CHECK (\"preview_images\" "
+      "IN (0, 1)), \"preview_links\" INTEGER NOT NULL DEFAULT 1 CHECK (\"preview_links\" IN "
+      "(0, 1)), \"created_at\" INTEGER NOT NULL, \"updated_at\" INTEGER NOT NULL, "
+      "\"incognito_session_duration_minutes\" INTEGER NULL, \"incognito_session_end_time\" "
+      "INTEGER NULL, PRIMARY KEY (\"user_id\"))");
   EXPECT_EQ(c.userVersion(), 1);
   // The yes/no columns refuse anything but 0 and 1.
   for (const char* column :

@@ -2,41 +2,42 @@
 
 #include <string>
 
+#include "corvane/core/clipboard_manager/clipboard_content_type.h"
 #include "corvane/features/clipboard/domain/entities/enum_names.h"
 
 namespace corvane {
 
-enum class ClipboardItemType { text, image, file, url, html, unknown };
-enum class SyncStatus { clean, dirty, pending, conflict, error, unknown };
-enum class ClipboardOperationType { insert, update, delete_, pin, unknown, unpin };
-enum class ClipboardOutboxStatus { pending, sent, failed, conflict, unknown };
+// The values of the history's enumerations and their names (what is stored and
+// sent); the entities and their data-side twins are both made from these lists.
+// clang-format off
+#define CORVANE_SYNC_STATUSES(X) \
+  X(clean, "clean")              \
+  X(dirty, "dirty")              \
+  X(pending, "pending")          \
+  X(conflict, "conflict")        \
+  X(error, "error")              \
+  X(unknown, "unknown")
+#define CORVANE_OPERATION_TYPES(X) \
+  X(insert, "insert")              \
+  X(update, "update")              \
+  X(delete_, "delete")             \
+  X(pin, "pin")                    \
+  X(unknown, "unknown")            \
+  X(unpin, "unpin")
+#define CORVANE_OUTBOX_STATUSES(X) \
+  X(pending, "pending")            \
+  X(sent, "sent")                  \
+  X(failed, "failed")              \
+  X(conflict, "conflict")          \
+  X(unknown, "unknown")
+// clang-format on
+
+CORVANE_NAMED_ENUM(ClipboardItemType, CORVANE_CONTENT_KINDS);
+CORVANE_NAMED_ENUM(SyncStatus, CORVANE_SYNC_STATUSES);
+CORVANE_NAMED_ENUM(ClipboardOperationType, CORVANE_OPERATION_TYPES);
+CORVANE_NAMED_ENUM(ClipboardOutboxStatus, CORVANE_OUTBOX_STATUSES);
 
 // "Link" for url, the value's name otherwise.
 std::string label(ClipboardItemType type);
-
-template <>
-struct EnumNames<ClipboardItemType> {
-  static constexpr std::string_view type = "ClipboardItemType";
-  static constexpr std::array<std::string_view, 6> names = {"text", "image", "file",
-                                                            "url",  "html",  "unknown"};
-};
-template <>
-struct EnumNames<SyncStatus> {
-  static constexpr std::string_view type = "SyncStatus";
-  static constexpr std::array<std::string_view, 6> names = {"clean",    "dirty", "pending",
-                                                            "conflict", "error", "unknown"};
-};
-template <>
-struct EnumNames<ClipboardOperationType> {
-  static constexpr std::string_view type = "ClipboardOperationType";
-  static constexpr std::array<std::string_view, 6> names = {"insert", "update",  "delete",
-                                                            "pin",    "unknown", "unpin"};
-};
-template <>
-struct EnumNames<ClipboardOutboxStatus> {
-  static constexpr std::string_view type = "ClipboardOutboxStatus";
-  static constexpr std::array<std::string_view, 5> names = {"pending", "sent", "failed", "conflict",
-                                                            "unknown"};
-};
 
 }  // namespace corvane

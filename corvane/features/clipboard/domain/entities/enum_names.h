@@ -13,6 +13,20 @@ namespace corvane {
 template <typename E>
 struct EnumNames;
 
+// Declares the enumeration Enum and its names from one list of X(value, name)
+// entries, so that a name can never drift from its value:
+//   #define FRUITS(X) X(apple, "apple") X(pear, "pear")
+//   CORVANE_NAMED_ENUM(Fruit, FRUITS);
+#define CORVANE_ENUM_VALUE(value, name) value,
+#define CORVANE_ENUM_NAME(value, name) std::string_view(name),
+#define CORVANE_NAMED_ENUM(Enum, LIST)                          \
+  enum class Enum { LIST(CORVANE_ENUM_VALUE) };                 \
+  template <>                                                   \
+  struct EnumNames<Enum> {                                      \
+    static constexpr std::string_view type = #Enum;             \
+    static constexpr std::array names{LIST(CORVANE_ENUM_NAME)}; \
+  }
+
 template <typename E>
 std::string enumName(E value) {
   return std::string(EnumNames<E>::names[static_cast<std::size_t>(value)]);

@@ -155,7 +155,9 @@ void ClipboardCubit::emitIfOpen(ClipboardState next) {
   if (!isClosed()) emit(std::move(next));
 }
 
-int ClipboardCubit::cap() const { return settings_ ? settings_->maxHistoryItems : kDefaultCap; }
+int ClipboardCubit::cap() const {
+  return settings_ ? settings_->maxHistoryItems : SettingsDefaults::kMaxHistoryItems;
+}
 
 QCoro::Task<void> ClipboardCubit::initialize(std::weak_ptr<void> alive) {
   auto asking = c_.deviceIdProvider->getInstallationId();

@@ -31,7 +31,6 @@ class SnapshotWriter;
 class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
  public:
   static constexpr std::size_t kMaxPendingEvents = 50;
-  static constexpr int kDefaultCap = 30;
   static constexpr foundation::Duration kCleanupPeriod = std::chrono::hours(6);
   static constexpr foundation::Duration kReuseQuietPeriod = std::chrono::seconds(3);
   // The snapshot keeps the newest items only: it shows the history until the

@@ -63,7 +63,7 @@ void SearchCubit::startSettingsWatcherForUser(const std::string& userId) {
 }
 
 void SearchCubit::ensureLocalItemsSubscription(std::optional<int> previousCap) {
-  const int cap = settings_ ? settings_->maxHistoryItems : kDefaultCap;
+  const int cap = settings_ ? settings_->maxHistoryItems : SettingsDefaults::kMaxHistoryItems;
   if (!previousCap || cap != *previousCap || !hasItemsSub_) subscribeLocalItems(cap);
 }
 

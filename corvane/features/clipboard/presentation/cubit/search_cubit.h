@@ -16,8 +16,6 @@ namespace corvane {
 // Searches the live history in memory by text and type. UI thread only.
 class SearchCubit : public foundation::Cubit<SearchState> {
  public:
-  static constexpr int kDefaultCap = 30;
-
   SearchCubit(std::shared_ptr<AuthRepository> auth, std::shared_ptr<LocalClipboardRepository> store,
               std::shared_ptr<SettingsRepository> settings);
   ~SearchCubit() override;

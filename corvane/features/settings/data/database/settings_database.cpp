@@ -1,5 +1,7 @@
 #include "corvane/features/settings/data/database/settings_database.h"
 
+#include <string>
+
 #include "foundation/errors/exception.h"
 #include "foundation/json/json.h"
 
@@ -80,25 +82,41 @@ std::string UserSettingsEntry::toString() const {
          (incognitoSessionEndTime ? incognitoSessionEndTime->toIso8601String() : "null") + ")";
 }
 
+namespace {
+
+std::string textColumn(const std::string& name, const std::string& value) {
+  return "\"" + name + "\" TEXT NOT NULL DEFAULT '" + value + "', ";
+}
+
+std::string numberColumn(const std::string& name, int value) {
+  return "\"" + name + "\" INTEGER NOT NULL DEFAULT " + std::to_string(value) + ", ";
+}
+
+// Holds 0 or 1 and nothing else.
+std::string flagColumn(const std::string& name, bool value) {
+  return "\"" + name + "\" INTEGER NOT NULL DEFAULT " + (value ? "1" : "0") + " CHECK (\"" + name +
+         "\" IN (0, 1)), ";
+}
+
+}  // namespace
+
 const char* SettingsDatabase::createTableSql() {
-  return "CREATE TABLE IF NOT EXISTS \"user_settings_entries\" ("
-         "\"user_id\" TEXT NOT NULL, "
-         "\"theme\" TEXT NOT NULL DEFAULT 'dark', "
-         "\"shortcuts\" TEXT NOT NULL DEFAULT '{}', "
-         "\"auto_sync\" INTEGER NOT NULL DEFAULT 0 CHECK (\"auto_sync\" IN (0, 1)), "
-         "\"excluded_apps\" TEXT NOT NULL DEFAULT '[]', "
-         "\"incognito_mode\" INTEGER NOT NULL DEFAULT 0 CHECK (\"incognito_mode\" IN (0, 1)), "
-         "\"sync_interval_minutes\" INTEGER NOT NULL DEFAULT 60, "
-         "\"max_history_items\" INTEGER NOT NULL DEFAULT 30, "
-         "\"retention_days\" INTEGER NOT NULL DEFAULT 7, "
-         "\"show_source_app\" INTEGER NOT NULL DEFAULT 1 CHECK (\"show_source_app\" IN (0, 1)), "
-         "\"preview_images\" INTEGER NOT NULL DEFAULT 1 CHECK (\"preview_images\" IN (0, 1)), "
-         "\"preview_links\" INTEGER NOT NULL DEFAULT 1 CHECK (\"preview_links\" IN (0, 1)), "
-         "\"created_at\" INTEGER NOT NULL, "
-         "\"updated_at\" INTEGER NOT NULL, "
-         "\"incognito_session_duration_minutes\" INTEGER NULL, "
-         "\"incognito_session_end_time\" INTEGER NULL, "
-         "PRIMARY KEY (\"user_id\"));";
+  using D = SettingsDefaults;
+  static const std::string sql =
+      "CREATE TABLE IF NOT EXISTS \"user_settings_entries\" (\"user_id\" TEXT NOT NULL, " +
+      textColumn("theme", D::kTheme) + textColumn("shortcuts", "{}") +
+      flagColumn("auto_sync", D::kAutoSync) + textColumn("excluded_apps", "[]") +
+      flagColumn("incognito_mode", D::kIncognitoMode) +
+      numberColumn("sync_interval_minutes", D::kSyncIntervalMinutes) +
+      numberColumn("max_history_items", D::kMaxHistoryItems) +
+      numberColumn("retention_days", D::kRetentionDays) +
+      flagColumn("show_source_app", D::kShowSourceApp) +
+      flagColumn("preview_images", D::kPreviewImages) +
+      flagColumn("preview_links", D::kPreviewLinks) +
+      "\"created_at\" INTEGER NOT NULL, \"updated_at\" INTEGER NOT NULL, "
+      "\"incognito_session_duration_minutes\" INTEGER NULL, "
+      "\"incognito_session_end_time\" INTEGER NULL, PRIMARY KEY (\"user_id\"));";
+  return sql.c_str();
 }
 
 SettingsDatabase::SettingsDatabase(std::function<std::string()> applicationSupportDir)

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "corvane/features/settings/domain/entities/user_settings.h"
 #include "foundation/time/date_time.h"
 
 namespace corvane {
@@ -13,15 +14,15 @@ struct UserSettingsEntry {
   std::string userId;
   std::string theme;
   std::string shortcuts;
-  bool autoSync = false;
+  bool autoSync = SettingsDefaults::kAutoSync;
   std::string excludedApps;
-  bool incognitoMode = false;
-  int syncIntervalMinutes = 60;
-  int maxHistoryItems = 30;
-  int retentionDays = 7;
-  bool showSourceApp = true;
-  bool previewImages = true;
-  bool previewLinks = true;
+  bool incognitoMode = SettingsDefaults::kIncognitoMode;
+  int syncIntervalMinutes = SettingsDefaults::kSyncIntervalMinutes;
+  int maxHistoryItems = SettingsDefaults::kMaxHistoryItems;
+  int retentionDays = SettingsDefaults::kRetentionDays;
+  bool showSourceApp = SettingsDefaults::kShowSourceApp;
+  bool previewImages = SettingsDefaults::kPreviewImages;
+  bool previewLinks = SettingsDefaults::kPreviewLinks;
   foundation::DateTime createdAt;
   foundation::DateTime updatedAt;
   std::optional<int> incognitoSessionDurationMinutes;

@@ -144,7 +144,8 @@ UserSettingsModel UserSettingsModel::fromJson(const Json& json) {
   if (!json.is_object()) throw foundation::Exception("UserSettingsModel: JSON is not an object");
   UserSettingsModel m;
   m.userId = requiredText(json, "user_id");
-  m.theme = text(json, "theme", "dark");
+  using D = SettingsDefaults;
+  m.theme = text(json, "theme", D::kTheme);
   if (const Json* s = field(json, "shortcuts")) {
     if (!s->is_object()) bad("shortcuts", "is not an object");
     for (const auto& [k, v] : s->items()) {
@@ -152,16 +153,16 @@ UserSettingsModel UserSettingsModel::fromJson(const Json& json) {
       m.shortcuts[k] = v.get<std::string>();
     }
   }
-  m.autoSync = flag(json, "auto_sync", false);
-  m.syncIntervalMinutes = number(json, "sync_interval_minutes").value_or(60);
-  m.maxHistoryItems = number(json, "max_history_items").value_or(30);
-  m.retentionDays = number(json, "retention_days").value_or(7);
-  m.showSourceApp = flag(json, "show_source_app", true);
-  m.previewImages = flag(json, "preview_images", true);
-  m.previewLinks = flag(json, "preview_links", true);
+  m.autoSync = flag(json, "auto_sync", D::kAutoSync);
+  m.syncIntervalMinutes = number(json, "sync_interval_minutes").value_or(D::kSyncIntervalMinutes);
+  m.maxHistoryItems = number(json, "max_history_items").value_or(D::kMaxHistoryItems);
+  m.retentionDays = number(json, "retention_days").value_or(D::kRetentionDays);
+  m.showSourceApp = flag(json, "show_source_app", D::kShowSourceApp);
+  m.previewImages = flag(json, "preview_images", D::kPreviewImages);
+  m.previewLinks = flag(json, "preview_links", D::kPreviewLinks);
   m.createdAt = requiredTime(json, "created_at");
   m.updatedAt = requiredTime(json, "updated_at");
-  m.incognitoMode = flag(json, "incognito_mode", false);
+  m.incognitoMode = flag(json, "incognito_mode", D::kIncognitoMode);
   if (const Json* apps = field(json, "excluded_apps")) {
     if (!apps->is_array()) bad("excluded_apps", "is not an array");
     for (const auto& app : *apps) m.excludedApps.push_back(SourceAppModel::fromJson(app));

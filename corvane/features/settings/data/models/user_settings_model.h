@@ -16,18 +16,18 @@ namespace corvane {
 // realtime rows, persisted state).
 struct UserSettingsModel {
   std::string userId;
-  std::string theme = "dark";
+  std::string theme = SettingsDefaults::kTheme;
   std::map<std::string, std::string> shortcuts;
-  bool autoSync = false;
-  int syncIntervalMinutes = 60;
-  int maxHistoryItems = 30;
-  int retentionDays = 7;
-  bool showSourceApp = true;
-  bool previewImages = true;
-  bool previewLinks = true;
+  bool autoSync = SettingsDefaults::kAutoSync;
+  int syncIntervalMinutes = SettingsDefaults::kSyncIntervalMinutes;
+  int maxHistoryItems = SettingsDefaults::kMaxHistoryItems;
+  int retentionDays = SettingsDefaults::kRetentionDays;
+  bool showSourceApp = SettingsDefaults::kShowSourceApp;
+  bool previewImages = SettingsDefaults::kPreviewImages;
+  bool previewLinks = SettingsDefaults::kPreviewLinks;
   foundation::DateTime createdAt;
   foundation::DateTime updatedAt;
-  bool incognitoMode = false;
+  bool incognitoMode = SettingsDefaults::kIncognitoMode;
   std::vector<SourceAppModel> excludedApps;
   std::optional<int> incognitoSessionDurationMinutes;
   std::optional<foundation::DateTime> incognitoSessionEndTime;

@@ -17,7 +17,7 @@ std::string boolText(bool v) { return v ? "true" : "false"; }
 UserSettings UserSettings::initial(const std::string& userId, const foundation::Clock& clock) {
   UserSettings s;
   s.userId = userId;
-  s.theme = "dark";
+  s.theme = SettingsDefaults::kTheme;
   s.shortcuts = {{"toggle_window", kDefaultToggleWindowShortcut}};
   s.createdAt = clock.now().toUtc();
   s.updatedAt = clock.now().toUtc();

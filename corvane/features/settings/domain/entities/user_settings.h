@@ -26,6 +26,20 @@ bool sameSourceApps(const std::vector<App>& a, const std::vector<App>& b) {
 
 struct UserSettingsChanges;
 
+// What a new settings record holds, and what a field missing from a stored
+// one (a backend row, a database row, the saved state) reads as.
+struct SettingsDefaults {
+  static constexpr const char* kTheme = "dark";
+  static constexpr bool kAutoSync = false;
+  static constexpr int kSyncIntervalMinutes = 60;
+  static constexpr int kMaxHistoryItems = 30;
+  static constexpr int kRetentionDays = 7;
+  static constexpr bool kShowSourceApp = true;
+  static constexpr bool kIncognitoMode = false;
+  static constexpr bool kPreviewImages = true;
+  static constexpr bool kPreviewLinks = true;
+};
+
 // The settings record of one user ("anonymous" for the signed-out user).
 struct UserSettings {
   // The window's shortcut in a new record, and where no record is loaded yet.
@@ -35,14 +49,14 @@ struct UserSettings {
   std::string theme;
   std::vector<SourceApp> excludedApps;
   std::map<std::string, std::string> shortcuts;
-  bool autoSync = false;
-  int syncIntervalMinutes = 60;
-  int maxHistoryItems = 30;
-  int retentionDays = 7;
-  bool showSourceApp = true;
-  bool incognitoMode = false;
-  bool previewImages = true;
-  bool previewLinks = true;
+  bool autoSync = SettingsDefaults::kAutoSync;
+  int syncIntervalMinutes = SettingsDefaults::kSyncIntervalMinutes;
+  int maxHistoryItems = SettingsDefaults::kMaxHistoryItems;
+  int retentionDays = SettingsDefaults::kRetentionDays;
+  bool showSourceApp = SettingsDefaults::kShowSourceApp;
+  bool incognitoMode = SettingsDefaults::kIncognitoMode;
+  bool previewImages = SettingsDefaults::kPreviewImages;
+  bool previewLinks = SettingsDefaults::kPreviewLinks;
   foundation::DateTime createdAt;
   foundation::DateTime updatedAt;
   std::optional<int> incognitoSessionDurationMinutes;
