@@ -16,6 +16,7 @@
 #include "tests/e2e/tray_host.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/no_room.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -92,17 +93,16 @@ std::string queryText(const QString& file, const char* sql) {
 
 // Saves one window (after the program has painted it) as <build>/screenshots/<name>.png.
 bool windowShot(const QString& id, const QString& name) {
-  QDir().mkpath(TARVOLT_BINARY_DIR "/screenshots");
   QProcess grab, toPnm, toPng;
   grab.setStandardOutputProcess(&toPnm);
   toPnm.setStandardOutputProcess(&toPng);
   toPnm.setStandardErrorFile(QProcess::nullDevice());
-  toPng.setStandardOutputFile(TARVOLT_BINARY_DIR "/screenshots/" + name + ".png");
   grab.start("xwd", {"-silent", "-id", id});
   toPnm.start("xwdtopnm", QStringList{});
   toPng.start("pnmtopng", QStringList{});
-  return grab.waitForFinished(e2e::kWaitMs) && toPnm.waitForFinished(e2e::kWaitMs) &&
-         toPng.waitForFinished(e2e::kWaitMs) && toPng.exitCode() == 0;
+  const bool made = grab.waitForFinished(e2e::kWaitMs) && toPnm.waitForFinished(e2e::kWaitMs) &&
+                    toPng.waitForFinished(e2e::kWaitMs) && toPng.exitCode() == 0;
+  return made && !test_support::writeScreenshot(toPng.readAllStandardOutput(), name).isEmpty();
 }
 
 class RealProgram : public ::testing::Test {
@@ -134,7 +134,7 @@ class RealProgram : public ::testing::Test {
     program.setStandardOutputFile(QProcess::nullDevice());
     program.start(TARVOLT_PATH, QStringList{});
     ASSERT_TRUE(program.waitForStarted(e2e::kWaitMs));
-    ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("Start-up complete"); }, 60000))
+    ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("Start-up complete"); }))
         << log().toStdString();
     // The settings are loaded once the shortcuts of the record are in place.
     ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("shortcuts from settings"); }));

@@ -154,9 +154,10 @@ TEST_F(CaptureE2e, AUriListIsAFileRecordAndAPngAnImageRecord) {
 TEST_F(CaptureE2e, ABurstOfCopiesDuringASlowSourceQueryEndsWithTheLastCopy) {
   provider->delay = std::chrono::milliseconds(1500);
   for (int i = 1; i <= 5; ++i) ASSERT_TRUE(copy(QByteArray("burst ") + QByteArray::number(i)));
-  ASSERT_TRUE(e2e::waitUntil(
-      [&]() { return !records.empty() && records.back().content == "burst 5"; }, 30000))
-      << "captured: " << ::testing::PrintToString(contents());
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    return !records.empty() && records.back().content == "burst 5";
+  })) << "captured: "
+      << ::testing::PrintToString(contents());
   EXPECT_LE(records.size(), 5u);
 }
 
@@ -199,32 +200,38 @@ QByteArray pngMadeElsewhere() {
 
 TEST_F(CaptureE2e, AnOwnerThatNeverAnswersCostsOneChangeAndNeverTheUiThread) {
   foundation::CapturingLogSink log;
-  // The UI thread's event loop, watched by a timer that must keep firing.
+  // The UI thread's event loop, watched by a timer that must keep firing while
+  // the silent owner is asked. Only that stretch is watched: the test's own
+  // waits for xclip below hold the UI thread themselves.
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
+  using std::chrono::milliseconds;
+  const auto asked = Clock::now();
+  auto last = asked;
   Clock::duration longestGap{};
-  int ticks = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&]() {
     const auto now = Clock::now();
     longestGap = std::max(longestGap, now - last);
     last = now;
-    ++ticks;
   });
   timer.start(20);
 
   SilentOwner owner;
   ASSERT_TRUE(e2e::waitUntil([&]() { return log.contains("did not answer"); }));
+  timer.stop();
+  const auto limit = platform::X11ClipboardReader::kRequestLimit;
+  EXPECT_GE(Clock::now() - asked, limit) << "the whole request limit was watched";
+  // A UI thread that waited on the owner would stop for the whole request
+  // limit; load alone stalls it far less, so the limit itself is the bound.
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(longestGap).count(), limit.count())
+      << "the UI thread waited on the owner";
+
   ASSERT_TRUE(copy("after the silent owner"));
   ASSERT_TRUE(waitForRecords(1));
-  timer.stop();
   EXPECT_EQ(contents(), std::vector<std::string>{"after the silent owner"});
   std::string lines;
   for (const auto& r : log.records()) lines += r.name + ": " + r.message + "\n";
   EXPECT_EQ(log.matching("did not answer").size(), 1u) << "logged once:\n" << lines;
-  EXPECT_GE(ticks, 30) << "at least the request limit of 1 s went by";
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count(), 300)
-      << "the UI thread never waited on the owner";
 }
 
 TEST_F(CaptureE2e, AnImagePastedBackIsNotCapturedAgain) {

@@ -20,8 +20,12 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
   }
   QTemporaryDir home;
-  // Desktop entries, the runtime folder and openbox's settings stay private to the run.
-  for (const char* dir : {"data", "config", "runtime", "cache"}) QDir(home.path()).mkpath(dir);
+  // Home, desktop entries, the runtime and temporary folders and openbox's
+  // settings stay private to the run: no two tests share a file there.
+  for (const char* dir : {"data", "config", "runtime", "cache", "tmp"})
+    QDir(home.path()).mkpath(dir);
+  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  setenv("TMPDIR", (home.path() + "/tmp").toLocal8Bit().constData(), 1);
   setenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit().constData(), 1);
   setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
   setenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit().constData(), 1);

@@ -9,20 +9,16 @@
 
 #include "corvane/core/services/window_controller/window_controller_impl.h"
 #include "engine/engine.h"
-#include "foundation/async/event_loop.h"
 #include "platform/screen/qt_screen_retriever.h"
 #include "platform/window_manager/channel_window_manager.h"
 #include "tests/fakes/fake_source_app_provider.h"
+#include "tests/support/screenshot.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace e2e {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  return foundation::runUntil(condition, timeoutMs);
-}
 
 bool clickAt(QPoint point) {
   return QProcess::execute("xdotool", {"mousemove", QString::number(point.x()),
@@ -180,11 +176,8 @@ std::shared_ptr<corvane::WindowControllerImpl> windowControllerOf(engine::Engine
 }
 
 QString screenshot(const QString& name) {
-  const QString dir = QStringLiteral(TARVOLT_BINARY_DIR) + "/screenshots";
-  QDir().mkpath(dir);
-  const QString path = dir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path, "PNG");
-  return path;
+  return test_support::writeScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                                       name);
 }
 
 }  // namespace e2e

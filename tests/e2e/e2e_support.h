@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/wait.h"
+
 namespace engine {
 class Engine;
 }
@@ -18,10 +20,8 @@ class WindowControllerImpl;
 
 namespace e2e {
 
-// Generous: these waits poll a condition and end as soon as it holds.
-constexpr int kWaitMs = 15000;
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
+using test_support::kWaitMs;
+using test_support::waitUntil;
 
 // The target program's launcher entry: id "org.tarvolt.E2eTarget", name "E2E Target".
 constexpr const char* kTargetId = "org.tarvolt.E2eTarget";

@@ -19,7 +19,7 @@ QString clipboardText() {
   QProcess xclip;
   xclip.start("xclip", {"-selection", "clipboard", "-o"});
   // The event loop runs meanwhile: this process owns the selection and must answer.
-  e2e::waitUntil([&]() { return xclip.state() == QProcess::NotRunning; }, 5000);
+  e2e::waitUntil([&]() { return xclip.state() == QProcess::NotRunning; });
   return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 

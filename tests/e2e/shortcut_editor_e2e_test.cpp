@@ -104,12 +104,12 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
 
   ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
+  // Presses are handled in order: once the later chord has acted, the old one had its turn.
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
-  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 1; }, 700))
-      << "the old chord no longer toggles";
   ASSERT_TRUE(e2e::key("ctrl+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 1u; }))
       << "the other chord was grabbed again";
+  EXPECT_EQ(targets->toggles, 1) << "the old chord no longer toggles";
 
   // Reset to Default on both rows.
   ASSERT_TRUE(e2e::key("ctrl+alt+j"));
@@ -129,9 +129,9 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
   ASSERT_TRUE(e2e::key("ctrl+alt+j"));
-  EXPECT_FALSE(e2e::waitUntil([&]() { return targets->toggles != 3; }, 700));
   ASSERT_TRUE(e2e::key("ctrl+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 2u; }));
+  EXPECT_EQ(targets->toggles, 3) << "the recorded chord went with the reset";
 
   runUntilDone(hotkeys->dispose());
   cubit->close();

@@ -6,12 +6,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -19,6 +19,9 @@ extern char** environ;
 namespace e2e {
 
 namespace {
+
+// Generous: on a loaded machine Xvfb and openbox can take many seconds to come up.
+constexpr int kStartMs = 60000;
 
 pid_t spawn(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -29,41 +32,61 @@ pid_t spawn(std::vector<std::string> args) {
   return pid;
 }
 
+// Waits, without polling, until the child has ended (and reaps it) or the time is up.
+bool waitForExit(pid_t pid, int timeoutMs) {
+  const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  const bool ended = poll(&p, 1, timeoutMs) > 0;
+  close(fd);
+  return ended && waitpid(pid, nullptr, 0) == pid;
+}
+
 void stop(pid_t& pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!waitForExit(pid, 10000)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
   pid = -1;
 }
 
-// Polls until the window manager has announced itself on the root window.
+bool windowManagerAnnounced(Display* d, Atom check) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool ready = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     count == 1;
+  if (data) XFree(data);
+  return ready;
+}
+
+// Waits until the window manager has announced itself on the root window,
+// woken by each change of the root's properties.
 bool waitForWindowManager(const std::string& display, int timeoutMs) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Display* d = XOpenDisplay(display.c_str())) {
-      Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-      Atom type = 0;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      bool ready = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                                      &format, &count, &after, &data) == Success &&
-                   count == 1;
-      if (data) XFree(data);
-      XCloseDisplay(d);
-      if (ready) return true;
+  bool ready = windowManagerAnnounced(d, check);
+  while (!ready) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    if (XPending(d) == 0 && poll(&p, 1, int(left.count())) <= 0) break;
+    while (XPending(d)) {
+      XEvent event;
+      XNextEvent(d, &event);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ready = windowManagerAnnounced(d, check);
   }
-  return false;
+  XCloseDisplay(d);
+  return ready;
 }
 
 XSession* currentSession = nullptr;
@@ -98,7 +121,7 @@ std::unique_ptr<XSession> XSession::start(std::string& error) {
   }
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
-  while (poll(&p, 1, 20000) > 0) {
+  while (poll(&p, 1, kStartMs) > 0) {
     char c = 0;
     if (read(fds[0], &c, 1) != 1 || c == '\n') break;
     number += c;
@@ -111,7 +134,7 @@ std::unique_ptr<XSession> XSession::start(std::string& error) {
   session->display_ = ":" + number;
   setenv("DISPLAY", session->display_.c_str(), 1);
   session->windowManager_ = spawn({"openbox", "--sm-disable"});
-  if (session->windowManager_ < 0 || !waitForWindowManager(session->display_, 20000)) {
+  if (session->windowManager_ < 0 || !waitForWindowManager(session->display_, kStartMs)) {
     error = "openbox did not start";
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/json/json.h"
+#include "tests/support/wait.h"
 
 namespace test_support {
 
@@ -122,7 +123,7 @@ class FakeBackend {
   std::vector<std::string> problems() const { return problems_; }
 
   // Runs the event loop until pred() holds (at most timeoutMs of wall time).
-  static bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+  static bool waitFor(const std::function<bool()>& pred, int timeoutMs = test_support::kWaitMs);
 
  private:
   struct Impl;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait.h"
+
 namespace test_support {
 
 struct RecordedHttpRequest {
@@ -58,7 +60,7 @@ class FakeHttpServer {
 
   std::vector<RecordedHttpRequest> requests() const;
   // Runs the caller's event loop until `count` requests have come or the time is up.
-  bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
+  bool waitForRequests(std::size_t count, int timeoutMs = test_support::kWaitMs) const;
 
  private:
   struct Impl;

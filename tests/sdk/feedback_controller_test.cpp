@@ -13,6 +13,7 @@
 #include "sdk/feedback/feedback_controller.h"
 #include "sdk/transport/qt_http_transport.h"
 #include "tests/fakes/fake_http_server.h"
+#include "tests/support/wait.h"
 
 using foundation::Json;
 using sdk::FeedbackController;
@@ -50,7 +51,7 @@ class FeedbackControllerTest : public ::testing::Test {
 
   // Runs the event loop, deferred deletions included, until the form is gone.
   static bool formCloses(FeedbackController* controller) {
-    return foundation::runUntil([controller]() {
+    return test_support::waitUntil([controller]() {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       return controller->form() == nullptr;
     });
@@ -102,7 +103,7 @@ TEST_F(FeedbackControllerTest, AFailedSubmissionKeepsTheFormOpenWithItsText) {
   fill(form, "Crashes on paste", "");
   form->sendButton()->click();
   ASSERT_TRUE(server.waitForRequests(1));
-  ASSERT_TRUE(foundation::runUntil([form]() { return form->sendButton()->isEnabled(); }));
+  ASSERT_TRUE(test_support::waitUntil([form]() { return form->sendButton()->isEnabled(); }));
   EXPECT_EQ(controller->form(), form);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->messageEdit()->toPlainText(), "Crashes on paste");

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QWidget>
+#include <functional>
 
 namespace test_support {
 
@@ -20,11 +22,26 @@ QImage renderWidget(QWidget* widget, QSize size) {
   return image;
 }
 
-QString saveScreenshot(QWidget* widget, QSize size, const QString& name) {
+namespace {
+QString writeInPlace(const QString& name, const std::function<bool(QIODevice&)>& write) {
   QDir().mkpath(screenshotFolder());
   const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-  renderWidget(widget, size).save(path, "PNG");
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) return {};
   return path;
+}
+}  // namespace
+
+QString writeScreenshot(const QImage& image, const QString& name) {
+  return writeInPlace(name, [&](QIODevice& out) { return image.save(&out, "PNG"); });
+}
+
+QString writeScreenshot(const QByteArray& png, const QString& name) {
+  return writeInPlace(name, [&](QIODevice& out) { return out.write(png) == png.size(); });
+}
+
+QString saveScreenshot(QWidget* widget, QSize size, const QString& name) {
+  return writeScreenshot(renderWidget(widget, size), name);
 }
 
 }  // namespace test_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -13,7 +14,12 @@ QString screenshotFolder();
 // Lays the widget out at the size and renders it, at one device pixel per
 // pixel, with the installed fonts; the same widget gives the same pixels.
 QImage renderWidget(QWidget* widget, QSize size);
-// Renders and writes "<build>/screenshots/<name>.png"; returns the path.
+// Writes "<build>/screenshots/<name>.png" through a file of this writer's own,
+// renamed into place: two runs at once never write one file, and a reader
+// never sees half a picture. Returns the path, empty when it could not be written.
+QString writeScreenshot(const QImage& image, const QString& name);
+QString writeScreenshot(const QByteArray& png, const QString& name);
+// Renders and writes "<build>/screenshots/<name>.png" as above; returns the path.
 QString saveScreenshot(QWidget* widget, QSize size, const QString& name);
 
 }  // namespace test_support

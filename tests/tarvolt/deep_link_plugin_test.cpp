@@ -2,6 +2,7 @@
 
 #include "engine/messenger/in_process_messenger.h"
 #include "tarvolt/deep_link_plugin.h"
+#include "tests/support/wait.h"
 #include "tests/tarvolt/channel_call.h"
 
 using namespace tarvolt;
@@ -27,7 +28,7 @@ TEST(DeepLinkPlugin, GivesTheLaunchLinkAndLaterLinksInOrderOnceTheLibraryListens
   EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "listen").value,
             EncodableValue());
   plugin.handleLink("tarvolt://later");
-  ASSERT_TRUE(foundation::runUntil([&]() { return received.size() == 2; }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return received.size() == 2; }));
   EXPECT_EQ(received, (std::vector<std::string>{"tarvolt://early", "tarvolt://later"}));
   EXPECT_EQ(call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "other").code, "notImplemented");
 }
@@ -60,7 +61,7 @@ TEST(DeepLinkPlugin, NoLaunchLinkAnswersNullAndTheWaitingListIsBoundedAndAnswere
                                                "dropped tarvolt://2"}));
   call(messenger.libraryEnd(), DeepLinkPlugin::kChannel, "listen");
   ASSERT_TRUE(
-      foundation::runUntil([&]() { return received.size() == DeepLinkPlugin::kMaxPending; }));
+      test_support::waitUntil([&]() { return received.size() == DeepLinkPlugin::kMaxPending; }));
   EXPECT_EQ(received.front(), "tarvolt://3") << "the oldest are dropped";
   EXPECT_EQ(received.back(), "tarvolt://" + std::to_string(DeepLinkPlugin::kMaxPending + 2));
   ASSERT_EQ(answers.size(), DeepLinkPlugin::kMaxPending + 3);

@@ -4,6 +4,7 @@
 
 #include "foundation/async/event_loop.h"
 #include "tarvolt/os/frontmost_app_cache.h"
+#include "tests/support/wait.h"
 
 using namespace tarvolt;
 
@@ -36,13 +37,13 @@ TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
   cache.resolve(7, "Editor", collect);
   cache.resolve(8, "Editor", collect);
   EXPECT_TRUE(answers.empty()) << "a new class is resolved off the UI thread";
-  ASSERT_TRUE(foundation::runUntil([&]() { return answers.size() == 2; }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return answers.size() == 2; }));
   EXPECT_EQ(answers[0].bundleId, "org.example.Editor");
   EXPECT_EQ(answers[0].name, "Text Editor");
   EXPECT_FALSE(answers[0].icon) << "the icon follows";
   EXPECT_EQ(n->entries.load(), 1) << "one look-up for both";
 
-  ASSERT_TRUE(foundation::runUntil([&]() { return n->icons.load() == 1; }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return n->icons.load() == 1; }));
   foundation::flushEvents();
   EXPECT_EQ(cache.knownId("Editor"), "org.example.Editor");
   EXPECT_FALSE(cache.knownId("Unlisted")) << "not resolved yet";
@@ -55,7 +56,7 @@ TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
   EXPECT_EQ(answers[3].bundleId, "") << "a window without class is nobody";
 
   cache.resolve(4, "Unlisted", collect);
-  ASSERT_TRUE(foundation::runUntil([&]() { return answers.size() == 5; }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return answers.size() == 5; }));
   EXPECT_EQ(answers[4].bundleId, "Unlisted") << "without an entry the class is the id";
 
   EXPECT_EQ(cache.knownId("Unlisted"), "Unlisted");
@@ -63,6 +64,6 @@ TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
   EXPECT_FALSE(cache.knownId("Editor")) << "forgotten with the entries";
   cache.resolve(9, "Editor", collect);
   EXPECT_EQ(answers.size(), 5u) << "after a change of the entries the class is resolved again";
-  ASSERT_TRUE(foundation::runUntil([&]() { return answers.size() == 6; }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return answers.size() == 6; }));
   EXPECT_EQ(n->entries.load(), 3);
 }

@@ -7,6 +7,7 @@
 #include "tarvolt/os/fake_os_services.h"
 #include "tarvolt/os/window_icon.h"
 #include "tarvolt/paste_to_app_channel.h"
+#include "tests/support/wait.h"
 #include "tests/tarvolt/channel_call.h"
 
 using namespace tarvolt;
@@ -135,7 +136,7 @@ TEST_F(HostChannelsTest, PasteActivatesTheFirstInstanceAndPostsTheKeysAfterATent
   clock->advance(99ms);
   EXPECT_FALSE(outcome) << "no answer before the keys are posted";
   clock->advance(1ms);
-  ASSERT_TRUE(foundation::runUntil([&]() { return outcome.has_value(); }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return outcome.has_value(); }));
   EXPECT_EQ(outcome->value, EncodableValue(true));
   EXPECT_EQ(os->calls, (std::vector<std::string>{"activate:11", "pasteKeys"}));
 }
@@ -157,11 +158,11 @@ TEST_F(HostChannelsTest, ARefusedActivationIsAskedAgainAndNoKeyGoesOutWithoutThe
     };
     auto running = task();
     foundation::flushEvents();
-    for (int i = 0; i < PasteToAppChannel::kActivationAttempts + 1 && !outcome; ++i) {
-      clock->advance(100ms);
-      foundation::runUntil([&]() { return outcome.has_value(); }, 50);
-    }
-    ASSERT_TRUE(outcome) << refused;
+    // Time moves on only while the channel waits on the clock, however slowly it gets there.
+    ASSERT_TRUE(test_support::waitUntil([&]() {
+      if (!outcome && clock->pendingTimers() > 0) clock->advance(100ms);
+      return outcome.has_value();
+    })) << refused;
     const int activations = refused == 2 ? 3 : PasteToAppChannel::kActivationAttempts;
     std::vector<std::string> expected(activations, "activate:" + std::to_string(window));
     if (refused == 2) {

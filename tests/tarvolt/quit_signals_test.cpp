@@ -6,6 +6,7 @@
 
 #include "foundation/async/event_loop.h"
 #include "tarvolt/quit_signals.h"
+#include "tests/support/wait.h"
 
 using namespace std::chrono_literals;
 using tarvolt::QuitSignals;
@@ -18,7 +19,7 @@ TEST(QuitSignals, TermAndIntArriveOnTheEventLoopNotInTheHandler) {
     ASSERT_EQ(raise(SIGTERM), 0) << "the process lives on";
     EXPECT_TRUE(seen.empty()) << "nothing runs inside the handler";
     ASSERT_EQ(raise(SIGINT), 0);
-    EXPECT_TRUE(foundation::runUntil([&]() { return seen.size() == 2; }));
+    EXPECT_TRUE(test_support::waitUntil([&]() { return seen.size() == 2; }));
   }
   EXPECT_EQ(seen, (std::vector<int>{SIGTERM, SIGINT}));
   struct sigaction now {};
@@ -52,7 +53,7 @@ TEST(QuitSignalsDeathTest, TheSignalEndsAProcessThatCannotQuit) {
         bool taken = false;
         QuitSignals signals([&](int) { taken = true; }, {1h, 300ms});
         raise(SIGTERM);
-        if (!foundation::runUntil([&]() { return taken; }, 30000)) _exit(3);
+        if (!test_support::waitUntil([&]() { return taken; }, 30000)) _exit(3);
         heldUntilEnded();  // taken, but the quit does not end the process
       },
       testing::KilledBySignal(SIGTERM), "");

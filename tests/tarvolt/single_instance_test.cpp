@@ -12,6 +12,7 @@
 #include "foundation/async/event_loop.h"
 #include "tarvolt/single_instance.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 using tarvolt::LinkReceipt;
 using tarvolt::SingleInstance;
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using test_support::kWaitMs;
 
 // A later launch, on a thread of its own as if in its own process: its claim
 // blocks until the running instance answers, which takes this thread's loop.
@@ -35,7 +36,7 @@ std::future<Role> launch(const QString& folder, std::optional<QString> link,
 bool decided(std::future<Role>& launch) { return launch.wait_for(0s) == std::future_status::ready; }
 
 Role outcome(std::future<Role>& launch) {
-  EXPECT_TRUE(foundation::runUntil([&]() { return decided(launch); }, kWaitMs));
+  EXPECT_TRUE(test_support::waitUntil([&]() { return decided(launch); }, kWaitMs));
   return launch.get();
 }
 
@@ -59,14 +60,14 @@ struct Taker {
 struct Peer {
   QLocalSocket socket;
   explicit Peer(const QString& path) { socket.connectToServer(path); }
-  bool connected() { return socket.waitForConnected(2000); }
+  bool connected() { return socket.waitForConnected(kWaitMs); }
   void send(const QByteArray& bytes) {
     socket.write(bytes);
     socket.flush();
   }
   bool closed() const { return socket.state() == QLocalSocket::UnconnectedState; }
   bool waitUntilClosed() {
-    return foundation::runUntil(
+    return test_support::waitUntil(
         [&]() {
           socket.waitForReadyRead(10);
           return closed();
@@ -111,12 +112,12 @@ TEST(SingleInstance, TheSecondClaimHandsItsLinkToTheFirstAndEndsOnlyOnceItWasTak
   taker.attach(first);
 
   auto second = launch(folder, QString("tarvolt://auth-callback?code=abc"));
-  ASSERT_TRUE(foundation::runUntil([&]() { return !taker.held.empty(); }, kWaitMs));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return !taker.held.empty(); }, kWaitMs));
   foundation::flushEvents();
   EXPECT_FALSE(decided(second)) << "no success before the link was taken";
   // Not taken now: the launch tries again, and the second time it goes.
   taker.held.front().drop();
-  ASSERT_TRUE(foundation::runUntil([&]() { return taker.held.size() == 2; }, kWaitMs));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return taker.held.size() == 2; }, kWaitMs));
   EXPECT_FALSE(decided(second));
   EXPECT_TRUE(taker.held.back().take());
   EXPECT_EQ(outcome(second), Role::secondary);
@@ -140,7 +141,7 @@ TEST(SingleInstance, ALaunchThatGaveUpWaitingHasItsLinkWithheldAndSaysSo) {
   auto second = launch(folder, QString("tarvolt://late"), impatient);
   EXPECT_EQ(outcome(second), Role::undelivered);
   ASSERT_EQ(taker.held.size(), 1u);
-  ASSERT_TRUE(foundation::runUntil([&]() { return first.connectedPeers() == 0; }, kWaitMs));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return first.connectedPeers() == 0; }, kWaitMs));
   EXPECT_FALSE(taker.held.front().take()) << "the launch reported it lost: it must not go";
 }
 
@@ -164,7 +165,7 @@ TEST_F(RunningInstance, ForwardedTextsThatAreNoLinksAreIgnored) {
   Peer peer(first.socketPath());
   ASSERT_TRUE(peer.connected());
   peer.send("file:///etc/passwd\nhttps://example.com\ntarvolt://ok\n");
-  ASSERT_TRUE(foundation::runUntil([&]() {
+  ASSERT_TRUE(test_support::waitUntil([&]() {
     peer.socket.waitForReadyRead(10);
     return peer.answers().size() == 3;
   }));
@@ -203,7 +204,7 @@ TEST(SingleInstance, IdlePeersAreDroppedAndTheirNumberIsCapped) {
     ASSERT_TRUE(peers.back()->connected());
   }
   // The ones beyond the cap are told to come back later.
-  ASSERT_TRUE(foundation::runUntil(
+  ASSERT_TRUE(test_support::waitUntil(
       [&]() {
         for (auto& peer : peers) peer->socket.waitForReadyRead(1);
         return std::count_if(peers.begin(), peers.end(),
@@ -224,7 +225,7 @@ TEST(SingleInstance, IdlePeersAreDroppedAndTheirNumberIsCapped) {
   ASSERT_TRUE(idle.connected() && halfway.connected());
   halfway.send("tarvolt://never-ended");
   EXPECT_TRUE(idle.waitUntilClosed() && halfway.waitUntilClosed());
-  EXPECT_TRUE(foundation::runUntil([&]() { return other.connectedPeers() == 0; }));
+  EXPECT_TRUE(test_support::waitUntil([&]() { return other.connectedPeers() == 0; }));
 }
 
 TEST(SingleInstance, WithThePeerSlotsHeldALaunchDeliversOrSaysItDidNot) {
@@ -250,7 +251,7 @@ TEST(SingleInstance, WithThePeerSlotsHeldALaunchDeliversOrSaysItDidNot) {
       holders.push_back(std::make_unique<Peer>(first.socketPath()));
       ASSERT_TRUE(holders.back()->connected());
     }
-    ASSERT_TRUE(foundation::runUntil(
+    ASSERT_TRUE(test_support::waitUntil(
         [&]() { return first.connectedPeers() == SingleInstance::kMaxPeers; }, kWaitMs));
     SingleInstance::Limits launching;
     launching.retryLimit = c.retryLimit;
@@ -313,7 +314,7 @@ TEST_F(RunningInstance, ALineLongerThan64KiBEndsThePeer) {
   ASSERT_TRUE(fits.connected());
   const QByteArray link = "tarvolt://open/" + QByteArray(SingleInstance::kMaxLine - 100, 'b');
   fits.send(link + "\n");
-  EXPECT_TRUE(foundation::runUntil([&]() { return !taker.links.empty(); }));
+  EXPECT_TRUE(test_support::waitUntil([&]() { return !taker.links.empty(); }));
   ASSERT_EQ(taker.links.size(), 1u);
   EXPECT_EQ(taker.links[0].size(), link.size()) << "a line within the limit is taken whole";
   EXPECT_EQ(SingleInstance::redacted(taker.links[0]).size(), SingleInstance::kMaxLoggedLink + 3)

@@ -10,6 +10,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace platform {
 namespace {
@@ -67,7 +68,7 @@ TEST(QtUrlOpener, AnOpenerThatKeepsItsBrowserInTheForegroundHasOpened) {
   test_support::TempDir dir;
   QtUrlOpener opener(QString::fromStdString(fakeOpener(dir, "exec sleep 60")), 50ms);
   EXPECT_TRUE(runUntilDone(opener.openUrl(QUrl("https://example.org"))));
-  ASSERT_TRUE(foundation::runUntil([&] { return !contentOf(dir.file("pid")).empty(); }, 60000));
+  ASSERT_TRUE(test_support::waitUntil([&] { return !contentOf(dir.file("pid")).empty(); }));
   ::kill(std::stoi(contentOf(dir.file("pid"))), SIGTERM);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/log/log.h"
 #include "tests/fakes/fake_clipboard.h"
 #include "tests/fakes/fake_source_app_provider.h"
+#include "tests/support/wait.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -167,14 +168,14 @@ TEST_F(FlutterClipboardManagerTest, ALargeCaptureIsHashedOffTheUiThread) {
   access->clear();
   access->text = large;
   watcher->change();
-  ASSERT_TRUE(foundation::runUntil([&] { return !published.empty(); }, 10000));
+  ASSERT_TRUE(test_support::waitUntil([&] { return !published.empty(); }));
   ASSERT_EQ(published.size(), 1u);
   EXPECT_EQ(published[0].contentHash, computedContentHash(published[0]));
   EXPECT_EQ(published[0].content, large);
 
   watcher->change();  // the same content again
   copyText("small");
-  ASSERT_TRUE(foundation::runUntil([&] { return published.size() >= 2; }, 10000));
+  ASSERT_TRUE(test_support::waitUntil([&] { return published.size() >= 2; }));
   EXPECT_EQ(contents(published), (std::vector<std::string>{large, "small"}));
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/log/log.h"
 #include "sdk/feedback/feedback_controller.h"
 #include "sdk/transport/recording_http_transport.h"
+#include "tests/support/wait.h"
 
 using corvane::WiredashFeedbackService;
 using foundation::Json;
@@ -35,7 +36,7 @@ class WiredashFeedbackServiceTest : public ::testing::Test {
     form->messageEdit()->setPlainText("hello");
     const auto before = transport->requests().size();
     form->sendButton()->click();
-    foundation::runUntil([&]() { return transport->requests().size() > before; });
+    test_support::waitUntil([&]() { return transport->requests().size() > before; });
     foundation::flushEvents();
     return Json::parse(transport->requests().back().body.toStdString());
   }

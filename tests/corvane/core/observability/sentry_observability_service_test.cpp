@@ -8,6 +8,7 @@
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "sdk/transport/recording_http_transport.h"
+#include "tests/support/wait.h"
 
 using corvane::Observability;
 using corvane::ObservabilityLevel;
@@ -228,7 +229,7 @@ TEST(FrameworkErrorHandler, LogsAndReportsStraightToTheClient) {
 
   const auto trace = foundation::StackTrace({{"paint", "", 0, 0x42}});
   corvane::handleFrameworkError(anError(), trace);
-  foundation::runUntil([&]() { return !transport->requests().empty(); });
+  test_support::waitUntil([&]() { return !transport->requests().empty(); });
   sdk::CrashReporter::resetForTesting();
 
   const auto lines = logs.matching("Bad state: paste failed", "");

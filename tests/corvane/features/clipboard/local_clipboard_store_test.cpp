@@ -6,6 +6,7 @@
 #include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
 #include "tests/fakes/recording_analytics.h"
 #include "tests/support/task_outcome.h"
+#include "tests/support/wait.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -245,7 +246,7 @@ TEST(LocalClipboardStore, FailuresBecomeCacheExceptions) {
       << "clear passes the error on unchanged";
 
   Recorder view(store.watchAll(30));
-  foundation::runUntil([&] { return !view.errors.empty(); });
+  test_support::waitUntil([&] { return !view.errors.empty(); });
   ASSERT_EQ(view.errors.size(), 1u) << "a failing query arrives as a stream error";
   EXPECT_EQ(view.errors[0], "disk gone");
 }

@@ -10,6 +10,7 @@
 #include "platform/sqlite/connection.h"
 #include "tests/support/task_outcome.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 using namespace corvane;
 using foundation::DateTime;
@@ -173,7 +174,7 @@ TEST(SettingsDatabase, OneRowPerUserAndWatchFollowsIt) {
       f.source.watchSettings("anonymous").listen([&](const std::optional<UserSettingsModel>& m) {
         seen.push_back(m);
       });
-  ASSERT_TRUE(foundation::runUntil([&] { return !seen.empty(); }));
+  ASSERT_TRUE(test_support::waitUntil([&] { return !seen.empty(); }));
   EXPECT_FALSE(seen[0]) << "no row yet";
 
   UserSettingsModel first = model("anonymous");
@@ -182,7 +183,7 @@ TEST(SettingsDatabase, OneRowPerUserAndWatchFollowsIt) {
   second.theme = "light";
   runUntilDone(f.source.upsertSettings(second));
   runUntilDone(f.source.upsertSettings(model("github|42")));
-  ASSERT_TRUE(foundation::runUntil(
+  ASSERT_TRUE(test_support::waitUntil(
       [&] { return seen.size() >= 2 && seen.back() && seen.back()->theme == "light"; }));
 
   EXPECT_FALSE(runUntilDone(f.source.getSettings("nobody")));

@@ -9,6 +9,7 @@
 #include "foundation/async/event_loop.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace corvane {
 namespace {
@@ -134,7 +135,7 @@ TEST(ClipboardHistoryModel, DecodesLargeImagesAndFilesOffTheUiThread) {
   EXPECT_FALSE(model.index(1).data(Model::ImageFailedRole).toBool());
   model.index(2).data(Model::ThumbnailRole);
   EXPECT_TRUE(model.index(3).data(Model::ThumbnailRole).value<QImage>().isNull());  // not an image
-  ASSERT_TRUE(foundation::runUntil([&]() { return changes.count() >= 2; }));
+  ASSERT_TRUE(test_support::waitUntil([&]() { return changes.count() >= 2; }));
   EXPECT_EQ(model.index(1).data(Model::ThumbnailRole).value<QImage>().size(), QSize(30, 30));
   EXPECT_EQ(model.index(2).data(Model::ThumbnailRole).value<QImage>().size(), QSize(30, 30));
   std::set<int> rows;

@@ -11,6 +11,7 @@
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace corvane {
 namespace {
@@ -82,7 +83,7 @@ TEST_P(HistoryListScreenshot, TextLinkImageFileAndCodeItems) {
     }
     return true;
   };
-  ASSERT_TRUE(foundation::runUntil(allDecoded));
+  ASSERT_TRUE(test_support::waitUntil(allDecoded));
 
   const QString name = GetParam() == Brightness::dark ? "history-list-dark" : "history-list-light";
   const QString path = test_support::saveScreenshot(&page, QSize(720, 740), name);
