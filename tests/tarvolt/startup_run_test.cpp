@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QThreadPool>
 
 #include "corvane/app/startup/startup.h"
 #include "corvane/core/observability/observability.h"
@@ -55,6 +56,13 @@ TEST(Startup, ReportsAfterACompletedStartUpCarryNoStartupContext) {
   const QByteArray body = transport->requests().back().body;
   EXPECT_TRUE(body.contains("later")) << body.toStdString();
   EXPECT_FALSE(body.contains("\"startup\"")) << body.toStdString();
+
+  // The reads start-up left on the thread pool (the source-application cache's)
+  // end before the locator holding their services goes.
+  do {
+    QThreadPool::globalInstance()->waitForDone();
+    foundation::flushEvents();
+  } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
 
   // What start-up installed for the process.
   corvane::Observability::setService(nullptr);
