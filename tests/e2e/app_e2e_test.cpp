@@ -250,7 +250,7 @@ TEST_F(RealProgram, WithUmask022AndAFullDiskNothingIsOpenToOthersOrLost) {
     return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries") ==
            "stored while there was room";
   }));
-  quitFromTray();
+  // While running, so that the databases' -wal and -shm files are checked too.
   QStringList open;
   QDirIterator files(QString::fromStdString(disk.path()), QDir::AllEntries | QDir::NoDotAndDotDot,
                      QDirIterator::Subdirectories);
@@ -261,11 +261,15 @@ TEST_F(RealProgram, WithUmask022AndAFullDiskNothingIsOpenToOthersOrLost) {
   EXPECT_TRUE(open.isEmpty()) << "open to others: " << open.join(", ").toStdString();
   for (const char* name : {"clipboard_db.sqlite-wal", "clipboard_db.sqlite-shm"})
     EXPECT_TRUE(QFile::exists(data + "/" + name)) << name << " was checked too";
+  quitFromTray();
+  EXPECT_FALSE(QFile::exists(clipboardDb + "-wal")) << "a quit closes the database";
+
+  // The disk fills while the program runs: a database in WAL mode needs room for its
+  // -shm file to open at all, which a start on a full disk does not have.
+  ASSERT_NO_FATAL_FAILURE(start());
+  disk.fill();
   const QByteArray preferencesBefore = e2e::readAll(preferences).toUtf8();
   ASSERT_FALSE(preferencesBefore.isEmpty());
-
-  disk.fill();
-  ASSERT_NO_FATAL_FAILURE(start());
   for (const char* text : {"full one", "full two", "full three"}) {
     const int failures = log().count("database or disk is full");
     ASSERT_TRUE(e2e::xclipSet(text));
