@@ -59,7 +59,7 @@ struct FirstAwaiter {
 
 template <typename T>
 QCoro::Task<T> Stream<T>::first() const {
-  // Named: the coroutine rule in foundation/async/completion.h.
+  // A named awaiter: g++ 12 mishandles temporaries with destructors in co_await.
   detail::FirstAwaiter<T> awaiter{*this};
   T value = co_await awaiter;
   co_return value;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "corvane/core/storage/state_store_worker.h"
+#include "foundation/async/event_loop.h"
 
 namespace corvane {
 
@@ -46,7 +47,10 @@ struct StateStore::WritePayload {
       }
       break;
     }
-    for (std::size_t j = 0; j < candidates.size(); ++j) candidates[j].waiter->complete(results[j]);
+    foundation::post([candidates = std::move(candidates), results = std::move(results)] {
+      for (std::size_t j = 0; j < candidates.size(); ++j)
+        candidates[j].waiter->complete(results[j]);
+    });
   }
 };
 
@@ -60,7 +64,7 @@ QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory,
     std::map<BoxKey, StoredValue> values;
     std::exception_ptr error;
   };
-  auto completion = std::make_shared<foundation::PostedCompletion<Opened>>();
+  auto completion = std::make_shared<Completion<Opened>>();
   auto job = std::make_shared<StateStoreWorker::Job>();
   job->touchesAllKeys = true;
   job->run = [directory, options, completion] {
@@ -70,10 +74,13 @@ QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory,
     } catch (...) {
       opened.error = std::current_exception();
     }
-    completion->complete(std::move(opened));
+    foundation::post([completion, opened = std::move(opened)]() mutable {
+      completion->complete(std::move(opened));
+    });
   };
   StateStoreWorker::instance().submit(job);
-  Opened opened = co_await *completion;
+  Completion<Opened>::Awaiter awaiter{completion};
+  Opened opened = co_await awaiter;
   if (opened.error) std::rethrow_exception(opened.error);
   co_return std::shared_ptr<StateStore>(new StateStore(
       std::move(directory), options, std::move(opened.backend), std::move(opened.values)));
@@ -155,7 +162,8 @@ QCoro::Task<void> StateStore::close() {
   values_.clear();
   pending_.clear();
   auto completion = submitWholeBox([](BoxBackend& box) { box.close(); });
-  WriteResult result = co_await *completion;
+  WriteCompletion::Awaiter awaiter{std::move(completion)};
+  WriteResult result = co_await awaiter;
   if (result.error) std::rethrow_exception(result.error);
 }
 
@@ -241,7 +249,7 @@ std::shared_ptr<StateStore::WriteCompletion> StateStore::submitWholeBox(
     } catch (...) {
       result.error = std::current_exception();
     }
-    completion->complete(result);
+    foundation::post([completion, result] { completion->complete(result); });
   };
   StateStoreWorker::instance().submit(job);
   return completion;
@@ -251,7 +259,8 @@ QCoro::Task<void> StateStore::finish(std::shared_ptr<WriteCompletion> completion
                                      std::uint64_t transaction) {
   // Keeps the store alive until its write has settled.
   auto self = shared_from_this();
-  WriteResult result = co_await *completion;
+  WriteCompletion::Awaiter awaiter{std::move(completion)};
+  WriteResult result = co_await awaiter;
   self->settle(transaction, result.written);
   if (result.error) std::rethrow_exception(result.error);
 }

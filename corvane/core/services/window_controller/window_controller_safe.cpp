@@ -1,19 +1,20 @@
 #include "corvane/core/services/window_controller/window_controller_safe.h"
 
-#include <memory>
-
+#include "corvane/core/storage/completion.h"
 #include "engine/frame/frame.h"
-#include "foundation/async/completion.h"
+#include "foundation/async/event_loop.h"
 
 namespace corvane {
 
 QCoro::Task<void> setSafeAlwaysOnTop(WindowController& controller, bool alwaysOnTop) {
   try {
-    // Posted: resumed from the event loop, not from inside the frame's callbacks.
-    auto frameDone = std::make_shared<foundation::PostedCompletion<void>>();
-    engine::Frame::instance().addPostFrameCallback([frameDone]() { frameDone->complete(); });
+    auto frameDone = std::make_shared<Completion<bool>>();
+    // Resumed from the event loop, not from inside the frame's callbacks.
+    engine::Frame::instance().addPostFrameCallback(
+        [frameDone]() { foundation::post([frameDone]() { frameDone->complete(true); }); });
     engine::Frame::instance().scheduleFrame();
-    co_await *frameDone;
+    Completion<bool>::Awaiter drawn{frameDone};  // named: g++ 12 mishandles awaited temporaries
+    co_await drawn;
     auto set = controller.setAlwaysOnTop(alwaysOnTop);
     co_await std::move(set);
   } catch (...) {

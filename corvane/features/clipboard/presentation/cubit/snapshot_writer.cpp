@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "corvane/core/storage/run_in_background.h"
 #include "foundation/async/detach.h"
-#include "foundation/async/off_thread.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
@@ -45,7 +45,7 @@ QCoro::Task<void> SnapshotWriter::run() {
     next_.reset();
     std::optional<foundation::Json> json;
     try {
-      auto encoding = foundation::offUiThread(std::move(encode));
+      auto encoding = runInBackground<std::optional<foundation::Json>>(std::move(encode));
       json = co_await std::move(encoding);
     } catch (...) {
       auto e = std::current_exception();
