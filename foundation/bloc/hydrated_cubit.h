@@ -20,7 +20,10 @@ class HydratedCubit : public Cubit<State> {
 
   // Removes the stored snapshot.
   QCoro::Task<void> clearStorage() {
-    if (auto storage = hydratedStorage()) co_await storage->remove(this->typeName());
+    auto storage = hydratedStorage();
+    if (!storage) co_return;
+    auto removing = storage->remove(this->typeName());
+    co_await std::move(removing);
   }
 
  protected:
@@ -76,7 +79,8 @@ class HydratedCubit : public Cubit<State> {
                                          Json json, std::weak_ptr<void> alive,
                                          HydratedCubit* self) {
     try {
-      co_await storage->write(key, std::move(json));
+      auto writing = storage->write(key, std::move(json));
+      co_await std::move(writing);
     } catch (...) {
       // A failed write goes to the holder's error path while it exists.
       if (!alive.expired()) self->addError(std::current_exception());

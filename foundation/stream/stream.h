@@ -203,7 +203,8 @@ class Stream {
       std::optional<R> result;
       std::exception_ptr error;
       try {
-        result.emplace(co_await s->f(v));
+        auto mapping = s->f(v);
+        result.emplace(co_await std::move(mapping));
       } catch (...) {
         error = std::current_exception();
       }

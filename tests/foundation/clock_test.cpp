@@ -39,7 +39,8 @@ TEST(FakeClock, PeriodicAndDelay) {
   auto handle = clock.periodic(milliseconds(100), [&] { ++ticks; });
   bool resumed = false;
   auto waiter = [](FakeClock& c, bool& resumed) -> QCoro::Task<void> {
-    co_await c.delay(milliseconds(250));
+    auto waiting = c.delay(milliseconds(250));
+    co_await std::move(waiting);
     resumed = true;
   };
   detach(waiter(clock, resumed), "waiter");
@@ -59,7 +60,8 @@ TEST(Detach, LogsErrorsUnderTheCallersLoggerAndReportsThem) {
   setUncaughtErrorHandler(
       [&](std::exception_ptr e, const StackTrace&) { reported.push_back(foundation::errorText(e)); });
   auto failing = []() -> QCoro::Task<int> {
-    co_await yieldToEventLoop();
+    auto yielding = yieldToEventLoop();
+    co_await std::move(yielding);
     throw std::runtime_error("disk full");
   };
   detach(failing(), "Saving state", "StateStore");

@@ -9,7 +9,8 @@ using namespace foundation;
 namespace {
 
 QCoro::Task<int> failLater() {
-  co_await yieldToEventLoop();
+  auto yielding = yieldToEventLoop();
+  co_await std::move(yielding);
   throw std::runtime_error("late");
 }
 
@@ -19,7 +20,8 @@ QCoro::Task<void> failAtOnce() {
 }
 
 QCoro::Task<int> answerLater() {
-  co_await yieldToEventLoop();
+  auto yielding = yieldToEventLoop();
+  co_await std::move(yielding);
   co_return 42;
 }
 

@@ -95,7 +95,8 @@ TEST(Stream, AsyncMapRunsOneAtATimeInOrder) {
       ++running;
       maxRunning = std::max(maxRunning, running);
       // Earlier values take longer: without sequencing they would finish last.
-      co_await clk.delay(std::chrono::milliseconds(100 - v * 10));
+      auto waiting = clk.delay(std::chrono::milliseconds(100 - v * 10));
+      co_await std::move(waiting);
       --running;
       co_return v * 2;
     }(clock, v, running, maxRunning);

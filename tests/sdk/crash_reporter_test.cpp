@@ -299,12 +299,14 @@ class CrashReporterInit : public ::testing::Test {
 };
 
 QCoro::Task<void> failingRunner() {
-  co_await foundation::yieldToEventLoop();
+  auto yielding = foundation::yieldToEventLoop();
+  co_await std::move(yielding);
   throw foundation::StateError("start-up failed");
 }
 
 QCoro::Task<void> failingTask() {
-  co_await foundation::yieldToEventLoop();
+  auto yielding = foundation::yieldToEventLoop();
+  co_await std::move(yielding);
   throw std::runtime_error("lost in a detached task");
 }
 
