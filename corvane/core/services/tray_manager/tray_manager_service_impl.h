@@ -33,7 +33,6 @@ struct TrayApplication {
   std::function<QCoro::Task<void>()> closeStateStore;
 };
 
-// The tray's menu and its actions over the tray facility. UI thread only.
 class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayListener {
  public:
   static constexpr const char* kIcon = "assets/icons/icon_white.png";

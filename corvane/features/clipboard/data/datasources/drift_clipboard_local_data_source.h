@@ -7,8 +7,6 @@
 
 namespace corvane {
 
-// The history items of clipboard_db.sqlite as the domain reads them. Called on
-// the UI thread; rows become items on the database's worker.
 class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
  public:
   explicit DriftClipboardLocalDataSource(std::shared_ptr<ClipboardDatabase> database);
