@@ -13,7 +13,8 @@ namespace tarvolt {
 // The host end of deep links on "tarvolt/deep_links". The library asks
 // "getInitialLink" (the link the process was launched with, or null) and
 // says "listen" once it can take links; from then on the host calls
-// "onLink" with each later link, first those that came in before.
+// "onLink" with each later link, first those that came in before. UI thread
+// only; links from the single-instance socket arrive queued on it.
 class DeepLinkPlugin : public engine::Plugin {
  public:
   static constexpr const char* kChannel = "tarvolt/deep_links";

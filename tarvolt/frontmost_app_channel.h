@@ -9,7 +9,7 @@ namespace tarvolt {
 
 // "tarvolt/frontmost_app": "get" answers {"bundle_id", "name", "icon"} as the
 // desktop layer answers, which may be later and, for several calls, out of
-// order.
+// order. UI thread only.
 class FrontmostAppChannel {
  public:
   static constexpr const char* kName = "tarvolt/frontmost_app";

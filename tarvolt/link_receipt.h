@@ -6,10 +6,10 @@
 
 namespace tarvolt {
 
-// How a launch that handed over a link learns what became of it: its launcher
-// waits and reports success only once the link was taken. Copies share one
-// answer; the first take() or drop() counts, and a receipt whose copies all
-// go without an answer counts as dropped. A default receipt answers no one.
+// How a launch that handed over a link learns what became of it: its launcher waits and reports
+// success only once the link was taken. Copies share one answer; the first take() or drop()
+// counts, and a receipt whose copies all go without an answer counts as dropped. A default
+// receipt answers no one. Thread-safe: the first answer wins atomically, from whichever thread.
 class LinkReceipt {
  public:
   LinkReceipt() = default;

@@ -19,7 +19,7 @@ namespace tarvolt {
 
 // The host's one window. It holds the library's root view, registers the
 // host's plug-ins, answers the four own channels and hides itself on a click
-// outside it. It stays hidden until the library shows it.
+// outside it. It stays hidden until the library shows it. UI thread only.
 class MainFlutterWindow : public QWidget {
   Q_OBJECT
  public:

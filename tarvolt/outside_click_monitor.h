@@ -9,7 +9,7 @@
 namespace tarvolt {
 
 // Hides the window when the user presses a mouse button outside it. The
-// library is not told: it keeps its remembered paste target.
+// library is not told: it keeps its remembered paste target. UI thread only.
 class OutsideClickMonitor {
  public:
   OutsideClickMonitor(std::shared_ptr<OsServices> os, QWidget* window);

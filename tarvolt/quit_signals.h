@@ -21,7 +21,7 @@ namespace tarvolt {
 // signal within answerLimit, or the process still runs quitLimit after it.
 // Once a signal came, the watchdog outlives this object: the process is
 // quitting, and the destructors after it are guarded too. One at a time;
-// the default handling comes back when it is destroyed.
+// the default handling comes back when it is destroyed. UI thread only.
 class QuitSignals : public QObject {
   Q_OBJECT
  public:

@@ -23,7 +23,7 @@ namespace tarvolt {
 // empty line: the instance runs), "busy" when it was not taken now (try
 // again), "refused" for a text that is no link of ours. The socket is served
 // on a thread of its own, so connections never hold up the UI thread; only
-// complete links reach it.
+// complete links reach it. Made and used on the UI thread.
 class SingleInstance : public QObject {
  public:
   enum class Role {

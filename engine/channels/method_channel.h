@@ -18,7 +18,7 @@ using MethodCallHandler =
 
 // A named channel of method calls over a messenger. The channel object is only
 // a name: a handler it sets stays registered on the messenger after it is gone.
-// Messenger and codec must outlive every use.
+// Messenger and codec must outlive every use. UI thread only.
 class MethodChannel {
  public:
   // On the engine's library-side messenger.

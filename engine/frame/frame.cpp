@@ -4,6 +4,7 @@
 
 #include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
+#include "foundation/async/thread_check.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ Frame& Frame::instance() {
 }
 
 void Frame::addPostFrameCallback(std::function<void()> fn) {
+  foundation::assertOnUiThread("Frame::addPostFrameCallback");
   if (!fn) return;
   pending_.push_back(std::move(fn));
   scheduleFrame();

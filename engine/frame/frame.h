@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// Frames of the UI: work that must wait until what is being built now has
-// been drawn runs as a post-frame callback.
+// Frames of the UI: work that must wait until what is being built now has been drawn
+// runs as a post-frame callback. UI thread only (checked in debug builds).
 class Frame {
  public:
   static Frame& instance();

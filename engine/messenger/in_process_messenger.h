@@ -10,7 +10,7 @@ namespace engine {
 // the handler registered for that channel on the other end. Messages and
 // replies travel as their own copies and arrive on a later turn of the event
 // loop, as across a real engine boundary. A channel without a handler answers
-// with the empty reply.
+// with the empty reply. UI thread only: sends, handlers and replies.
 class InProcessMessenger {
  public:
   InProcessMessenger();

@@ -28,7 +28,7 @@ class TimerHandle {
   std::shared_ptr<State> state_;
 };
 
-// Time and timers, injectable so tests can drive them with FakeClock.
+// Time and timers, injectable so tests can drive them with FakeClock. UI thread only.
 class Clock {
  public:
   virtual ~Clock() = default;

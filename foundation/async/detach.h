@@ -27,7 +27,7 @@ QCoro::Task<void> discardResult(QCoro::Task<T> task) {
 }  // namespace detail
 
 // Starts a task without waiting for it. Its error, if any, is logged under
-// loggerName with "what" and handed to the uncaught-error handler.
+// loggerName with "what" and handed to the uncaught-error handler. UI thread.
 inline void detach(QCoro::Task<void>&& task, std::string what, std::string loggerName = {}) {
   detail::runDetached(std::move(task), std::move(what), std::move(loggerName));
 }

@@ -9,7 +9,7 @@
 
 namespace foundation {
 
-// Queues fn to run on the UI thread's event loop, after what is already queued.
+// Queues fn to run on the UI thread's event loop, after what is already queued; any thread may.
 void post(std::function<void()> fn);
 
 // Runs the event loop until nothing queued is left (bounded, for tests and

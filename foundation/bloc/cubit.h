@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/async/thread_check.h"
 #include "foundation/bloc/bloc_base.h"
 #include "foundation/errors/exception.h"
 #include "foundation/stream/stream_controller.h"
@@ -11,6 +12,7 @@ namespace foundation {
 // A state holder: one immutable State, replaced by emit(); listeners of
 // stream() get every new state (queued on the event loop). Emitting a state
 // equal to the current one does nothing, except for the very first emit.
+// UI thread only (emit checks it in debug builds).
 template <typename State>
 class Cubit : public BlocBase {
  public:
@@ -29,6 +31,7 @@ class Cubit : public BlocBase {
 
  protected:
   void emit(State next) {
+    assertOnUiThread("Cubit::emit");
     try {
       if (isClosed()) throw StateError("Cannot emit new states after calling close");
       if (emitted_ && next == state_) return;

@@ -11,7 +11,7 @@
 namespace foundation {
 
 // Where persisting state holders keep their snapshots: reads come from
-// memory, writes complete asynchronously.
+// memory, writes complete asynchronously. UI thread only.
 class HydratedStorage {
  public:
   virtual ~HydratedStorage() = default;

@@ -19,10 +19,10 @@ class ServiceLocatorError : public Exception {
   using Exception::Exception;
 };
 
-// The process-wide registry of services, by interface type and an optional
-// instance name. Eager singletons are built when registered, lazy ones at
-// their first resolution; every resolution returns the same instance, and
-// nothing is ever disposed.
+// The process-wide registry of services, by interface type and an optional instance name.
+// Eager singletons are built when registered, lazy ones at their first resolution; every
+// resolution returns the same instance, and nothing is ever disposed. UI thread only (no lock):
+// work on other threads gets what it needs passed in.
 class ServiceLocator {
  public:
   template <typename T>

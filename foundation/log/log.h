@@ -39,7 +39,7 @@ void removeLogSink(LogSink* sink);
 // Whether the standard-error sink is on (tests turn it off to keep output short).
 void setStderrLogging(bool on);
 
-// A named logger: Log("WindowController").info("...").
+// A named logger: Log("WindowController").info("..."). Thread-safe: sinks run under one lock.
 class Log {
  public:
   Log() = default;

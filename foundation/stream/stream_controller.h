@@ -140,9 +140,9 @@ struct ControllerCore : std::enable_shared_from_this<ControllerCore<T>> {
 
 }  // namespace detail
 
-// The source of a broadcast stream. Events are delivered on the event loop
-// (queued, in order) unless the controller is made sync; a listener gets only
-// events added after it started listening.
+// The source of a broadcast stream. Events are delivered on the UI thread's event loop (queued,
+// in order; sync controllers call at once); a listener gets only events added after it started
+// listening. add, addError and close may come from any thread (the listeners are under a lock).
 template <typename T>
 class StreamController {
  public:

@@ -14,7 +14,7 @@ namespace platform {
 
 // ClipboardAccess whose reads go through the reader's own X connection;
 // writes stay with Qt. readSnapshot asks the owner once for what capture
-// takes; each read by kind is a read of its own.
+// takes; each read by kind is a read of its own. UI thread only.
 class X11ClipboardAccess : public ClipboardAccess {
  public:
   explicit X11ClipboardAccess(std::shared_ptr<X11ClipboardReader> reader);
@@ -35,7 +35,8 @@ class X11ClipboardAccess : public ClipboardAccess {
   QtClipboardAccess writer_;
 };
 
-// ClipboardWatcher over the reader's XFixes notifications.
+// ClipboardWatcher over the reader's XFixes notifications, which reach it
+// queued on the UI thread.
 class X11ClipboardWatcher : public ListeningClipboardWatcher {
  public:
   explicit X11ClipboardWatcher(std::shared_ptr<X11ClipboardReader> reader);

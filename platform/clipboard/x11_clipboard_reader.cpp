@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include "foundation/async/thread_check.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
@@ -317,6 +318,7 @@ void X11ClipboardReader::wake() {
 }
 
 QCoro::Task<ClipboardSnapshot> X11ClipboardReader::read() {
+  foundation::assertOnUiThread("X11ClipboardReader::read");
   auto pending = std::make_shared<PendingRead>();
   {
     std::lock_guard lock(mutex_);

@@ -20,7 +20,9 @@ namespace platform {
 // and never holds up the UI thread. XFixes tells it of every owner change.
 // Per read: the owner's TARGETS once, then only the target the capture rule
 // needs; each request waits at most kRequestLimit, large transfers (INCR)
-// are taken up to kMaxTransfer bytes.
+// are taken up to kMaxTransfer bytes. Made and read on the UI thread (checked
+// in debug builds); requests are queued to the reader thread under a lock and
+// answers come back queued on the UI thread.
 class X11ClipboardReader : public QObject {
   Q_OBJECT
  public:

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "foundation/async/thread_check.h"
 #include "foundation/log/log.h"
 
 // X11 headers last: their macros (None, Bool, Status...) clash with Qt's names.
@@ -240,6 +241,7 @@ X11HotKeyFacility::~X11HotKeyFacility() = default;
 bool X11HotKeyFacility::isConnected() const { return impl_->display != nullptr; }
 
 QCoro::Task<void> X11HotKeyFacility::registerHotKey(HotKey hotKey, Handler keyDown) {
+  foundation::assertOnUiThread("X11HotKeyFacility::registerHotKey");
   if (!impl_->display) throw HotKeyRefused("No X display for global hotkeys");
   const Chord chord = impl_->chordOf(hotKey);
   // The same identifier again replaces its earlier registration.
@@ -262,6 +264,7 @@ QCoro::Task<void> X11HotKeyFacility::registerHotKey(HotKey hotKey, Handler keyDo
 }
 
 QCoro::Task<void> X11HotKeyFacility::unregister(HotKey hotKey) {
+  foundation::assertOnUiThread("X11HotKeyFacility::unregister");
   auto& regs = impl_->registrations;
   auto it = std::find_if(regs.begin(), regs.end(), [&](const Impl::Registration& r) {
     return r.hotKey.identifier == hotKey.identifier;
@@ -274,6 +277,7 @@ QCoro::Task<void> X11HotKeyFacility::unregister(HotKey hotKey) {
 }
 
 QCoro::Task<void> X11HotKeyFacility::unregisterAll() {
+  foundation::assertOnUiThread("X11HotKeyFacility::unregisterAll");
   std::set<Chord> chords;
   for (const auto& r : impl_->registrations) chords.insert(r.chord);
   impl_->registrations.clear();

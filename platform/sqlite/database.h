@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "foundation/async/event_loop.h"
+#include "foundation/async/thread_check.h"
 #include "platform/sqlite/connection.h"
 #include "platform/sqlite/live_query.h"
 #include "platform/sqlite/sqlite_value.h"
@@ -85,8 +86,8 @@ struct JobAwaiter {
 
 // One SQLite database: a worker thread with its own connection, opened at the
 // first job with WAL journaling and NORMAL sync, then migrated. Jobs are
-// awaited from the UI thread; their functions run on the worker and must only
-// touch what they capture by value.
+// awaited from the UI thread (checked in debug builds); their functions run on
+// the worker and must only touch what they capture by value.
 class Database {
  public:
   explicit Database(DatabaseOptions options);
@@ -124,6 +125,7 @@ class Database {
   // UI thread.
   template <typename F>
   auto watch(Tables tables, F query) -> foundation::Stream<std::invoke_result_t<F, Connection&>> {
+    foundation::assertOnUiThread("Database::watch");
     using R = std::invoke_result_t<F, Connection&>;
     auto live = std::make_shared<LiveQuery<R>>(worker_, std::move(tables),
                                                std::function<R(Connection&)>(std::move(query)));
@@ -142,6 +144,7 @@ class Database {
   }
   template <typename R, typename F>
   QCoro::Task<R> run(detail::JobKind kind, Tables tables, F fn) {
+    foundation::assertOnUiThread("Database job");
     return runJob<R>(detail::JobAwaiter<R>{worker_, kind, std::move(tables),
                                            std::function<R(Connection&)>(std::move(fn))});
   }

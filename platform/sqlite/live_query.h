@@ -16,7 +16,8 @@ namespace platform::sqlite {
 // The UI-thread side of a watch query: one registration on the worker while
 // anyone listens, shared by all listeners. A listener that comes while a
 // result is held gets it first (queued); the held result is dropped when the
-// last listener leaves, so a later listener waits for a fresh run.
+// last listener leaves, so a later listener waits for a fresh run. Its query
+// runs on the worker; results are posted to the UI thread.
 template <typename T>
 class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
  public:

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/async/thread_check.h"
 #include "platform/paths/private_files.h"
 #include "platform/sqlite/sqlite_exception.h"
 
@@ -108,6 +109,7 @@ struct Worker::Impl {
 
   // Opens once; a failed opening stays failed for the life of the process.
   Connection* open() {
+    foundation::assertOnThread(thread.get_id(), "sqlite::Worker::open");
     if (closed) throw SqliteException(SQLITE_MISUSE, "the database is closed", "");
     if (openTried) {
       if (openError) std::rethrow_exception(openError);

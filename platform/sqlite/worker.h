@@ -31,6 +31,8 @@ namespace detail {
 enum class JobKind { read, write, transaction };
 
 // The thread that owns the connection; everything it runs is queued in order.
+// Thread-safe: any thread may queue (under its lock); jobs, watches and their
+// callbacks run on the worker.
 class Worker {
  public:
   explicit Worker(DatabaseOptions options);

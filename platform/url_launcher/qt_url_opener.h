@@ -13,7 +13,7 @@ namespace platform {
 // scheme) is a failure. The wait runs on a thread of its own, never on the
 // UI thread. An opener still running after the hand-over wait has a browser
 // in its foreground (xdg-open runs some that way) and counts as opened; it
-// is left to run.
+// is left to run. Called on the UI thread; the waiter posts the exit back.
 class QtUrlOpener : public UrlOpener {
  public:
   static constexpr std::chrono::milliseconds kHandOverWait{3000};

@@ -26,6 +26,7 @@ using ScopeCallback = std::function<void(CrashScope&)>;
 // Our client of the crash-report service: a scope (user, contexts, the latest breadcrumbs), error
 // capture into envelopes POSTed to the DSN's ingest address, and the path for errors nothing
 // caught. Without a usable DSN it is off and every call returns at once. Made with make_shared.
+// UI thread, except the uncaught-error path, which any thread may take (scope under a lock).
 class CrashReporter : public std::enable_shared_from_this<CrashReporter> {
  public:
   static constexpr const char* kClientName = "tarvolt.crash_reporter";

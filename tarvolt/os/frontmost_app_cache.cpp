@@ -1,5 +1,7 @@
 #include "tarvolt/os/frontmost_app_cache.h"
 
+#include "foundation/async/thread_check.h"
+
 namespace tarvolt {
 
 FrontmostAppCache::FrontmostAppCache(Lookup lookup)
@@ -14,6 +16,7 @@ FrontmostAppCache::~FrontmostAppCache() {
 
 void FrontmostAppCache::resolve(unsigned long window, const QString& wmClass,
                                 FrontmostReply reply) {
+  foundation::assertOnUiThread("FrontmostAppCache::resolve");
   if (wmClass.isEmpty()) {
     reply({});
     return;
@@ -66,6 +69,7 @@ std::optional<std::string> FrontmostAppCache::knownId(const QString& wmClass) co
 }
 
 void FrontmostAppCache::clear() {
+  foundation::assertOnUiThread("FrontmostAppCache::clear");
   // Classes still being resolved keep their waiting answers.
   std::erase_if(known_, [](const auto& entry) { return entry.second.resolved; });
 }

@@ -14,6 +14,7 @@ namespace tarvolt {
 
 // Watches left and right button presses on the whole screen through XInput2
 // raw events, on a connection of its own so no other request swallows them.
+// UI thread only: the connection is read through a socket notifier.
 class X11MouseMonitor : public MonitorHandle {
  public:
   // Nothing when there is no display or no XInput2.

@@ -16,6 +16,7 @@ namespace tarvolt {
 // client windows stand for applications, XTest posts keys, XInput2 raw
 // events watch the mouse. The frontmost application is cached per window
 // class; its launcher entry and icon are read on a background thread.
+// UI thread only: its Xlib connection is the UI thread's.
 class X11OsServices : public OsServices {
  public:
   // Opens its own connection to $DISPLAY; throws when there is none.

@@ -10,8 +10,7 @@
 namespace corvane {
 
 // Runs the registrations in their fixed order on the locator (the process-wide
-// one unless given). Registrations whose components are not part of this build
-// yet are left out; the order of the others is kept.
+// one unless given); each comes after what it resolves.
 QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator = foundation::getIt(),
                                         std::shared_ptr<platform::Paths> paths = nullptr);
 

@@ -21,7 +21,7 @@ class BoxFormatError : public foundation::Exception {
 
 // The frame codec of the box file: a plain sequence of frames, each
 // [u32 length][key][typed value, absent for a deletion][u32 CRC-32], all
-// little-endian.
+// little-endian. Runs on the state store's worker thread (and in tests).
 class BoxFile {
  public:
   static constexpr std::uint64_t kMaxFrameLength = 0xFFFFFFFFu;

@@ -5,6 +5,7 @@
 
 #include "corvane/core/storage/state_store_worker.h"
 #include "foundation/async/event_loop.h"
+#include "foundation/async/thread_check.h"
 
 namespace corvane {
 
@@ -102,6 +103,7 @@ std::optional<Json> StateStore::read(const std::string& key) const {
 }
 
 std::optional<Json> StateStore::read(const BoxKey& key) const {
+  foundation::assertOnUiThread("StateStore::read");
   if (!open_) return std::nullopt;
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
@@ -157,6 +159,7 @@ QCoro::Task<void> StateStore::clear() {
 }
 
 QCoro::Task<void> StateStore::close() {
+  foundation::assertOnUiThread("StateStore::close");
   if (!open_) co_return;
   open_ = false;
   values_.clear();
@@ -170,6 +173,8 @@ QCoro::Task<void> StateStore::close() {
 void StateStore::waitForPendingWork() { StateStoreWorker::instance().waitUntilIdle(); }
 
 std::uint64_t StateStore::apply(const Changes& changes) {
+  // Every write, removal and clearing passes here.
+  foundation::assertOnUiThread("StateStore write");
   Transaction transaction{nextTransaction_++, {}};
   for (const auto& [key, next] : changes) {
     auto it = values_.find(key);

@@ -27,6 +27,7 @@ namespace corvane {
 // started yet may be replaced by a newer write of the same key; awaiting a
 // write waits until it (or the newer value) is in the file. A newer value the
 // file refuses fails alone: the newest earlier one is written instead.
+// UI thread only (checked in debug builds); the file is the worker's.
 class StateStore final : public foundation::HydratedStorage,
                          public std::enable_shared_from_this<StateStore> {
  public:

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "foundation/async/thread_check.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
@@ -38,6 +39,7 @@ void StateStoreWorker::drainAtQuit() {
 }
 
 void StateStoreWorker::alsoAtQuit(std::function<QuitWait()> begin) {
+  foundation::assertOnUiThread("StateStoreWorker::alsoAtQuit");
   atQuit_.push_back(std::move(begin));
 }
 

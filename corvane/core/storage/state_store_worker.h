@@ -17,7 +17,8 @@ namespace corvane {
 
 // The one process-wide thread on which every state store opens, encodes,
 // appends, compacts and closes, one job at a time in submission order: this
-// queue is the store's process-wide lock.
+// queue is the store's process-wide lock. submit, mergeIntoQueued and the
+// waits are thread-safe (under the queue's lock); alsoAtQuit is UI thread only.
 class StateStoreWorker {
  public:
   struct Job {

@@ -56,7 +56,7 @@ class ContentPart {
 
 // The stable identity of a clipboard content: SHA-256 over a normalised text
 // made from its parts. Stored items keep their hash, so these rules must never
-// change.
+// change. Stateless: any thread may hash (large captures hash on the pool).
 class ContentHasher {
  public:
   // Each part's piece followed by "|", the whole normalised, then hashed.

@@ -16,7 +16,8 @@ namespace corvane {
 // Captures clipboard changes: reads files, image, HTML, then text, stamps the
 // record with the frontmost application and its content hash, and publishes
 // it unless its hash is the last one seen or written. Create with make_shared:
-// checks in flight keep the manager alive.
+// checks in flight keep the manager alive. UI thread only; a large capture
+// is hashed on a pool thread.
 class FlutterClipboardManager : public BaseClipboardManager,
                                 public platform::ClipboardListener,
                                 public std::enable_shared_from_this<FlutterClipboardManager> {

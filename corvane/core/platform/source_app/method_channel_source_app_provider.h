@@ -9,9 +9,9 @@
 
 namespace corvane {
 
-// The frontmost application from the host's "tarvolt/frontmost_app", with
-// names kept for 30 days and icons for 7 in the disk caches: an application
-// keeps the name it was first seen under until that entry expires.
+// The frontmost application from the host's "tarvolt/frontmost_app", with names
+// kept for 30 days and icons for 7 in the disk caches: an application keeps the
+// name it was first seen under until that entry expires. UI thread only.
 class MethodChannelSourceAppProvider : public SourceAppProvider {
  public:
   static constexpr foundation::Duration kNameTtl = std::chrono::seconds(2592000);

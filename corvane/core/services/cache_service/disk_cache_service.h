@@ -18,7 +18,8 @@ namespace corvane {
 // A cache in a folder of the application-support folder: one data file and
 // one expiry file per entry. Values pass through two serializers, Value to
 // Encoded to bytes. Nothing sweeps the folder: an entry goes when a read
-// finds it expired, or on remove.
+// finds it expired, or on remove. Called on the UI thread; file work runs on
+// pool threads (runInBackground) and resumes on the UI thread.
 template <typename Value, typename Encoded>
 class DiskCacheService : public CacheService<Value> {
  public:

@@ -13,8 +13,8 @@
 
 namespace corvane {
 
-// The history rules over the item data source. Writes are serialised, so the
-// cap and the one live row per content hash hold when captures overlap.
+// The history rules over the item data source. Writes are serialised, so the cap and the one
+// live row per content hash hold when captures overlap. UI thread only.
 class LocalClipboardStoreImpl : public LocalClipboardRepository {
  public:
   static constexpr int kDebounceMs = 100;

@@ -13,7 +13,7 @@ namespace corvane {
 // hash) or path and kept in a small process-wide cache; drawn with 4 px rounded corners covering
 // the box, or a box with a broken-image glyph when it cannot be decoded. Small in-memory images
 // are decoded at once, larger ones and files on the thread pool (the bytes are copied for the
-// job).
+// job). UI thread only; decoded images come back queued to it.
 class CachedClipboardImage : public QWidget {
   Q_OBJECT
  public:

@@ -14,8 +14,8 @@
 
 namespace corvane {
 
-// settings_db.sqlite: one user_settings_entries row per user id. The file is
-// opened at the first query, on the database's own worker.
+// settings_db.sqlite: one user_settings_entries row per user id. The file is opened at the
+// first query, on the database's own worker. Called on the UI thread.
 class SettingsDatabase {
  public:
   static constexpr int kSchemaVersion = 1;

@@ -119,7 +119,7 @@ TEST(CodeDetection, MarkersAgreeWithTheirExpressionsOnRandomText) {
 }
 
 TEST(CodeDetection, IsCodeRule) {
-  // 49 units with two markers (6 and 14) are not code; 50 are.
+  // 49 units with two markers (5 and 13) are not code; 50 are.
   const QString two = "const f = () => 1;";
   EXPECT_FALSE(isCode(QStringView(two + QString(49 - two.size(), 'x'))));
   EXPECT_TRUE(isCode(QStringView(two + QString(50 - two.size(), 'x'))));
@@ -139,7 +139,7 @@ TEST(CodeDetection, IsCodeRule) {
   EXPECT_FALSE(isCode(QStringView(lines(2, 2))));
   EXPECT_FALSE(isCode(QStringView(lines(3, 2))));
   EXPECT_TRUE(isCode(std::string("import os\nfrom 'x' y\n") + std::string(40, 'z')))
-      << "markers 9 and 10";
+      << "markers 8 and 9";
 }
 
 TEST(CodeDetection, AdversarialTextsStayFast) {
