@@ -134,7 +134,8 @@ class RealProgram : public ::testing::Test {
     program.setStandardOutputFile(QProcess::nullDevice());
     program.start(TARVOLT_PATH, QStringList{});
     ASSERT_TRUE(program.waitForStarted(e2e::kWaitMs));
-    ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("Start-up complete"); }))
+    ASSERT_TRUE(
+        e2e::waitUntil([&] { return log().contains("Start-up complete"); }, e2e::kProgramStartMs))
         << log().toStdString();
     // The settings are loaded once the shortcuts of the record are in place.
     ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("shortcuts from settings"); }));

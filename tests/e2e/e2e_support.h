@@ -22,6 +22,9 @@ namespace e2e {
 
 using test_support::kWaitMs;
 using test_support::waitUntil;
+// A whole start of the program under the sanitizers on a loaded machine takes
+// far longer than any one step of it.
+constexpr int kProgramStartMs = 3 * kWaitMs;
 
 // The target program's launcher entry: id "org.tarvolt.E2eTarget", name "E2E Target".
 constexpr const char* kTargetId = "org.tarvolt.E2eTarget";

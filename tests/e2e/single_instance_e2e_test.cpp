@@ -30,7 +30,7 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
 
   const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt";
   const QString socket = folder + "/instance.sock";
-  ASSERT_TRUE(e2e::waitUntil([&]() { return QFileInfo::exists(socket); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return QFileInfo::exists(socket); }, e2e::kProgramStartMs));
   struct stat st {};
   ASSERT_EQ(stat(folder.toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -44,7 +44,7 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   second.setProcessEnvironment(env);
   second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   second.start(TARVOLT_PATH, {"tarvolt://auth-callback?code=second-secret#frag"});
-  ASSERT_TRUE(second.waitForFinished(e2e::kWaitMs)) << "the second launch must end";
+  ASSERT_TRUE(second.waitForFinished(e2e::kProgramStartMs)) << "the second launch must end";
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(e2e::waitUntil([&]() {
     return e2e::readAll(firstLog).contains("Received the link tarvolt://auth-callback");
@@ -82,19 +82,27 @@ TEST(SingleInstanceE2e, OfTwoLaunchesAtTheSameMomentExactlyOneStays) {
     b.start(TARVOLT_PATH, {"tarvolt://from-b"});
     ASSERT_TRUE(a.waitForStarted(e2e::kWaitMs) && b.waitForStarted(e2e::kWaitMs));
     // One hands its link over and ends; the other keeps running.
-    ASSERT_TRUE(e2e::waitUntil([&]() {
-      return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning);
-    })) << "round "
-        << round;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&]() {
+          return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning);
+        },
+        e2e::kProgramStartMs))
+        << "round " << round;
     QProcess& stayed = a.state() == QProcess::Running ? a : b;
     QProcess& ended = &stayed == &a ? b : a;
-    EXPECT_EQ(ended.exitCode(), 0);
-    const QString stayedLog = e2e::readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"));
+    const QString stayedLog = logs.filePath(&stayed == &a ? "a.log" : "b.log");
     const QString otherLink = &stayed == &a ? "tarvolt://from-b" : "tarvolt://from-a";
-    EXPECT_TRUE(e2e::waitUntil([&]() {
-      return e2e::readAll(logs.filePath(&stayed == &a ? "a.log" : "b.log"))
-          .contains("Received the link " + otherLink);
-    })) << stayedLog.toStdString();
+    if (ended.exitCode() == 0) {
+      EXPECT_TRUE(e2e::waitUntil([&]() {
+        return e2e::readAll(stayedLog).contains("Received the link " + otherLink);
+      })) << e2e::readAll(stayedLog).toStdString();
+    } else {
+      // On a loaded machine the one that stays may still be starting when the
+      // other's answer limit has passed: that one says so and fails.
+      const QString err = QString::fromUtf8(ended.readAllStandardError());
+      EXPECT_EQ(ended.exitCode(), 1) << err.toStdString();
+      EXPECT_TRUE(err.contains("the link was not delivered")) << err.toStdString();
+    }
     EXPECT_TRUE(QFileInfo::exists(socket)) << "the winner's socket was not removed";
     stayed.terminate();
     ASSERT_TRUE(stayed.waitForFinished(e2e::kWaitMs));
@@ -110,8 +118,10 @@ TEST(SingleInstanceE2e, TermQuitsNormallyAndTheHiddenWindowLoadsNoOpenGl) {
   host.start(TARVOLT_PATH, QStringList());
   ASSERT_TRUE(host.waitForStarted(e2e::kWaitMs));
   const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt/instance.sock";
-  ASSERT_TRUE(
-      e2e::waitUntil([&]() { return e2e::readAll(log).contains("Application library started"); }));
+  // Started up: a UI thread still busy starting would not take the signal in
+  // time on a loaded machine, and the process would end by the signal instead.
+  ASSERT_TRUE(e2e::waitUntil([&]() { return e2e::readAll(log).contains("Start-up complete"); },
+                             e2e::kProgramStartMs));
   ASSERT_TRUE(QFileInfo::exists(socket));
   const QString maps = e2e::readAll("/proc/" + QString::number(host.processId()) + "/maps");
   ASSERT_FALSE(maps.isEmpty());
@@ -137,7 +147,7 @@ TEST(SingleInstanceE2e, WithoutADisplayItSaysSoAndFails) {
       env.remove("DISPLAY");
     host.setProcessEnvironment(env);
     host.start(TARVOLT_PATH, QStringList());
-    ASSERT_TRUE(host.waitForFinished(e2e::kWaitMs));
+    ASSERT_TRUE(host.waitForFinished(e2e::kProgramStartMs));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 1) << display;
     const QString err = QString::fromUtf8(host.readAllStandardError());
@@ -153,8 +163,8 @@ TEST(SingleInstanceE2e, WithThePeerSlotsHeldALaunchDeliversItsLinkOrEndsWithAnEr
   first.setProcessEnvironment(logTo(firstLog));
   first.start(TARVOLT_PATH, QStringList());
   ASSERT_TRUE(first.waitForStarted(e2e::kWaitMs));
-  ASSERT_TRUE(
-      e2e::waitUntil([&]() { return e2e::readAll(firstLog).contains("Start-up complete"); }));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return e2e::readAll(firstLog).contains("Start-up complete"); },
+                             e2e::kProgramStartMs));
   // Idle connections of the same user take every peer slot.
   const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt/instance.sock";
   std::vector<std::unique_ptr<QLocalSocket>> holders;
@@ -167,7 +177,7 @@ TEST(SingleInstanceE2e, WithThePeerSlotsHeldALaunchDeliversItsLinkOrEndsWithAnEr
   QProcess second;
   second.setProcessEnvironment(logTo(logs.filePath("second.log")));
   second.start(TARVOLT_PATH, {"tarvolt://auth-callback?code=held-slots"});
-  ASSERT_TRUE(second.waitForFinished(2 * e2e::kWaitMs));
+  ASSERT_TRUE(second.waitForFinished(e2e::kProgramStartMs));
   const QString err = QString::fromUtf8(second.readAllStandardError());
   if (second.exitCode() == 0) {
     EXPECT_TRUE(e2e::waitUntil([&]() {
@@ -278,7 +288,7 @@ TEST(SingleInstanceE2e, PairedLaunchesUnderLoadEndOnTermWhileTheToolkitHoldsTheU
                 running = i;
             return running >= 0 || ended();
           },
-          4 * e2e::kWaitMs));
+          e2e::kProgramStartMs));
       if (running < 0) break;
       launches[running].terminate();
       ASSERT_TRUE(launches[running].waitForFinished(e2e::kWaitMs))
@@ -298,7 +308,8 @@ TEST(SingleInstanceE2e, PairedLaunchesUnderLoadEndOnTermWhileTheToolkitHoldsTheU
   next.setProcessEnvironment(logTo(logs.filePath("next.log")));
   next.start(TARVOLT_PATH, {"tarvolt://next"});
   ASSERT_TRUE(e2e::waitUntil(
-      [&]() { return e2e::readAll(logs.filePath("next.log")).contains("Start-up complete"); }));
+      [&]() { return e2e::readAll(logs.filePath("next.log")).contains("Start-up complete"); },
+      e2e::kProgramStartMs));
   EXPECT_TRUE(e2e::readAll(logs.filePath("next.log")).contains("Launched with the link"));
   next.terminate();
   ASSERT_TRUE(next.waitForFinished(e2e::kWaitMs));

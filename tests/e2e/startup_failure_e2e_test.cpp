@@ -86,7 +86,7 @@ TEST(StartupFailureE2e, AFailedStartUpEndsWithAnErrorAndTheNextLaunchRuns) {
     QProcess failing;
     failing.setProcessEnvironment(profile.environment(profile.home.filePath("failing.log")));
     failing.start(TARVOLT_PATH, {"tarvolt://first"});
-    ASSERT_TRUE(failing.waitForFinished(2 * e2e::kWaitMs)) << "a failed start-up must end";
+    ASSERT_TRUE(failing.waitForFinished(e2e::kProgramStartMs)) << "a failed start-up must end";
     EXPECT_EQ(failing.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(failing.exitCode(), 0);
     const QString err = QString::fromUtf8(failing.readAllStandardError());
@@ -100,10 +100,12 @@ TEST(StartupFailureE2e, AFailedStartUpEndsWithAnErrorAndTheNextLaunchRuns) {
     QProcess next;
     next.setProcessEnvironment(profile.environment(nextLog));
     next.start(TARVOLT_PATH, {"tarvolt://second"});
-    ASSERT_TRUE(e2e::waitUntil([&]() {
-      return e2e::readAll(nextLog).contains("Start-up complete") ||
-             next.state() == QProcess::NotRunning;
-    }));
+    ASSERT_TRUE(e2e::waitUntil(
+        [&]() {
+          return e2e::readAll(nextLog).contains("Start-up complete") ||
+                 next.state() == QProcess::NotRunning;
+        },
+        e2e::kProgramStartMs));
     EXPECT_TRUE(e2e::readAll(nextLog).contains("Launched with the link tarvolt://second"))
         << e2e::readAll(nextLog).toStdString();
     next.terminate();
