@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "foundation/bloc/held_writes.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
@@ -24,6 +25,7 @@ StateStoreWorker::StateStoreWorker() : thread_([this] { loop(); }) {
 
 void StateStoreWorker::drainAtQuit() {
   const auto deadline = std::chrono::steady_clock::now() + quitDrainLimit_;
+  foundation::flushHeldWrites();
   std::vector<QuitWait> others;
   for (const auto& begin : atQuit_)
     if (auto wait = begin()) others.push_back(std::move(wait));
