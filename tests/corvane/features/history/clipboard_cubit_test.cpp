@@ -30,6 +30,15 @@ struct CubitFixture : history_test::HistoryFixture {
     if (cubit) cubit->close();
     settle();
   }
+  // Started with settings, the first snapshot written; the store's writes so far.
+  int startWithTheFirstSnapshotWritten() {
+    start();
+    settings->put(userSettings());
+    settle();
+    clock->advance(ClipboardCubit::kSnapshotQuiet);
+    settle();
+    return storage->writes();
+  }
   void copy(const ClipboardData& d) {
     manager->capture(d);
     settle();
@@ -350,12 +359,7 @@ TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) 
 
 TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
   CubitFixture f;
-  f.start();
-  f.settings->put(f.userSettings());
-  f.settle();
-  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
-  f.settle();
-  const int before = f.storage->writes();
+  const int before = f.startWithTheFirstSnapshotWritten();
 
   // One copy a second: nothing while they come, until 10 s after the first.
   for (int i = 0; i < 9; ++i) {
@@ -416,12 +420,7 @@ TEST(ClipboardCubit, AWaitingSnapshotIsWrittenWhenTheStoreClosesOrAtQuit) {
 
 TEST(ClipboardCubit, AFlushOvertakingABackgroundEncodingWritesOnce) {
   CubitFixture f;
-  f.start();
-  f.settings->put(f.userSettings());
-  f.settle();
-  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
-  f.settle();
-  const int before = f.storage->writes();
+  const int before = f.startWithTheFirstSnapshotWritten();
   f.copy(f.text("first"));
   f.clock->advance(std::chrono::seconds(1));
   f.copy(f.text("second"));
