@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "corvane/core/utils/freed_memory_release.h"
 #include "corvane/main_production.h"
 #include "engine/engine.h"
 #include "foundation/log/log.h"
@@ -57,6 +58,7 @@ void reportUndelivered(const std::optional<QString>& link) {
 int main(int argc, char** argv) {
   // Before any other Xlib call: X connections are used from more than one thread.
   XInitThreads();
+  corvane::FreedMemoryRelease::configureProcess();
   if (!hasX11Display()) return 1;
   // The window draws with the raster engine alone; loading GLX would bring in
   // the whole software OpenGL stack for nothing.

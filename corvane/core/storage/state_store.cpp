@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "corvane/core/storage/state_store_worker.h"
+#include "foundation/bloc/held_writes.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/async/thread_check.h"
 
@@ -161,6 +162,7 @@ QCoro::Task<void> StateStore::clear() {
 QCoro::Task<void> StateStore::close() {
   foundation::assertOnUiThread("StateStore::close");
   if (!open_) co_return;
+  foundation::flushHeldWrites();
   open_ = false;
   values_.clear();
   pending_.clear();

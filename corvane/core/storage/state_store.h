@@ -66,8 +66,9 @@ class StateStore final : public foundation::HydratedStorage,
   QCoro::Task<void> remove(BoxKey key);
   // Removes every key and empties the file.
   QCoro::Task<void> clear() override;
-  // Runs after everything queued before it, then closes the files and
-  // deletes the lock file; nothing when already closed.
+  // Takes the writes held back by their holders first, runs after everything
+  // queued before it, then closes the files and deletes the lock file;
+  // nothing when already closed.
   QCoro::Task<void> close() override;
 
   // Blocks until the worker has run every job queued so far, for every store.

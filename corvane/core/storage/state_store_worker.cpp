@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/async/thread_check.h"
+#include "foundation/bloc/held_writes.h"
 #include "foundation/log/log.h"
 
 namespace corvane {
@@ -25,6 +26,7 @@ StateStoreWorker::StateStoreWorker() : thread_([this] { loop(); }) {
 
 void StateStoreWorker::drainAtQuit() {
   const auto deadline = std::chrono::steady_clock::now() + quitDrainLimit_;
+  foundation::flushHeldWrites();
   std::vector<QuitWait> others;
   for (const auto& begin : atQuit_)
     if (auto wait = begin()) others.push_back(std::move(wait));

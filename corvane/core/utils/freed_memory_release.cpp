@@ -23,4 +23,10 @@ void FreedMemoryRelease::releaseNow() {
 #endif
 }
 
+void FreedMemoryRelease::configureProcess() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 }  // namespace corvane

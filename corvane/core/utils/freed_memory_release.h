@@ -24,6 +24,13 @@ class FreedMemoryRelease {
   // Releases now, on the calling thread.
   static void releaseNow();
 
+  // For the whole process, at its start: blocks of 1 MiB or more come from
+  // the system and go back to it when freed. By default the C library raises
+  // that limit after the first such block is freed, and then keeps up to
+  // twice as much at the top of each thread's heap, where a release cannot
+  // reach it.
+  static void configureProcess();
+
  private:
   Debouncer debouncer_;
 };

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "corvane/core/storage/state_store.h"
+#include "corvane/core/storage/state_store_worker.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/data/models/clipboard_item_model.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "foundation/bloc/held_writes.h"
 #include "tests/corvane/features/history/history_fixture.h"
+#include "tests/support/temp_dir.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -23,6 +29,15 @@ struct CubitFixture : history_test::HistoryFixture {
   ~CubitFixture() {
     if (cubit) cubit->close();
     settle();
+  }
+  // Started with settings, the first snapshot written; the store's writes so far.
+  int startWithTheFirstSnapshotWritten() {
+    start();
+    settings->put(userSettings());
+    settle();
+    clock->advance(ClipboardCubit::kSnapshotQuiet);
+    settle();
+    return storage->writes();
   }
   void copy(const ClipboardData& d) {
     manager->capture(d);
@@ -344,12 +359,7 @@ TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) 
 
 TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
   CubitFixture f;
-  f.start();
-  f.settings->put(f.userSettings());
-  f.settle();
-  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
-  f.settle();
-  const int before = f.storage->writes();
+  const int before = f.startWithTheFirstSnapshotWritten();
 
   // One copy a second: nothing while they come, until 10 s after the first.
   for (int i = 0; i < 9; ++i) {
@@ -374,6 +384,56 @@ TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
   EXPECT_FALSE(f.cubit->snapshotBusy());
   EXPECT_EQ(f.storage->writes(), before + 2);
   EXPECT_EQ((*f.storage->read("ClipboardCubit"))["clipboardItems"][0]["content"], "copy 10");
+}
+
+// The snapshot still waiting for its quiet time is not lost: closing the
+// store (the tray's Quit) or the drain at the event loop's end (a signal)
+// writes it first, into the real file.
+TEST(ClipboardCubit, AWaitingSnapshotIsWrittenWhenTheStoreClosesOrAtQuit) {
+  for (const bool atQuit : {false, true}) {
+    SCOPED_TRACE(atQuit ? "at quit" : "store closed");
+    test_support::TempDir dir;
+    auto store = foundation::runUntilDone(StateStore::open(dir.path()));
+    {
+      CubitFixture f;
+      foundation::setHydratedStorage(store);
+      f.start();
+      f.settings->put(f.userSettings());
+      f.settle();
+      f.copy(f.text("the last copy"));
+      ASSERT_TRUE(f.cubit->snapshotBusy());
+      if (atQuit) {
+        StateStoreWorker::instance();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                  Qt::DirectConnection);
+      }
+      foundation::runUntilDone(store->close());
+      EXPECT_FALSE(f.cubit->snapshotBusy());
+    }
+    auto again = foundation::runUntilDone(StateStore::open(dir.path()));
+    const auto snapshot = again->read("ClipboardCubit");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ((*snapshot)["clipboardItems"][0]["content"], "the last copy");
+    foundation::runUntilDone(again->close());
+  }
+}
+
+TEST(ClipboardCubit, AFlushOvertakingABackgroundEncodingWritesOnce) {
+  CubitFixture f;
+  const int before = f.startWithTheFirstSnapshotWritten();
+  f.copy(f.text("first"));
+  f.clock->advance(std::chrono::seconds(1));
+  f.copy(f.text("second"));
+  // Due now: the encoding starts on a pool thread, its result not yet taken.
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  foundation::flushHeldWrites();
+  EXPECT_EQ(f.storage->writes(), before + 1);
+  f.settle();
+  EXPECT_EQ(f.storage->writes(), before + 1);
+  EXPECT_FALSE(f.cubit->snapshotBusy());
+  EXPECT_EQ((*f.storage->read("ClipboardCubit"))["clipboardItems"][0]["content"], "second");
+  foundation::flushHeldWrites();
+  EXPECT_EQ(f.storage->writes(), before + 1) << "nothing is left to write";
 }
 
 TEST(ClipboardCubit, FullSnapshotOfEarlierVersionsStillRestores) {

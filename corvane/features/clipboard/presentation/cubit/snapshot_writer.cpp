@@ -4,6 +4,7 @@
 
 #include "corvane/core/storage/run_in_background.h"
 #include "foundation/async/detach.h"
+#include "foundation/bloc/held_writes.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
@@ -17,6 +18,14 @@ SnapshotWriter::SnapshotWriter(std::string key, std::shared_ptr<foundation::Cloc
 SnapshotWriter::~SnapshotWriter() { timer_.cancel(); }
 
 void SnapshotWriter::schedule(Encode encode) {
+  if (!held_) {
+    std::weak_ptr<SnapshotWriter> weak = weak_from_this();
+    held_ = foundation::holdWrites([weak] {
+      if (auto self = weak.lock()) self->flush();
+    });
+  }
+  ++scheduled_;
+  newest_ = encode;
   next_ = std::move(encode);
   const auto now = clock_->now();
   if (!waitingSince_) waitingSince_ = now;
@@ -27,6 +36,36 @@ void SnapshotWriter::schedule(Encode encode) {
   timer_ = clock_->singleShot(left, [weak] {
     if (auto self = weak.lock()) self->due();
   });
+}
+
+void SnapshotWriter::flush() {
+  if (!newest_) return;
+  timer_.cancel();
+  waitingSince_.reset();
+  next_.reset();
+  dueNow_ = false;
+  Encode encode = std::move(*newest_);
+  newest_.reset();
+  written_ = scheduled_;
+  std::optional<foundation::Json> json;
+  try {
+    json = encode();
+  } catch (...) {
+    logEncodeError(std::current_exception());
+  }
+  write(std::move(json));
+}
+
+void SnapshotWriter::logEncodeError(std::exception_ptr e) const {
+  foundation::Log(key_).error("Error serializing state: " + foundation::errorText(e), e,
+                              foundation::stackTraceOf(e));
+}
+
+void SnapshotWriter::write(std::optional<foundation::Json> json) {
+  auto storage = foundation::hydratedStorage();
+  // The store keeps only the newest of queued writes, so this is not awaited.
+  if (json && storage)
+    foundation::detach(storage->write(key_, std::move(*json)), "Saving " + key_, key_);
 }
 
 void SnapshotWriter::due() {
@@ -43,19 +82,18 @@ QCoro::Task<void> SnapshotWriter::run() {
     dueNow_ = false;
     Encode encode = std::move(*next_);
     next_.reset();
+    const std::uint64_t number = scheduled_;
     std::optional<foundation::Json> json;
     try {
       auto encoding = runInBackground<std::optional<foundation::Json>>(std::move(encode));
       json = co_await std::move(encoding);
     } catch (...) {
-      auto e = std::current_exception();
-      foundation::Log(key_).error("Error serializing state: " + foundation::errorText(e), e,
-                                  foundation::stackTraceOf(e));
+      logEncodeError(std::current_exception());
     }
-    auto storage = foundation::hydratedStorage();
-    // The store keeps only the newest of queued writes, so this is not awaited.
-    if (json && storage)
-      foundation::detach(storage->write(key_, std::move(*json)), "Saving " + key_, key_);
+    if (number <= written_) continue;  // a flush wrote this or a newer one
+    written_ = number;
+    if (number == scheduled_) newest_.reset();
+    write(std::move(json));
   }
   running_ = false;
 }

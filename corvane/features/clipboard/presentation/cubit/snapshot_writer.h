@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,18 +29,29 @@ class SnapshotWriter : public std::enable_shared_from_this<SnapshotWriter> {
   ~SnapshotWriter();
 
   void schedule(Encode encode);
+  // Encodes the newest snapshot not yet handed to the store on the calling
+  // thread and writes it now (the store closes, the process quits).
+  void flush();
   // A snapshot is waiting, encoding or being handed over.
   bool busy() const { return next_.has_value() || running_; }
 
  private:
   void due();
   QCoro::Task<void> run();
+  void write(std::optional<foundation::Json> json);
+  void logEncodeError(std::exception_ptr e) const;
 
   std::string key_;
   std::shared_ptr<foundation::Clock> clock_;
   foundation::Duration quiet_;
   foundation::Duration most_;
   std::optional<Encode> next_;
+  // The newest scheduled snapshot until it is written, for a flush; counted
+  // so that a background encoding a flush has overtaken writes nothing.
+  std::optional<Encode> newest_;
+  std::uint64_t scheduled_ = 0;
+  std::uint64_t written_ = 0;
+  std::shared_ptr<void> held_;
   std::optional<foundation::DateTime> waitingSince_;  // the first change not yet written
   foundation::TimerHandle timer_;
   bool dueNow_ = false;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace foundation {
+
+// A holder that keeps its newest write back for a while (one snapshot per
+// burst of changes) registers how to hand it to the store now; the
+// registration lasts while the returned token lives. The file store's close
+// and the drain at quit call flushHeldWrites() first, so no state is lost.
+// UI thread only.
+std::shared_ptr<void> holdWrites(std::function<void()> flush);
+void flushHeldWrites();
+
+}  // namespace foundation
