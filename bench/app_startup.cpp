@@ -260,8 +260,8 @@ QString templateWith(const Fill& fill, QTemporaryDir& holder) {
                            60;
   for (int i = 0; i < fill.items; ++i) {
     const std::string id = "bench-" + std::to_string(i);
-    const std::string text = fill.textBytes == 20 ? "history item number " + std::to_string(i)
-                                                  : bench::itemText(i);
+    const std::string text =
+        fill.textBytes == 20 ? "history item number " + std::to_string(i) : bench::itemText(i);
     const long long created = newest - i;
     sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert, 2, text.c_str(), -1, SQLITE_TRANSIENT);
@@ -357,7 +357,8 @@ void BM_StartUpWith10kLiveItems(benchmark::State& state) {
     waitUntilQuiet(run.pid());
     rss = bench::residentKb(run.pid());
   }
-  state.counters["first_copy_s"] = benchmark::Counter(firstCopy, benchmark::Counter::kAvgIterations);
+  state.counters["first_copy_s"] =
+      benchmark::Counter(firstCopy, benchmark::Counter::kAvgIterations);
   state.counters["rss_MiB"] = double(rss) / 1024.0;
 }
 BENCHMARK(BM_StartUpWith10kLiveItems)
@@ -411,13 +412,11 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
         double(ioField(pid, "write_bytes") - written) / 1000.0 / kCopies;
     state.counters["wchar_kB_per_copy"] = double(ioField(pid, "wchar") - wchar) / 1000.0 / kCopies;
     state.counters["ui_ms_per_copy"] = (uiThreadMs(pid) - ui) / kCopies;
-    state.counters["hive_MB"] =
-        double(QFileInfo(run.dataFile("hydrated_box.hive")).size()) / 1e6;
+    state.counters["hive_MB"] = double(QFileInfo(run.dataFile("hydrated_box.hive")).size()) / 1e6;
     history.reset();  // the last connection to close removes the -wal file
     run.stop();
-    state.counters["wal_left"] =
-        double(QFile::exists(run.dataFile("clipboard_db.sqlite-wal")) +
-               QFile::exists(run.dataFile("settings_db.sqlite-wal")));
+    state.counters["wal_left"] = double(QFile::exists(run.dataFile("clipboard_db.sqlite-wal")) +
+                                        QFile::exists(run.dataFile("settings_db.sqlite-wal")));
   }
 }
 BENCHMARK(BM_200CopiesWith10kLiveItems)

@@ -31,7 +31,8 @@ class LinkReceipt {
 
  private:
   struct State {
-    State(std::function<bool()> t, std::function<void()> d) : take(std::move(t)), drop(std::move(d)) {}
+    State(std::function<bool()> t, std::function<void()> d)
+        : take(std::move(t)), drop(std::move(d)) {}
     ~State() {
       if (!answered) drop();
     }

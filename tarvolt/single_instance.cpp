@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
 #include <deque>
@@ -208,7 +208,8 @@ class SingleInstance::Server : public QObject {
     }
     peer->socket->flush();
     // May drop the peer at once.
-    if (peer->answers.empty() && (peer->full || peer->expired)) peer->socket->disconnectFromServer();
+    if (peer->answers.empty() && (peer->full || peer->expired))
+      peer->socket->disconnectFromServer();
   }
 
   void expire(std::uint64_t id) {
@@ -244,8 +245,7 @@ void SingleInstance::ServerRef::post(std::function<void(Server&)> work) {
   std::lock_guard lock(mutex);
   if (!server) return;
   QMetaObject::invokeMethod(
-      server, [server = server, work = std::move(work)]() { work(*server); },
-      Qt::QueuedConnection);
+      server, [server = server, work = std::move(work)]() { work(*server); }, Qt::QueuedConnection);
 }
 
 SingleInstance::SingleInstance(QString folder) : SingleInstance(std::move(folder), Limits()) {}
@@ -365,9 +365,9 @@ SingleInstance::Role SingleInstance::decide(const std::optional<QString>& link) 
     return Role::secondary;
   }
   if (attempt != Attempt::noInstance) {
-    kLog.warning(link ? "The running instance did not take the link " +
-                            redacted(*link).toStdString()
-                      : std::string("The running instance does not answer"));
+    kLog.warning(link
+                     ? "The running instance did not take the link " + redacted(*link).toStdString()
+                     : std::string("The running instance does not answer"));
     return Role::undelivered;
   }
   // Nobody answers, and under the lock no one else is starting to: the

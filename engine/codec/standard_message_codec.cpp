@@ -64,7 +64,8 @@ std::string readString(ByteReader& r, std::size_t start) {
   const std::size_t size = readSize(r);
   checkCount(r, size, 1, start);
   std::string s = r.readText(size);
-  if (!foundation::utf8::isValid(s)) throw CodecException("Invalid UTF-8 in string" + offsetText(start));
+  if (!foundation::utf8::isValid(s))
+    throw CodecException("Invalid UTF-8 in string" + offsetText(start));
   return s;
 }
 
@@ -147,7 +148,8 @@ void StandardMessageCodec::writeValue(ByteWriter& w, const EncodableValue& value
       return;
     case Type::String: {
       const std::string& s = value.asString();
-      if (!foundation::utf8::isValid(s)) throw CodecException("Cannot encode a string that is not UTF-8");
+      if (!foundation::utf8::isValid(s))
+        throw CodecException("Cannot encode a string that is not UTF-8");
       w.writeByte(kString);
       writeSize(w, s.size());
       w.writeBytes(s.data(), s.size());

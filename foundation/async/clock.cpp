@@ -151,9 +151,10 @@ void FakeClock::advance(Duration d) {
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                  [](const Entry& e) { return !e.state->active; }),
                   timers_.end());
-    auto next = std::min_element(timers_.begin(), timers_.end(), [](const Entry& a, const Entry& b) {
-      return a.dueUs != b.dueUs ? a.dueUs < b.dueUs : a.seq < b.seq;
-    });
+    auto next =
+        std::min_element(timers_.begin(), timers_.end(), [](const Entry& a, const Entry& b) {
+          return a.dueUs != b.dueUs ? a.dueUs < b.dueUs : a.seq < b.seq;
+        });
     if (next == timers_.end() || next->dueUs > target) break;
     Entry entry = std::move(*next);
     timers_.erase(next);

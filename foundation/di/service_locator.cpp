@@ -1,7 +1,5 @@
 #include "foundation/di/service_locator.h"
 
-
-
 namespace foundation {
 
 ServiceLocator::Entry& ServiceLocator::add(const std::type_info& type, const std::string& name,

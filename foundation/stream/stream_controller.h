@@ -146,7 +146,8 @@ struct ControllerCore : std::enable_shared_from_this<ControllerCore<T>> {
 template <typename T>
 class StreamController {
  public:
-  explicit StreamController(bool sync = false) : core_(std::make_shared<detail::ControllerCore<T>>()) {
+  explicit StreamController(bool sync = false)
+      : core_(std::make_shared<detail::ControllerCore<T>>()) {
     core_->sync = sync;
   }
   StreamController(const StreamController&) = delete;

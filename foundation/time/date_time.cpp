@@ -129,17 +129,14 @@ int DateTime::weekday() const { return fields().weekday; }
 int DateTime::millisecond() const {
   return static_cast<int>((us_ - floorDiv(us_, kUsPerSecond) * kUsPerSecond) / 1000);
 }
-int DateTime::microsecond() const {
-  return static_cast<int>((us_ - floorDiv(us_, 1000) * 1000));
-}
-Duration DateTime::timeZoneOffset() const {
-  return std::chrono::seconds(fields().offsetSeconds);
-}
+int DateTime::microsecond() const { return static_cast<int>((us_ - floorDiv(us_, 1000) * 1000)); }
+Duration DateTime::timeZoneOffset() const { return std::chrono::seconds(fields().offsetSeconds); }
 
 std::string DateTime::toIso8601String() const {
   const Fields f = fields();
-  std::string year = (f.year >= 0 && f.year <= 9999) ? pad(f.year, 4)
-                                                      : (f.year < 0 ? "-" : "+") + pad(std::abs(f.year), 6);
+  std::string year = (f.year >= 0 && f.year <= 9999)
+                         ? pad(f.year, 4)
+                         : (f.year < 0 ? "-" : "+") + pad(std::abs(f.year), 6);
   std::string out = year + "-" + pad(f.month, 2) + "-" + pad(f.day, 2) + "T" + pad(f.hour, 2) +
                     ":" + pad(f.minute, 2) + ":" + pad(f.second, 2) + "." + pad(millisecond(), 3);
   if (microsecond() != 0) out += pad(microsecond(), 3);
@@ -160,7 +157,8 @@ std::optional<DateTime> DateTime::tryParse(const std::string& text) {
     std::string frac = m[7].str();
     // Digits beyond microseconds are rounded into the microsecond.
     std::int64_t micros = 0;
-    for (int i = 0; i < 6; ++i) micros = micros * 10 + (i < static_cast<int>(frac.size()) ? frac[i] - '0' : 0);
+    for (int i = 0; i < 6; ++i)
+      micros = micros * 10 + (i < static_cast<int>(frac.size()) ? frac[i] - '0' : 0);
     if (frac.size() > 6 && frac[6] >= '5') ++micros;
     ms = static_cast<int>(micros / 1000);
     us = static_cast<int>(micros % 1000);

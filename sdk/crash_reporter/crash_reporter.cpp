@@ -1,6 +1,5 @@
 #include "sdk/crash_reporter/crash_reporter.h"
 
-
 #include <cxxabi.h>
 
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QPoint>
-#include <QRect>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>

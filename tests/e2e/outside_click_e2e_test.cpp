@@ -114,7 +114,8 @@ TEST(OutsideClickE2e, ClicksInsideOrOnTheTrayIconNeverHideTheWindowAndClicksOuts
     const QRect frame(240, 96, 800, 500);
     ASSERT_TRUE(e2e::waitUntil([&]() {
       return window.isVisible() && e2e::serverGeometry(window.winId()) == frame;
-    })) << "cycle " << cycle;
+    })) << "cycle "
+        << cycle;
     if (cycle == 0) e2e::screenshot("outside_click_window_shown");
 
     for (int i = 0; i < 6; ++i, ++inside) {
@@ -155,4 +156,3 @@ TEST(OutsideClickE2e, ClicksInsideOrOnTheTrayIconNeverHideTheWindowAndClicksOuts
   EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 500));
   tray.removeListener(&popUp);
 }
-

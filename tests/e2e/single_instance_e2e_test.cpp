@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
@@ -225,8 +225,9 @@ class HeldBusStart {
   HeldBusStart() {
     QFile script(dir_.filePath("dbus-launch"));
     script.open(QIODevice::WriteOnly);
-    script.write("#!/bin/sh\necho started >> \"$HELD_BUS_DIR/starts\"\n"
-                 "read held < \"$HELD_BUS_DIR/release\"\nexit 1\n");
+    script.write(
+        "#!/bin/sh\necho started >> \"$HELD_BUS_DIR/starts\"\n"
+        "read held < \"$HELD_BUS_DIR/release\"\nexit 1\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     mkfifo(dir_.filePath("release").toLocal8Bit().constData(), 0600);
@@ -270,7 +271,8 @@ TEST(SingleInstanceE2e, PairedLaunchesUnderLoadEndOnTermWhileTheToolkitHoldsTheU
       bus.addTo(env);
       launches[i].setProcessEnvironment(env);
     }
-    for (int i = 0; i < 2; ++i) launches[i].start(TARVOLT_PATH, {QString("tarvolt://pair/%1").arg(i)});
+    for (int i = 0; i < 2; ++i)
+      launches[i].start(TARVOLT_PATH, {QString("tarvolt://pair/%1").arg(i)});
     const auto ended = [&]() {
       return launches[0].state() == QProcess::NotRunning &&
              launches[1].state() == QProcess::NotRunning;

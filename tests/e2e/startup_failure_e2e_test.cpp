@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <QDir>
@@ -90,7 +90,8 @@ TEST(StartupFailureE2e, AFailedStartUpEndsWithAnErrorAndTheNextLaunchRuns) {
     EXPECT_EQ(failing.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(failing.exitCode(), 0);
     const QString err = QString::fromUtf8(failing.readAllStandardError());
-    EXPECT_TRUE(err.contains("Tarvolt could not start: the start-up step \"" + c.step + "\" failed"))
+    EXPECT_TRUE(
+        err.contains("Tarvolt could not start: the start-up step \"" + c.step + "\" failed"))
         << err.toStdString();
     EXPECT_TRUE(err.contains(c.advice)) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(socket)) << "the claim is freed";

@@ -21,10 +21,19 @@ bool TrayHost::start(int fixedWidth) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QStringList args{"--edge", "top", "--align", "right", "--SetDockType", "true"};
   if (fixedWidth > 0)
-    args << "--widthtype" << "pixel" << "--width" << QString::number(fixedWidth) << "--height"
-         << "24" << "--transparent" << "false";
+    args << "--widthtype"
+         << "pixel"
+         << "--width" << QString::number(fixedWidth) << "--height"
+         << "24"
+         << "--transparent"
+         << "false";
   else
-    args << "--widthtype" << "request" << "--height" << "32" << "--expand" << "true";
+    args << "--widthtype"
+         << "request"
+         << "--height"
+         << "32"
+         << "--expand"
+         << "true";
   process_.start("trayer", args);
   if (!process_.waitForStarted(kWaitMs)) return false;
   return waitUntil(trayOwned);

@@ -113,8 +113,8 @@ TEST(HydratedCubit, BadSnapshotGoesToErrorPathAndIsOverwritten) {
     const char* name;
     Json stored;
   };
-  for (const Case& c : {Case{"not a map", Json::array({1, 2})},
-                        Case{"reader fails", Json{{"dark", "yes"}}}}) {
+  for (const Case& c :
+       {Case{"not a map", Json::array({1, 2})}, Case{"reader fails", Json{{"dark", "yes"}}}}) {
     SCOPED_TRACE(c.name);
     StorageScope s;
     ObserverScope o;

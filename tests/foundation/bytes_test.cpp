@@ -7,7 +7,11 @@ using namespace foundation;
 TEST(Base64, EncodesAndStrictlyDecodes) {
   const struct {
     std::string plain, encoded;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\x01\x02\x03", "AQID"},
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"\x01\x02\x03", "AQID"},
                {"\xfb\xff", "+/8="}};
   for (const auto& c : cases) {
     EXPECT_EQ(base64Encode(c.plain), c.encoded);

@@ -57,8 +57,9 @@ TEST(FakeClock, PeriodicAndDelay) {
 TEST(Detach, LogsErrorsUnderTheCallersLoggerAndReportsThem) {
   CapturingLogSink logs;
   std::vector<std::string> reported;
-  setUncaughtErrorHandler(
-      [&](std::exception_ptr e, const StackTrace&) { reported.push_back(foundation::errorText(e)); });
+  setUncaughtErrorHandler([&](std::exception_ptr e, const StackTrace&) {
+    reported.push_back(foundation::errorText(e));
+  });
   auto failing = []() -> QCoro::Task<int> {
     auto yielding = yieldToEventLoop();
     co_await std::move(yielding);

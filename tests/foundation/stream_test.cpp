@@ -72,13 +72,13 @@ TEST(Stream, DistinctKeepsNoRoomOfALargeEarlierValue) {
 TEST(Stream, MapErrorBecomesErrorEvent) {
   StreamController<int> c;
   std::vector<std::string> errors;
-  auto sub = c.stream()
-                 .map([](const int& v) -> int {
-                   if (v == 2) throw std::runtime_error("bad two");
-                   return v;
-                 })
-                 .listen([](const int&) {},
-                         [&](std::exception_ptr e) { errors.push_back(errorText(e)); });
+  auto sub =
+      c.stream()
+          .map([](const int& v) -> int {
+            if (v == 2) throw std::runtime_error("bad two");
+            return v;
+          })
+          .listen([](const int&) {}, [&](std::exception_ptr e) { errors.push_back(errorText(e)); });
   c.add(1);
   c.add(2);
   flushEvents();

@@ -231,8 +231,8 @@ TEST(SingleInstance, IdlePeersAreDroppedAndTheirNumberIsCapped) {
 TEST(SingleInstance, WithThePeerSlotsHeldALaunchDeliversOrSaysItDidNot) {
   struct Case {
     const char* name;
-    std::chrono::milliseconds peerLimit;    // how long the running one lets idle peers stay
-    std::chrono::milliseconds retryLimit;   // how long the launch keeps trying
+    std::chrono::milliseconds peerLimit;   // how long the running one lets idle peers stay
+    std::chrono::milliseconds retryLimit;  // how long the launch keeps trying
     Role expected;
   };
   for (const Case& c : {Case{"held shorter than the launch tries", 300ms, 20s, Role::secondary},
@@ -272,8 +272,7 @@ TEST_F(RunningInstance, OneConnectionHandsOverABoundedNumberOfLinks) {
     lines += "tarvolt://open/" + QByteArray::number(i) + "\n";
   peer.send(lines);
   ASSERT_TRUE(peer.waitUntilClosed());
-  EXPECT_EQ(peer.answers(),
-            QVector<QByteArray>(SingleInstance::kMaxLinesPerPeer, "ok").toList());
+  EXPECT_EQ(peer.answers(), QVector<QByteArray>(SingleInstance::kMaxLinesPerPeer, "ok").toList());
   EXPECT_EQ(taker.links.size(), std::size_t(SingleInstance::kMaxLinesPerPeer));
 }
 

@@ -16,8 +16,7 @@
 
 namespace corvane {
 
-TarvoltPage::TarvoltPage(TabsRouter* tabs, StackRouter& router, QWidget* parent)
-    : QWidget(parent) {
+TarvoltPage::TarvoltPage(TabsRouter* tabs, StackRouter& router, QWidget* parent) : QWidget(parent) {
   setObjectName("TarvoltPage");
   // The history's state holders, in their order (the locator keeps them).
   auto& locator = foundation::getIt();

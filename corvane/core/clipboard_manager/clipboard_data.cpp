@@ -33,7 +33,8 @@ bool ClipboardData::operator==(const ClipboardData& o) const {
                             (!metadata || foundation::jsonEquals(*metadata, *o.metadata));
   return std::tie(contentHash, filePath, htmlContent, imageBytes) ==
              std::tie(o.contentHash, o.filePath, o.htmlContent, o.imageBytes) &&
-         sameMetadata && std::tie(content, timestamp, type) == std::tie(o.content, o.timestamp, o.type);
+         sameMetadata &&
+         std::tie(content, timestamp, type) == std::tie(o.content, o.timestamp, o.type);
 }
 
 ClipboardData ClipboardData::copyWith(std::optional<std::string> newContentHash,

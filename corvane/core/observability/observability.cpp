@@ -45,8 +45,8 @@ std::shared_ptr<ObservabilityService> Observability::service() {
 }
 
 QCoro::Task<void> Observability::captureException(std::exception_ptr exception,
-                                                   std::optional<foundation::StackTrace> stackTrace,
-                                                   std::optional<foundation::Json> hint) {
+                                                  std::optional<foundation::StackTrace> stackTrace,
+                                                  std::optional<foundation::Json> hint) {
   auto s = service();
   if (!s) co_return;
   auto task = s->captureException(exception, std::move(hint), std::move(stackTrace));

@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include "corvane/core/storage/state_store_worker.h"
-#include "foundation/bloc/held_writes.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/async/thread_check.h"
+#include "foundation/bloc/held_writes.h"
 
 namespace corvane {
 

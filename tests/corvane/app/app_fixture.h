@@ -54,7 +54,8 @@ struct AppFixture : history_test::ScreenFixture {
       std::make_shared<corvane::OnboardingCubit>(clock);
   std::shared_ptr<corvane::AccessibilityCubit> accessibilityCubit =
       std::make_shared<corvane::AccessibilityCubit>(accessibility);
-  std::shared_ptr<corvane::FeedbackCubit> feedbackCubit = std::make_shared<corvane::FeedbackCubit>();
+  std::shared_ptr<corvane::FeedbackCubit> feedbackCubit =
+      std::make_shared<corvane::FeedbackCubit>();
   std::shared_ptr<corvane::SidebarCubit> sidebar = std::make_shared<corvane::SidebarCubit>();
   std::shared_ptr<platform::FakeHotKeyFacility> hotKeyFacility =
       std::make_shared<platform::FakeHotKeyFacility>();
@@ -96,8 +97,8 @@ struct AppFixture : history_test::ScreenFixture {
     l.registerSingleton<corvane::RetentionTracker>(tracker);
     auto shared = std::make_shared<corvane::RouterShared>();
     shared->clock = clock;
-    router = std::make_unique<corvane::AppRouter>(corvane::AuthenticationGuard::fromLocator(),
-                                                  shared);
+    router =
+        std::make_unique<corvane::AppRouter>(corvane::AuthenticationGuard::fromLocator(), shared);
   }
   ~AppFixture() {
     app.reset();

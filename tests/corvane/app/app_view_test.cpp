@@ -85,7 +85,8 @@ TEST_F(AppViewTest, TheStorageCardAndManageRetentionOpenTheSettingsTabAtItsHisto
   ASSERT_NE(shownSettings(), nullptr);
   EXPECT_EQ(shownSettings()->section(), "history");
   EXPECT_FALSE(detail->state().hasClipboardItem()) << "the selection is cleared first";
-  test_support::saveScreenshot(app.get(), {800, 500}, "app-manage-retention-opens-history-settings");
+  test_support::saveScreenshot(app.get(), {800, 500},
+                               "app-manage-retention-opens-history-settings");
 
   EXPECT_TRUE(log.matching("No route named").empty());
 }

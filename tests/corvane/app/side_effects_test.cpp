@@ -3,13 +3,13 @@
 #include <QLabel>
 
 #include "corvane/app/view/app_side_effects_listener.h"
-#include "corvane/features/accessibility/presentation/accessibility_cubit.h"
-#include "corvane/features/accessibility/presentation/accessibility_side_effects.h"
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
+#include "corvane/features/accessibility/presentation/accessibility_cubit.h"
+#include "corvane/features/accessibility/presentation/accessibility_side_effects.h"
 #include "engine/frame/frame.h"
-#include "foundation/async/event_loop.h"
 #include "foundation/async/detach.h"
+#include "foundation/async/event_loop.h"
 #include "foundation/bloc/cubit.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/di/service_locator.h"

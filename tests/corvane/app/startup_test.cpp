@@ -360,8 +360,7 @@ TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreFailingTwiceEndsBefore
     EXPECT_EQ(log.contains("Start-up step: old state store cleanup"), c.sdkStepPassed) << c.what;
     if (c.sdkStepPassed) {
       EXPECT_TRUE(log.contains("attempting recovery by clearing the corrupted data")) << c.what;
-      EXPECT_TRUE(log.contains("Failed to initialize the state store after the cleanup"))
-          << c.what;
+      EXPECT_TRUE(log.contains("Failed to initialize the state store after the cleanup")) << c.what;
     }
     EXPECT_FALSE(log.contains("Start-up step: dependencies")) << c.what;
     EXPECT_FALSE(log.contains("Start-up step: window")) << c.what;

@@ -1,7 +1,7 @@
 #include "corvane/core/services/cache_service/string_bytes_serializer.h"
 
-#include "foundation/text/utf8.h"
 #include "foundation/errors/exception.h"
+#include "foundation/text/utf8.h"
 
 namespace corvane {
 
@@ -11,7 +11,8 @@ QCoro::Task<foundation::Bytes> StringBytesSerializer::serialize(std::string valu
 
 QCoro::Task<std::string> StringBytesSerializer::deserialize(foundation::Bytes encoded) {
   std::string text(encoded.begin(), encoded.end());
-  if (!foundation::utf8::isValid(text)) throw foundation::Exception("The cached bytes are not UTF-8");
+  if (!foundation::utf8::isValid(text))
+    throw foundation::Exception("The cached bytes are not UTF-8");
   co_return text;
 }
 

@@ -46,13 +46,27 @@ std::optional<std::string> SyntaxHighlightService::detectLanguage(const std::str
 
 std::optional<QString> SyntaxHighlightService::definitionName(const std::string& languageId) {
   static const std::map<std::string, QString> names = {
-      {"dart", "Dart"},       {"typescript", "TypeScript"}, {"javascript", "JavaScript"},
-      {"python", "Python"},   {"java", "Java"},             {"kotlin", "Kotlin"},
-      {"swift", "Swift"},     {"go", "Go"},                 {"rust", "Rust"},
-      {"cpp", "C++"},         {"c", "C"},                   {"csharp", "C#"},
-      {"json", "JSON"},       {"yaml", "YAML"},             {"html", "HTML"},
-      {"xml", "XML"},         {"css", "CSS"},               {"sql", "SQL"},
-      {"php", "PHP (HTML)"},  {"ruby", "Ruby"},             {"bash", "Bash"},
+      {"dart", "Dart"},
+      {"typescript", "TypeScript"},
+      {"javascript", "JavaScript"},
+      {"python", "Python"},
+      {"java", "Java"},
+      {"kotlin", "Kotlin"},
+      {"swift", "Swift"},
+      {"go", "Go"},
+      {"rust", "Rust"},
+      {"cpp", "C++"},
+      {"c", "C"},
+      {"csharp", "C#"},
+      {"json", "JSON"},
+      {"yaml", "YAML"},
+      {"html", "HTML"},
+      {"xml", "XML"},
+      {"css", "CSS"},
+      {"sql", "SQL"},
+      {"php", "PHP (HTML)"},
+      {"ruby", "Ruby"},
+      {"bash", "Bash"},
   };
   auto it = names.find(languageId);
   if (it == names.end()) return std::nullopt;
@@ -70,8 +84,7 @@ QWidget* SyntaxHighlightService::highlight(const std::string& text, Brightness b
   return highlightAs(text, detectLanguage(text).value_or("dart"), brightness, parent);
 }
 
-QWidget* SyntaxHighlightService::highlightAs(const std::string& text,
-                                             const std::string& languageId,
+QWidget* SyntaxHighlightService::highlightAs(const std::string& text, const std::string& languageId,
                                              Brightness brightness, QWidget* parent) const {
   try {
     const auto name = definitionName(languageId);

@@ -314,8 +314,8 @@ TEST(ClipboardItem, SourceAppReadsObjectsOnlyAndSurvivesBadEntries) {
 }
 
 TEST(ClipboardItem, ItemsOfOneApplicationShareOneIcon) {
-  const Json stored = Json::parse(
-      R"({"source_app":{"bundle_id":"com.a","name":"A","icon":"AQID"},"other":1})");
+  const Json stored =
+      Json::parse(R"({"source_app":{"bundle_id":"com.a","name":"A","icon":"AQID"},"other":1})");
   auto model = ClipboardItemModel::fromEntity(sampleItem());
   model.metadata = stored;
   ClipboardItem first = model.toEntity();

@@ -88,8 +88,9 @@ TEST(RegisterData, QuittingClosesBothDatabasesAndLeavesNoWalFile) {
       ClipboardOutboxEntry{"op", "item", "anonymous", "insert", std::nullopt, "dev", "pending",
                            std::nullopt, 0, std::nullopt, foundation::DateTime::utc(2025)}));
   foundation::runUntilDone(settings->transaction([](platform::sqlite::Connection& c) {
-    c.execute("INSERT INTO user_settings_entries (user_id, created_at, updated_at) "
-              "VALUES ('anonymous', 0, 0);");
+    c.execute(
+        "INSERT INTO user_settings_entries (user_id, created_at, updated_at) "
+        "VALUES ('anonymous', 0, 0);");
   }));
   const std::string files[] = {dir.file(ClipboardDatabase::kFileName),
                                dir.file(SettingsDatabase::kFileName)};

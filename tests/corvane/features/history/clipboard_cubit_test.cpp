@@ -280,8 +280,9 @@ TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
   }
   std::vector<std::string> keys;
   for (const auto& [k, v] : written.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"clipboardHistory", "clipboardItems", "excludeAppResult",
-                                            "includeAppResult", "tags", "clipboardItemTags"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"clipboardHistory", "clipboardItems", "excludeAppResult",
+                                      "includeAppResult", "tags", "clipboardItemTags"}));
   EXPECT_TRUE(written["excludeAppResult"].is_null());
   ASSERT_EQ(written["clipboardItems"].size(), 1u);
   EXPECT_EQ(written["clipboardItems"][0]["id"], id);

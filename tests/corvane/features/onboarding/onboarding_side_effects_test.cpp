@@ -50,7 +50,8 @@ class OnboardingSideEffectsTest : public test_fakes::SettingsViewFixture {
   QWidget* listener = nullptr;
 };
 
-TEST_F(OnboardingSideEffectsTest, TheTipIsADefaultToastInPrimaryMediumTextThatPausesUnderThePointer) {
+TEST_F(OnboardingSideEffectsTest,
+       TheTipIsADefaultToastInPrimaryMediumTextThatPausesUnderThePointer) {
   useShortcuts({{"toggle_window", "Alt + Shift + K"}});
   attach();
   EXPECT_TRUE(toasts().empty());

@@ -66,8 +66,7 @@ QCoro::Task<void> RetentionCleanupServiceImpl::run() {
                   failure, foundation::stackTraceOf(failure));
     }
   }
-  if (deleted > 0)
-    log().info("Cleanup completed: " + std::to_string(deleted) + " item(s) deleted");
+  if (deleted > 0) log().info("Cleanup completed: " + std::to_string(deleted) + " item(s) deleted");
 }
 
 }  // namespace corvane

@@ -260,11 +260,10 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
         largeItems_ = std::move(large);
       },
       [this](std::exception_ptr e) {
-        emitIfOpen(state().copyWith(state().clipboardItems.toError(ErrorDetails(
-            "Error watching local clipboard items: " + foundation::errorText(e)))));
+        emitIfOpen(state().copyWith(state().clipboardItems.toError(
+            ErrorDetails("Error watching local clipboard items: " + foundation::errorText(e)))));
         reportWithHint(e, Json{{"operation", "watch_local_clipboard_items"}});
-        Observability::note("Local clipboard watch failed", "clipboard",
-                            ObservabilityLevel::error);
+        Observability::note("Local clipboard watch failed", "clipboard", ObservabilityLevel::error);
       });
 }
 

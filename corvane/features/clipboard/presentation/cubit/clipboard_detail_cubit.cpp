@@ -1,11 +1,11 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 
 #include "corvane/core/extensions/string_extensions.h"
+#include "corvane/core/extensions/text_case.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/utils/content_hasher.h"
 #include "corvane/core/utils/id_generator.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
-#include "corvane/core/extensions/text_case.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
@@ -20,7 +20,6 @@ void reportWithHint(std::exception_ptr e, const char* operation) {
 }
 
 StatusWrapper status(Status s) { return StatusWrapper(s); }
-
 
 }  // namespace
 
@@ -72,7 +71,8 @@ void ClipboardDetailCubit::clearSelection() {
 
 QCoro::Task<bool> ClipboardDetailCubit::writeToClipboard(ClipboardItem item) {
   try {
-    auto writing = c_.clipboardManager->setClipboardContent(ClipboardItemMapper::toInfrastructure(item));
+    auto writing =
+        c_.clipboardManager->setClipboardContent(ClipboardItemMapper::toInfrastructure(item));
     co_await std::move(writing);
     co_return true;
   } catch (...) {
@@ -97,7 +97,8 @@ QCoro::Task<void> ClipboardDetailCubit::pasteSteps(std::string bundleId, Clipboa
   co_await std::move(waiting);
   if (alive.expired()) co_return;
   auto pasting = c_.paste->pasteToApp(std::move(bundleId));
-  if (!co_await std::move(pasting)) throw foundation::Exception("The application refused the paste");
+  if (!co_await std::move(pasting))
+    throw foundation::Exception("The application refused the paste");
   if (alive.expired()) co_return;
   update([](ClipboardDetailState& s) { s.pasteToAppStatus = status(Status::success); });
 }
@@ -243,9 +244,9 @@ QCoro::Task<void> ClipboardDetailCubit::editClipboardItem(ClipboardItem given,
     // success would drop the user's edit silently.
     update([&](ClipboardDetailState& s) {
       s.clipboardItem = wrapSuccess(working);
-      s.editStatus = failure ? status(Status::error)
-                             : StatusWrapper(Status::error, std::nullopt,
-                                             ErrorDetails(kDuplicateEdit));
+      s.editStatus = failure
+                         ? status(Status::error)
+                         : StatusWrapper(Status::error, std::nullopt, ErrorDetails(kDuplicateEdit));
     });
     if (failure) reportWithHint(failure, "edit_clipboard_item");
     co_return;

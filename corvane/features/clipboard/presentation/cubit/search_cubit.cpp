@@ -80,7 +80,8 @@ void SearchCubit::subscribeLocalItems(int cap) {
         if (isClosed()) return;
         SearchState next = state();
         next.searchResults = wrapError(
-            ItemSlice(), ErrorDetails("Error watching local clipboard items", foundation::stackTraceOf(e)));
+            ItemSlice(),
+            ErrorDetails("Error watching local clipboard items", foundation::stackTraceOf(e)));
         emit(std::move(next));
       });
 }

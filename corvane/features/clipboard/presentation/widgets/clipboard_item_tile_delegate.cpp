@@ -164,7 +164,8 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
   const QString line = previewLine(item);
   const int part = width / 2 + 1;
   QString shown = fm.elidedText(line.left(part), Qt::ElideRight, width);
-  if (line.size() > part && shown.size() == part) shown = fm.elidedText(line, Qt::ElideRight, width);
+  if (line.size() > part && shown.size() == part)
+    shown = fm.elidedText(line, Qt::ElideRight, width);
   p->drawText(QRect(previewLeft, content.top(), width, content.height()),
               Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

@@ -82,8 +82,8 @@ QColor SidebarItem::targetBackground() const {
 void SidebarItem::animateBackground() {
   const QColor to = targetBackground();
   // Fading from or to nothing keeps the hue and moves only the alpha.
-  const QColor from = background_.alpha() == 0 ? QColor(to.red(), to.green(), to.blue(), 0)
-                                               : background_;
+  const QColor from =
+      background_.alpha() == 0 ? QColor(to.red(), to.green(), to.blue(), 0) : background_;
   const QColor end = to.alpha() == 0 ? QColor(from.red(), from.green(), from.blue(), 0) : to;
   QPointer<SidebarItem> self(this);
   backgroundAnimation_.start([self, from, end, to](double t) {

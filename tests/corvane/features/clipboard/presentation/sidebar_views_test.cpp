@@ -14,9 +14,9 @@
 #include "corvane/features/sidebar/presentation/widgets/sidebar.h"
 #include "corvane/features/sidebar/presentation/widgets/sidebar_widgets.h"
 #include "corvane/features/sidebar/presentation/widgets/storage_indicator.h"
+#include "foundation/async/event_loop.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
-#include "foundation/async/event_loop.h"
 #include "tests/support/screenshot.h"
 
 namespace corvane {
@@ -113,8 +113,7 @@ TEST(Sidebar, TheHighlightFollowsATabChangedElsewhere) {
   auto shared = std::make_shared<RouterShared>();
   shared->clock = f.clock;
   auto router = std::make_unique<AppRouter>(
-      std::make_shared<AuthenticationGuard>([]() -> QCoro::Task<bool> { co_return true; }),
-      shared);
+      std::make_shared<AuthenticationGuard>([]() -> QCoro::Task<bool> { co_return true; }), shared);
   Sidebar* rail = nullptr;
   router->setPage(route_names::kTarvolt, [&](const RouteContext& ctx) -> QWidget* {
     auto* page = new QWidget();
