@@ -168,7 +168,7 @@ class RealProgram : public ::testing::Test {
     ASSERT_TRUE(e2e::clickAt({menu->geometry.left() + 30, menu->geometry.bottom() - 12}));
     ASSERT_TRUE(program.waitForFinished(e2e::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << "a leak found at exit fails the run too";
+    EXPECT_EQ(program.exitCode(), 0);
   }
 
   QTemporaryDir home;
@@ -265,9 +265,14 @@ TEST_F(RealProgram, WithUmask022AndAFullDiskNothingIsOpenToOthersOrLost) {
   quitFromTray();
   EXPECT_FALSE(QFile::exists(clipboardDb + "-wal")) << "a quit closes the database";
 
-  // The disk fills while the program runs: a database in WAL mode needs room for its
-  // -shm file to open at all, which a start on a full disk does not have.
+  // The disk fills once the program runs with its database open: a database in WAL
+  // mode needs room for its -shm file to open at all, which a full disk does not have.
   ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(e2e::xclipSet("stored on the second start"));
+  ASSERT_TRUE(e2e::waitUntil([&] {
+    return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries")
+               .find("stored on the second start") != std::string::npos;
+  }));
   disk.fill();
   const QByteArray preferencesBefore = e2e::readAll(preferences).toUtf8();
   ASSERT_FALSE(preferencesBefore.isEmpty());
