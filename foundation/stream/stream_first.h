@@ -59,7 +59,7 @@ struct FirstAwaiter {
 
 template <typename T>
 QCoro::Task<T> Stream<T>::first() const {
-  // A named awaiter: g++ 12 mishandles temporaries with destructors in co_await.
+  // Named: the coroutine rule of docs/architecture.md.
   detail::FirstAwaiter<T> awaiter{*this};
   T value = co_await awaiter;
   co_return value;

@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-#include <coroutine>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include "foundation/async/completion.h"
 #include "foundation/async/thread_check.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
@@ -26,22 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 template <typename T>
 using Owned = std::unique_ptr<T, decltype(&std::free)>;
-
-// One reply handed from the reader thread to the awaiting coroutine.
-struct PendingRead {
-  std::optional<ClipboardSnapshot> result;
-  std::coroutine_handle<> waiter;
-  bool await_ready() const noexcept { return result.has_value(); }
-  void await_suspend(std::coroutine_handle<> h) noexcept { waiter = h; }
-  ClipboardSnapshot await_resume() { return std::move(*result); }
-};
-
-struct AwaitPending {
-  std::shared_ptr<PendingRead> pending;
-  bool await_ready() const noexcept { return pending->await_ready(); }
-  void await_suspend(std::coroutine_handle<> h) noexcept { pending->await_suspend(h); }
-  ClipboardSnapshot await_resume() { return pending->await_resume(); }
-};
 
 }  // namespace
 
@@ -319,23 +303,22 @@ void X11ClipboardReader::wake() {
 
 QCoro::Task<ClipboardSnapshot> X11ClipboardReader::read() {
   foundation::assertOnUiThread("X11ClipboardReader::read");
-  auto pending = std::make_shared<PendingRead>();
+  // Inline, behind a queued call on the reader: a reply still queued when the
+  // reader is destroyed is dropped with it.
+  auto pending = std::make_shared<foundation::InlineCompletion<ClipboardSnapshot>>();
   {
     std::lock_guard lock(mutex_);
     requests_.push_back([this, pending](ClipboardSnapshot snapshot) {
       QMetaObject::invokeMethod(
           this,
           [pending, snapshot = std::move(snapshot)]() mutable {
-            pending->result = std::move(snapshot);
-            if (pending->waiter) std::exchange(pending->waiter, {}).resume();
+            pending->complete(std::move(snapshot));
           },
           Qt::QueuedConnection);
     });
   }
   wake();
-  // Named: g++ 12 destroys a temporary awaiter twice.
-  AwaitPending awaiter{pending};
-  ClipboardSnapshot snapshot = co_await awaiter;
+  ClipboardSnapshot snapshot = co_await *pending;
   co_return snapshot;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -11,7 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "foundation/async/event_loop.h"
+#include "foundation/async/completion.h"
 #include "foundation/async/thread_check.h"
 #include "platform/sqlite/connection.h"
 #include "platform/sqlite/live_query.h"
@@ -40,49 +39,6 @@ class NotificationHold {
  private:
   std::weak_ptr<detail::Worker> worker_;
 };
-
-namespace detail {
-
-template <typename R>
-struct JobState {
-  std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
-  std::exception_ptr error;
-  std::coroutine_handle<> handle;
-};
-
-// Suspends the calling coroutine until the job has run on the worker, then
-// resumes it on the UI thread.
-template <typename R>
-struct JobAwaiter {
-  std::shared_ptr<Worker> worker;
-  JobKind kind;
-  Tables tables;
-  std::function<R(Connection&)> fn;
-  std::shared_ptr<JobState<R>> state = std::make_shared<JobState<R>>();
-
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) {
-    state->handle = h;
-    auto s = state;
-    auto body = [s, f = std::move(fn)](Connection& c) {
-      if constexpr (std::is_void_v<R>) {
-        f(c);
-      } else {
-        s->value.emplace(f(c));
-      }
-    };
-    worker->submit(kind, std::move(tables), std::move(body), [s](std::exception_ptr e) {
-      s->error = e;
-      foundation::post([s]() { s->handle.resume(); });
-    });
-  }
-  R await_resume() {
-    if (state->error) std::rethrow_exception(state->error);
-    if constexpr (!std::is_void_v<R>) return std::move(*state->value);
-  }
-};
-
-}  // namespace detail
 
 // One SQLite database: a worker thread with its own connection, opened at the
 // first job with WAL journaling and NORMAL sync, then migrated. Jobs are
@@ -133,20 +89,36 @@ class Database {
   }
 
  private:
-  template <typename R>
-  static QCoro::Task<R> runJob(detail::JobAwaiter<R> awaiter) {
-    if constexpr (std::is_void_v<R>) {
-      co_await awaiter;
-    } else {
-      R result = co_await awaiter;
-      co_return result;
-    }
-  }
+  // Runs fn on the worker and resumes on the UI thread (posted) once the job
+  // has finished (for transactions: committed or rolled back).
   template <typename R, typename F>
   QCoro::Task<R> run(detail::JobKind kind, Tables tables, F fn) {
     foundation::assertOnUiThread("Database job");
-    return runJob<R>(detail::JobAwaiter<R>{worker_, kind, std::move(tables),
-                                           std::function<R(Connection&)>(std::move(fn))});
+    auto done = std::make_shared<foundation::PostedCompletion<R>>();
+    // Held until the job has finished: a transaction's value counts only once committed.
+    auto value = std::make_shared<std::optional<std::conditional_t<std::is_void_v<R>, bool, R>>>();
+    auto body = [value, f = std::move(fn)](Connection& c) mutable {
+      if constexpr (std::is_void_v<R>) {
+        f(c);
+      } else {
+        value->emplace(f(c));
+      }
+    };
+    worker_->submit(kind, std::move(tables), std::move(body), [done, value](std::exception_ptr e) {
+      if (e) {
+        done->fail(e);
+      } else if constexpr (std::is_void_v<R>) {
+        done->complete();
+      } else {
+        done->complete(std::move(**value));
+      }
+    });
+    if constexpr (std::is_void_v<R>) {
+      co_await *done;
+    } else {
+      R result = co_await *done;
+      co_return result;
+    }
   }
 
   std::shared_ptr<detail::Worker> worker_;

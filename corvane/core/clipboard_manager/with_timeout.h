@@ -1,16 +1,14 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <qcoro/qcorotask.h>
 
 #include "foundation/async/clock.h"
+#include "foundation/async/completion.h"
 #include "foundation/async/detach.h"
-#include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 
 namespace corvane {
@@ -24,39 +22,13 @@ class TimeoutException : public foundation::Exception {
 namespace detail {
 
 template <typename T>
-struct TimeoutRace {
-  std::optional<T> value;
-  std::exception_ptr error;
-  bool settled = false;
-  std::coroutine_handle<> waiter;
-
-  void settle() {
-    settled = true;
-    if (auto h = std::exchange(waiter, {})) foundation::post([h]() { h.resume(); });
-  }
-};
-
-template <typename T>
-struct TimeoutRaceAwaiter {
-  std::shared_ptr<TimeoutRace<T>> race;
-  bool await_ready() const noexcept { return race->settled; }
-  void await_suspend(std::coroutine_handle<> h) { race->waiter = h; }
-  void await_resume() const noexcept {}
-};
-
-template <typename T>
-QCoro::Task<void> settleWith(std::shared_ptr<TimeoutRace<T>> race, QCoro::Task<T> task) {
+QCoro::Task<void> settleWith(std::shared_ptr<foundation::PostedCompletion<T>> done,
+                             QCoro::Task<T> task) {
   try {
     T value = co_await std::move(task);
-    if (!race->settled) {
-      race->value.emplace(std::move(value));
-      race->settle();
-    }
+    done->complete(std::move(value));
   } catch (...) {
-    if (!race->settled) {
-      race->error = std::current_exception();
-      race->settle();
-    }
+    done->fail(std::current_exception());
   }
 }
 
@@ -67,18 +39,19 @@ QCoro::Task<void> settleWith(std::shared_ptr<TimeoutRace<T>> race, QCoro::Task<T
 template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, foundation::Duration limit,
                            std::shared_ptr<foundation::Clock> clock) {
-  auto race = std::make_shared<detail::TimeoutRace<T>>();
-  foundation::TimerHandle timer = clock->singleShot(limit, [race, limit]() {
-    if (race->settled) return;
-    race->error = std::make_exception_ptr(TimeoutException(limit));
-    race->settle();
-  });
-  foundation::detach(detail::settleWith(race, std::move(task)), "Awaiting with a time-out");
-  detail::TimeoutRaceAwaiter<T> awaiter{race};
-  co_await awaiter;
-  timer.cancel();
-  if (race->error) std::rethrow_exception(race->error);
-  co_return std::move(*race->value);
+  // The first of the result and the timer settles it; the later one is dropped.
+  auto done = std::make_shared<foundation::PostedCompletion<T>>();
+  foundation::TimerHandle timer = clock->singleShot(
+      limit, [done, limit]() { done->fail(std::make_exception_ptr(TimeoutException(limit))); });
+  foundation::detach(detail::settleWith(done, std::move(task)), "Awaiting with a time-out");
+  try {
+    T value = co_await *done;
+    timer.cancel();
+    co_return value;
+  } catch (...) {
+    timer.cancel();
+    throw;
+  }
 }
 
 }  // namespace corvane

@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "corvane/core/storage/state_store_worker.h"
-#include "foundation/async/event_loop.h"
 #include "foundation/async/thread_check.h"
 #include "foundation/bloc/held_writes.h"
 
@@ -49,10 +48,7 @@ struct StateStore::WritePayload {
       }
       break;
     }
-    foundation::post([candidates = std::move(candidates), results = std::move(results)] {
-      for (std::size_t j = 0; j < candidates.size(); ++j)
-        candidates[j].waiter->complete(results[j]);
-    });
+    for (std::size_t j = 0; j < candidates.size(); ++j) candidates[j].waiter->complete(results[j]);
   }
 };
 
@@ -66,7 +62,7 @@ QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory,
     std::map<BoxKey, StoredValue> values;
     std::exception_ptr error;
   };
-  auto completion = std::make_shared<Completion<Opened>>();
+  auto completion = std::make_shared<foundation::PostedCompletion<Opened>>();
   auto job = std::make_shared<StateStoreWorker::Job>();
   job->touchesAllKeys = true;
   job->run = [directory, options, completion] {
@@ -76,13 +72,10 @@ QCoro::Task<std::shared_ptr<StateStore>> StateStore::open(std::string directory,
     } catch (...) {
       opened.error = std::current_exception();
     }
-    foundation::post([completion, opened = std::move(opened)]() mutable {
-      completion->complete(std::move(opened));
-    });
+    completion->complete(std::move(opened));
   };
   StateStoreWorker::instance().submit(job);
-  Completion<Opened>::Awaiter awaiter{completion};
-  Opened opened = co_await awaiter;
+  Opened opened = co_await *completion;
   if (opened.error) std::rethrow_exception(opened.error);
   co_return std::shared_ptr<StateStore>(new StateStore(
       std::move(directory), options, std::move(opened.backend), std::move(opened.values)));
@@ -167,8 +160,7 @@ QCoro::Task<void> StateStore::close() {
   values_.clear();
   pending_.clear();
   auto completion = submitWholeBox([](BoxBackend& box) { box.close(); });
-  WriteCompletion::Awaiter awaiter{std::move(completion)};
-  WriteResult result = co_await awaiter;
+  WriteResult result = co_await *completion;
   if (result.error) std::rethrow_exception(result.error);
 }
 
@@ -256,7 +248,7 @@ std::shared_ptr<StateStore::WriteCompletion> StateStore::submitWholeBox(
     } catch (...) {
       result.error = std::current_exception();
     }
-    foundation::post([completion, result] { completion->complete(result); });
+    completion->complete(result);
   };
   StateStoreWorker::instance().submit(job);
   return completion;
@@ -266,8 +258,7 @@ QCoro::Task<void> StateStore::finish(std::shared_ptr<WriteCompletion> completion
                                      std::uint64_t transaction) {
   // Keeps the store alive until its write has settled.
   auto self = shared_from_this();
-  WriteCompletion::Awaiter awaiter{std::move(completion)};
-  WriteResult result = co_await awaiter;
+  WriteResult result = co_await *completion;
   self->settle(transaction, result.written);
   if (result.error) std::rethrow_exception(result.error);
 }

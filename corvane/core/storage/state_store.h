@@ -13,8 +13,8 @@
 #include "corvane/core/storage/box_backend.h"
 #include "corvane/core/storage/box_file.h"
 #include "corvane/core/storage/box_key.h"
-#include "corvane/core/storage/completion.h"
 #include "corvane/core/storage/state_store_errors.h"
+#include "foundation/async/completion.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/json/json.h"
 
@@ -79,7 +79,7 @@ class StateStore final : public foundation::HydratedStorage,
     bool written = false;
     std::exception_ptr error;
   };
-  using WriteCompletion = Completion<WriteResult>;
+  using WriteCompletion = foundation::PostedCompletion<WriteResult>;
   struct WritePayload;
   using Changes = std::map<BoxKey, std::optional<StoredValue>>;
   struct Transaction {

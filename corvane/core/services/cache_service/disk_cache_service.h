@@ -8,8 +8,8 @@
 #include "corvane/core/services/cache_service/cache_serializer.h"
 #include "corvane/core/services/cache_service/cache_service.h"
 #include "corvane/core/services/cache_service/disk_cache_folder.h"
-#include "corvane/core/storage/run_in_background.h"
 #include "foundation/async/clock.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/bytes/bytes.h"
 #include "platform/paths/paths.h"
 
@@ -19,7 +19,7 @@ namespace corvane {
 // one expiry file per entry. Values pass through two serializers, Value to
 // Encoded to bytes. Nothing sweeps the folder: an entry goes when a read
 // finds it expired, or on remove. Called on the UI thread; file work runs on
-// pool threads (runInBackground) and resumes on the UI thread.
+// pool threads (offUiThread) and resumes on the UI thread.
 template <typename Value, typename Encoded>
 class DiskCacheService : public CacheService<Value> {
  public:
@@ -39,7 +39,7 @@ class DiskCacheService : public CacheService<Value> {
     try {
       const DiskCacheFolder folder = this->folder();
       const std::int64_t now = nowMs();
-      auto read = runInBackground<std::optional<foundation::Bytes>>([folder, key, now]() {
+      auto read = foundation::offUiThread([folder, key, now]() {
         folder.ensure();
         return folder.readLive(key, now);
       });
@@ -57,7 +57,7 @@ class DiskCacheService : public CacheService<Value> {
 
   QCoro::Task<void> put(Value value, std::string key, foundation::Duration timeToLive) override {
     const DiskCacheFolder folder = this->folder();
-    auto ensure = runInBackground<bool>([folder]() {
+    auto ensure = foundation::offUiThread([folder]() {
       folder.ensure();
       return true;
     });
@@ -66,14 +66,14 @@ class DiskCacheService : public CacheService<Value> {
     Encoded encoded = co_await std::move(encodeValue);
     auto encodeBytes = byteSerializer_->serialize(std::move(encoded));
     foundation::Bytes bytes = co_await std::move(encodeBytes);
-    auto writeData = runInBackground<bool>([folder, key, bytes = std::move(bytes)]() {
+    auto writeData = foundation::offUiThread([folder, key, bytes = std::move(bytes)]() {
       folder.writeData(key, bytes);
       return true;
     });
     co_await std::move(writeData);
     const std::int64_t expiresAt =
         nowMs() + std::chrono::duration_cast<std::chrono::milliseconds>(timeToLive).count();
-    auto writeExpiry = runInBackground<bool>([folder, key, expiresAt]() {
+    auto writeExpiry = foundation::offUiThread([folder, key, expiresAt]() {
       folder.writeExpiry(key, expiresAt);
       return true;
     });
@@ -82,7 +82,7 @@ class DiskCacheService : public CacheService<Value> {
 
   QCoro::Task<void> remove(std::string key) override {
     const DiskCacheFolder folder = this->folder();
-    auto work = runInBackground<bool>([folder, key]() {
+    auto work = foundation::offUiThread([folder, key]() {
       folder.ensure();
       folder.remove(key);
       return true;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "corvane/core/services/cache_service/cache_serializer.h"
-#include "corvane/core/storage/run_in_background.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/errors/exception.h"
 #include "foundation/json/json.h"
 
@@ -25,7 +25,7 @@ class JsonSerializer : public CacheSerializer<T, std::string> {
 
   QCoro::Task<std::string> serialize(T value) override {
     Writer writer = writer_;
-    auto task = runInBackground<std::string>(
+    auto task = foundation::offUiThread(
         [writer, value = std::move(value)]() { return writer(value).dump(); });
     std::string text = co_await std::move(task);
     co_return text;
@@ -34,7 +34,7 @@ class JsonSerializer : public CacheSerializer<T, std::string> {
   QCoro::Task<T> deserialize(std::string encoded) override {
     Reader reader = reader_;
     AfterRead afterRead = afterRead_;
-    auto task = runInBackground<T>([reader, encoded = std::move(encoded)]() {
+    auto task = foundation::offUiThread([reader, encoded = std::move(encoded)]() {
       const foundation::Json json = foundation::Json::parse(encoded);
       if (!json.is_object()) throw foundation::Exception("The cached JSON is not an object");
       return reader(json);

@@ -2,9 +2,8 @@
 
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/core/observability/observability.h"
-#include "corvane/core/storage/completion.h"
+#include "foundation/async/completion.h"
 #include "foundation/async/detach.h"
-#include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "sdk/backend/backend_errors.h"
 
@@ -87,16 +86,12 @@ QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::signInWithGitHub()
 
 QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::runSignIn() {
   kLog.info(std::string("Starting GitHub OAuth with redirect: ") + kRedirect);
-  auto completion = std::make_shared<Completion<Outcome>>();
-  auto settled = std::make_shared<bool>(false);
-  // Resumed from the event loop, not from inside the stream or timer that settles it.
-  auto settle = [completion, settled](Outcome outcome) {
-    if (std::exchange(*settled, true)) return;
-    foundation::post([completion, outcome]() { completion->complete(outcome); });
-  };
+  // Posted: resumed from the event loop, not from inside the stream or timer that settles it.
+  auto completion = std::make_shared<foundation::PostedCompletion<Outcome>>();
+  auto settle = [completion](Outcome outcome) { completion->complete(std::move(outcome)); };
   waiting_ = client_->auth().onAuthStateChange().listen(
-      [settle, settled](const AuthState& state) {
-        if (!state.session || *settled) return;
+      [settle, completion](const AuthState& state) {
+        if (!state.session || completion->isDone()) return;
         const auto& user = state.session->user;
         kLog.info("Auth state changed, user signed in: " +
                   (user && user->email ? *user->email : std::string("null")));
@@ -106,8 +101,8 @@ QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::runSignIn() {
           settle(Outcome{std::nullopt, std::current_exception(), false});
         }
       },
-      [settle, settled](std::exception_ptr e) {
-        if (*settled) return;
+      [settle, completion](std::exception_ptr e) {
+        if (completion->isDone()) return;
         settle(Outcome{std::nullopt,
                        std::make_exception_ptr(AuthenticationException("Auth state change error: " +
                                                                        foundation::errorText(e))),
@@ -123,9 +118,7 @@ QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::runSignIn() {
   foundation::TimerHandle timer = clock_->singleShot(kSignInWait, [settle]() {
     settle(Outcome{std::nullopt, nullptr, true});
   });
-  // A named awaiter: g++ 12 destroys a temporary awaiter of co_await twice.
-  Completion<Outcome>::Awaiter waiting{completion};
-  Outcome outcome = co_await waiting;
+  Outcome outcome = co_await *completion;
   timer.cancel();
   if (outcome.error) std::rethrow_exception(outcome.error);
   if (outcome.timedOut) {

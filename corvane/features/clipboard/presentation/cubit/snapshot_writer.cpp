@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "corvane/core/storage/run_in_background.h"
 #include "foundation/async/detach.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/bloc/held_writes.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/errors/exception.h"
@@ -85,7 +85,7 @@ QCoro::Task<void> SnapshotWriter::run() {
     const std::uint64_t number = scheduled_;
     std::optional<foundation::Json> json;
     try {
-      auto encoding = runInBackground<std::optional<foundation::Json>>(std::move(encode));
+      auto encoding = foundation::offUiThread(std::move(encode));
       json = co_await std::move(encoding);
     } catch (...) {
       logEncodeError(std::current_exception());
