@@ -5,12 +5,11 @@
 
 #include <QTimer>
 #include <cerrno>
-#include <coroutine>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <thread>
 
+#include "foundation/async/completion.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "foundation/text/redacted_link.h"
@@ -22,25 +21,6 @@ namespace platform {
 namespace {
 
 const foundation::Log kLog("UrlOpener");
-
-// Settled once, on the UI thread: by the opener's exit or by the hand-over wait.
-struct Outcome {
-  std::optional<bool> opened;
-  std::coroutine_handle<> waiter;
-
-  void settle(bool value) {
-    if (opened) return;
-    opened = value;
-    if (waiter) std::exchange(waiter, {}).resume();
-  }
-};
-
-struct AwaitOutcome {
-  std::shared_ptr<Outcome> outcome;
-  bool await_ready() const noexcept { return outcome->opened.has_value(); }
-  void await_suspend(std::coroutine_handle<> h) noexcept { outcome->waiter = h; }
-  bool await_resume() { return *outcome->opened; }
-};
 
 std::string exitText(int status) {
   if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
@@ -63,22 +43,22 @@ QCoro::Task<bool> QtUrlOpener::openUrl(QUrl url) {
     co_return false;
   }
 
-  auto outcome = std::make_shared<Outcome>();
+  // Settled on the UI thread, by the opener's exit or by the hand-over wait,
+  // whichever comes first: inline, as each already runs on a turn of its own.
+  auto outcome = std::make_shared<foundation::InlineCompletion<bool>>();
   std::thread([pid, outcome, program, shown] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     const bool opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     foundation::post([outcome, opened, status, program, shown] {
-      if (!opened && !outcome->opened)
+      if (!opened && !outcome->isDone())
         kLog.warning(program + " could not open " + shown + ": it " + exitText(status));
-      outcome->settle(opened);
+      outcome->complete(opened);
     });
   }).detach();
-  QTimer::singleShot(handOverWait_, [outcome] { outcome->settle(true); });
-
-  AwaitOutcome awaiter{outcome};
-  const bool opened = co_await awaiter;
+  QTimer::singleShot(handOverWait_, [outcome] { outcome->complete(true); });
+  const bool opened = co_await *outcome;
   co_return opened;
 }
 
