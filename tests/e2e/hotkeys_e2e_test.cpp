@@ -26,7 +26,8 @@ HotKey parse(const char* text) { return *corvane::HotkeyUtils::parseHotkeyString
 // Not a lambda coroutine: its captures would end with the lambda.
 QCoro::Task<void> toggleAndCount(std::shared_ptr<corvane::WindowControllerImpl> controller,
                                  int* handled) {
-  co_await controller->toggle();
+  auto toggle = controller->toggle();
+  co_await std::move(toggle);
   ++*handled;
 }
 
