@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QThreadPool>
 
@@ -57,12 +58,19 @@ TEST(Startup, ReportsAfterACompletedStartUpCarryNoStartupContext) {
   EXPECT_TRUE(body.contains("later")) << body.toStdString();
   EXPECT_FALSE(body.contains("\"startup\"")) << body.toStdString();
 
-  // The reads start-up left on the thread pool (the source-application cache's)
-  // end before the locator holding their services goes.
-  do {
-    QThreadPool::globalInstance()->waitForDone();
-    foundation::flushEvents();
-  } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
+  // What start-up left running (the window's first show, through the
+  // source-application caches' pool work and channel replies) ends before the
+  // locator holding its services goes: nothing on the pool and nothing queued.
+  // Idle pool threads alone are not enough: a step whose pool work had just
+  // ended was still queued, ran on after the locator and, once the application
+  // was gone, on a pool thread, into the freed window controller.
+  QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+  ASSERT_TRUE(foundation::runUntil(
+      [events] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+               !events->hasPendingEvents();
+      },
+      60000));
 
   // What start-up installed for the process.
   corvane::Observability::setService(nullptr);
