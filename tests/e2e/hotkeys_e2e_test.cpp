@@ -183,11 +183,14 @@ TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 2; }));
   EXPECT_EQ(first, 1);
 
-  // Held down, the chord fires once, auto-repeat or not. A second press of the
-  // held key is what the server's auto-repeat sends.
+  // Held down, the chord fires once, auto-repeat or not. Only the server's own
+  // auto-repeat makes repeats (XTEST sends none for a key that is down), after
+  // its delay of 660 ms, and a dropped repeat leaves nothing to wait for: so
+  // the key stays down a bounded while, the one fixed wait here. The later
+  // press then shows that every repeat made by then was handled.
   ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "ctrl+alt+k"}), 0);
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 3; }));
-  ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "k"}), 0);
+  EXPECT_FALSE(e2e::waitUntil([&]() { return second > 3; }, 1500));
   ASSERT_TRUE(later.pressAndWait(true));
   EXPECT_EQ(second, 3);
   ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "ctrl+alt+k"}), 0);
