@@ -51,7 +51,9 @@ inline void runUntilDone(QCoro::Task<void>&& task) {
 
 // Runs the event loop until pred() holds or the wall-clock limit passes;
 // returns whether pred() held. For code that waits on real threads or processes.
-bool runUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// No default limit: what suits a caller depends on it (tests take the generous
+// one of tests/support/wait.h).
+bool runUntil(const std::function<bool()>& pred, int timeoutMs);
 
 // Completes on a later turn of the event loop.
 QCoro::Task<void> yieldToEventLoop();

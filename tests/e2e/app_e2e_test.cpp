@@ -141,17 +141,28 @@ class RealProgram : public ::testing::Test {
     ASSERT_TRUE(e2e::waitUntil([&] { return log().contains("shortcuts from settings"); }));
   }
 
-  void pressAndExpect(const QString& chord, bool toggles) {
+  int presses(const QString& action) const { return log().count("Hotkey pressed: " + action); }
+
+  void pressAndExpectAToggle(const QString& chord) {
     const bool before = mainWindowShown();
-    e2e::key(chord);
-    if (toggles) {
-      EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
-          << chord.toStdString();
-    } else {
-      // A chord nobody grabbed reaches the focused window; ours must stay as it was.
-      e2e::waitUntil([&] { return mainWindowShown() != before; }, 1500);
-      EXPECT_EQ(mainWindowShown(), before) << chord.toStdString();
-    }
+    ASSERT_TRUE(e2e::key(chord));
+    EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
+        << chord.toStdString();
+  }
+
+  // A chord nobody grabbed reaches the focused window; ours must stay as it was.
+  // The search chord pressed after it is logged after whatever the first set off.
+  void pressAndExpectNothing(const QString& chord, const QString& searchChord) {
+    const int toggles = presses("toggle_window");
+    const int searches = presses("search_clipboard");
+    const bool before = mainWindowShown();
+    ASSERT_TRUE(e2e::key(chord));
+    ASSERT_TRUE(e2e::key(searchChord));
+    ASSERT_TRUE(e2e::waitUntil([&] { return presses("search_clipboard") == searches + 1; }));
+    EXPECT_EQ(presses("toggle_window"), toggles) << chord.toStdString();
+    // Search shows or hides the window as the toggle does.
+    EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
+        << chord.toStdString();
   }
 
   void quitFromTray() {
@@ -201,8 +212,8 @@ TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsI
 
   // A new user's record holds "Cmd + Shift + L": Super+Shift+L on X11.
   ASSERT_TRUE(e2e::waitUntil([] { return mainWindow().has_value(); }));
-  pressAndExpect("super+shift+l", true);
-  pressAndExpect("super+shift+l", true);
+  pressAndExpectAToggle("super+shift+l");
+  pressAndExpectAToggle("super+shift+l");
   e2e::screenshot("app-running");
 
   quitFromTray();
@@ -211,17 +222,17 @@ TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsI
   EXPECT_EQ(queryText(settingsDb, "PRAGMA integrity_check"), "ok");
   EXPECT_FALSE(QFile::exists(dataFolder() + "/hydrated_box.lock")) << "the store was closed";
 
-  // The shortcut changed in the settings record between two runs.
+  // The shortcuts changed in the settings record between two runs.
   queryText(settingsDb,
-            "UPDATE user_settings_entries SET shortcuts = '{\"toggle_window\":\"Cmd + Alt + K\"}'");
+            "UPDATE user_settings_entries SET shortcuts = "
+            "'{\"toggle_window\":\"Cmd + Alt + K\",\"search_clipboard\":\"Cmd + Alt + S\"}'");
   ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_FALSE(log().contains("Deleted corrupted")) << "the state store was readable";
   EXPECT_EQ(queryText(clipboardDb, "SELECT content FROM clipboard_item_entries"),
             "copied into the real program");
   ASSERT_TRUE(e2e::waitUntil([] { return mainWindow().has_value(); }));
-  pressAndExpect("super+alt+k", true);
-  pressAndExpect("super+shift+l", false);
-  pressAndExpect("super+alt+k", true);
+  pressAndExpectAToggle("super+alt+k");
+  pressAndExpectNothing("super+shift+l", "super+alt+s");
   // Shown, without the first launch's tip: the home page in the dark theme.
   ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
   EXPECT_TRUE(windowShot(mainWindow()->id, "home-dark"));

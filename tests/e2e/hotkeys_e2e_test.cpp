@@ -34,6 +34,29 @@ QCoro::Task<void> toggleAndCount(std::shared_ptr<corvane::WindowControllerImpl> 
 // Shown as the user sees it: mapped by the window manager, not only shown by Qt.
 bool onScreen(QWidget& window) { return window.isVisible() && e2e::viewable(window.winId()); }
 
+// A chord of its own on a facility's connection. The server hands that
+// connection its key events in order, so once a press of it has fired, every
+// press made before has been read and handled: a test can show that one did
+// nothing without waiting for a while.
+class LaterPress {
+ public:
+  explicit LaterPress(platform::X11HotKeyFacility& facility) : facility_(facility) {
+    runUntilDone(facility_.registerHotKey(chord_, [this](const HotKey&) { ++fired_; }));
+  }
+  ~LaterPress() { runUntilDone(facility_.unregister(chord_)); }
+  // Presses the chord (the key alone while its modifiers are held) and waits until it fires.
+  bool pressAndWait(bool modifiersHeld = false) {
+    const int before = fired_;
+    return e2e::key(modifiersHeld ? "m" : "ctrl+alt+m") &&
+           e2e::waitUntil([&]() { return fired_ == before + 1; });
+  }
+
+ private:
+  platform::X11HotKeyFacility& facility_;
+  const HotKey chord_ = parse("Ctrl + Alt + M");
+  int fired_ = 0;
+};
+
 }  // namespace
 
 TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
@@ -70,8 +93,8 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   // The press targets of the application with only the window behind them.
   auto targets = std::make_shared<test_fakes::FakeHotkeyPressTargets>();
   targets->onToggle = [controller]() { return controller->toggle(); };
-  corvane::HotkeyManagerServiceImpl hotkeys(std::make_shared<platform::X11HotKeyFacility>(),
-                                            targets);
+  auto facility = std::make_shared<platform::X11HotKeyFacility>();
+  corvane::HotkeyManagerServiceImpl hotkeys(facility, targets);
   runUntilDone(hotkeys.initialize());
   runUntilDone(hotkeys.registerDefaultHotkeys());
   ASSERT_EQ(hotkeys.registered().size(), 2u);
@@ -95,9 +118,13 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   runUntilDone(hotkeys.loadShortcutsFromMap({{"toggle_window", "Cmd + Shift + L"}}));
   ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
+  // The old chord is gone.
+  LaterPress later(*facility);
+  const int toggles = targets->toggles;
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
-  EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 700))
-      << "the old chord is gone";
+  ASSERT_TRUE(later.pressAndWait());
+  EXPECT_EQ(targets->toggles, toggles);
+  EXPECT_FALSE(window.isVisible());
   runUntilDone(hotkeys.dispose());
 }
 
@@ -144,6 +171,7 @@ TEST(HotkeysE2e, APressWhileTheShownWindowWaitsToBeMappedShowsIt) {
 TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   platform::X11HotKeyFacility facility;
   ASSERT_TRUE(facility.isConnected());
+  LaterPress later(facility);
   int first = 0, second = 0;
   const HotKey a = parse("Ctrl + Alt + K"), b = parse("ctrl+alt+k");
   runUntilDone(facility.registerHotKey(a, [&](const HotKey&) { ++first; }));
@@ -156,10 +184,16 @@ TEST(HotkeysE2e, TwoActionsShareAChordUntilOneLetsGo) {
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 2; }));
   EXPECT_EQ(first, 1);
 
-  // Held down, the chord fires once, auto-repeat or not.
+  // Held down, the chord fires once, auto-repeat or not. Only the server's own
+  // auto-repeat makes repeats (XTEST sends none for a key that is down), after
+  // its delay of 660 ms, and a dropped repeat leaves nothing to wait for: so
+  // the key stays down a bounded while, the one fixed wait here. The later
+  // press then shows that every repeat made by then was handled.
   ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "ctrl+alt+k"}), 0);
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 3; }));
   EXPECT_FALSE(e2e::waitUntil([&]() { return second > 3; }, 1500));
+  ASSERT_TRUE(later.pressAndWait(true));
+  EXPECT_EQ(second, 3);
   ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "ctrl+alt+k"}), 0);
   ASSERT_TRUE(e2e::key("ctrl+alt+k"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return second == 4; })) << "released, it fires again";

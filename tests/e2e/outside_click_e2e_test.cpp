@@ -153,6 +153,8 @@ TEST(OutsideClickE2e, ClicksInsideOrOnTheTrayIconNeverHideTheWindowAndClicksOuts
 
   // Hidden, a click anywhere changes nothing.
   ASSERT_TRUE(e2e::clickAt({640, 400}));
-  EXPECT_FALSE(e2e::waitUntil([&]() { return window.isVisible(); }, 500));
+  ASSERT_TRUE(e2e::waitUntil([&]() { return os->delivered.size() == std::size_t(outside + 1); }))
+      << "the monitor has looked at the press";
+  EXPECT_FALSE(window.isVisible());
   tray.removeListener(&popUp);
 }

@@ -78,7 +78,10 @@ TEST(TrayE2e, TheIconSitsInTheTrayAndItsMenuOpensAndAnswers) {
         platform::TrayMenu{{entry("show_hide", label), TrayMenuItem::separator(), session,
                             entry("about", "About"), entry("quit", "Quit")}}));
   }
-  EXPECT_FALSE(e2e::waitUntil([&]() { return !menu->isVisible() || tray.menu() != menu; }, 500));
+  // The rebuilds run on later turns of the event loop.
+  ASSERT_TRUE(test_support::waitForQueued());
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(tray.menu(), menu);
   e2e::screenshot("tray_menu_open_after_rebuilds");
 
   QAction* about = menu->actions().at(3);

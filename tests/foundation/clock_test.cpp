@@ -9,6 +9,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
+#include "tests/support/wait.h"
 
 using namespace foundation;
 using std::chrono::milliseconds;
@@ -77,7 +78,7 @@ TEST(Detach, LogsErrorsUnderTheCallersLoggerAndReportsThem) {
 TEST(SystemClock, SingleShotRunsOnTheEventLoop) {
   bool fired = false;
   systemClock()->singleShot(milliseconds(1), [&] { fired = true; });
-  EXPECT_TRUE(runUntil([&] { return fired; }));
+  EXPECT_TRUE(test_support::waitUntil([&] { return fired; }));
 }
 
 // A timer still pending at exit goes with the application object, and with it

@@ -11,10 +11,15 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CONFIG_DIRS="$tmp/etc/xdg" XDG_DATA_DIRS="$prefix/share"
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID || true
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-
-cmake --install "$build" --prefix "$prefix" >/dev/null
-
 fail() { echo "check_scheme_handler: $*" >&2; exit 1; }
+
+# The build's install script writes its install_manifest.txt into the build folder, where
+# another run or a developer's install writes it too: a copy writes it here instead.
+sed "s|file(WRITE \"$build/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$tmp/\${CMAKE_INSTALL_MANIFEST}\"|" \
+  "$build/cmake_install.cmake" >"$tmp/cmake_install.cmake"
+grep -q "file(WRITE \"$tmp/" "$tmp/cmake_install.cmake" || fail "cannot move the manifest out of the build"
+cmake -DCMAKE_INSTALL_PREFIX="$prefix" -P "$tmp/cmake_install.cmake" >/dev/null
+
 [ -x "$prefix/bin/tarvolt" ] || fail "no program"
 ls "$prefix"/lib*/libcorvane.so >/dev/null 2>&1 || fail "no libcorvane.so"
 ls "$prefix"/lib*/libtarvolt-engine.so >/dev/null 2>&1 || fail "no libtarvolt-engine.so"

@@ -72,7 +72,10 @@ TEST(QtHttpTransport, BlockingPostGivesUpAtItsTimeOut) {
       transport.postBlocking(postTo(server.url("/never")), std::chrono::milliseconds(300));
   EXPECT_FALSE(response.ok());
   EXPECT_EQ(response.status, 0);
-  EXPECT_EQ(server.requests().size(), 1u);
+  // Given up, not refused. On a loaded machine the time may be up before the
+  // request even reached the server, so whether it did is not asked.
+  EXPECT_TRUE(response.error == "OperationCanceledError" || response.error == "timed out")
+      << response.error;
 }
 
 TEST(ServiceUrl, OnlyHttpsLeavesTheMachine) {

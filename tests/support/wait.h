@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "foundation/async/event_loop.h"
 
@@ -13,6 +14,14 @@ constexpr int kWaitMs = 60000;
 // Runs the event loop until the condition holds or the time is up; whether it held.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
   return foundation::runUntil(condition, timeoutMs);
+}
+
+// Waits until what the event loop had queued at the call has run: a marker
+// posted now runs after it. For a test that shows queued work changed nothing.
+inline bool waitForQueued(int timeoutMs = kWaitMs) {
+  auto ran = std::make_shared<bool>(false);
+  foundation::post([ran]() { *ran = true; });
+  return waitUntil([ran]() { return *ran; }, timeoutMs);
 }
 
 }  // namespace test_support

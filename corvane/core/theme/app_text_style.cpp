@@ -35,6 +35,14 @@ int qtFontWeight(int cssWeight) {
   return QFont::Black;
 }
 
+QString cssFontRules(const TextStyle& style) {
+  // A sheet's weight is read as Qt's scale times 8: this one comes out as font()'s.
+  return QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3;")
+      .arg(style.family)
+      .arg(style.size)
+      .arg(qtFontWeight(style.weight) * 8);
+}
+
 QFont TextStyle::font() const {
   QFont f = familyInstalled(family) ? QFont(family) : QGuiApplication::font();
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));

@@ -32,6 +32,12 @@ struct TextStyle {
 // Qt's weight scale for a CSS weight.
 int qtFontWeight(int cssWeight);
 
+// The style's family, size and weight as style-sheet declarations giving
+// font()'s font. A widget whose font differs from its kind's in the
+// application's style sheet needs them in its own: a sheet's font wins over
+// setFont().
+QString cssFontRules(const TextStyle& style);
+
 // The shared text styles: Manrope for display and headline text, Inter for
 // the rest. Each is made at its first use and kept.
 class AppTextStyle {

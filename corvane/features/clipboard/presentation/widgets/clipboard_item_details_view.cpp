@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/core/extensions/text_case.h"
+#include "corvane/core/theme/app_text_style.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/glyph_icon.h"
@@ -468,8 +469,8 @@ SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
   setFont(style.font());
   setCursor(Qt::PointingHandCursor);
   setStyleSheet(QString("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                        " border-radius: 6px; padding: 4px 10px; }")
-                    .arg(hex(fg), hex(c.outline)));
+                        " border-radius: 6px; padding: 4px 10px; %3 }")
+                    .arg(hex(fg), hex(c.outline), cssFontRules(style)));
   connect(this, &QPushButton::clicked, this, [this, name] {
     const auto& texts = localizationsOf(this);
     SnackBars::hideCurrent(this);

@@ -400,7 +400,9 @@ TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
 }
 
 // The text styles are in pixels: a label of 11 px over a value of small body text (12 px).
+// Under the application's style sheet, as the program runs.
 TEST(DetailsPanel, TextSizesAreThePixelSizesOfTheStyles) {
+  applyTheme(AppTheme::dark());
   ScreenFixture f;
   ClipboardItem text = fromEditor(f);
   HistoryScreenDeps deps = f.deps();
