@@ -22,6 +22,24 @@ void number(std::vector<TrayMenuItem>& items, int& next) {
     number(item.submenu, next);
   }
 }
+
+// The kinds of the entries in their places, submenus included: menus of one
+// shape differ only in their labels, tool tips and states.
+void addShape(const std::vector<TrayMenuItem>& items, std::string& out) {
+  for (const TrayMenuItem& item : items) {
+    out += char('a' + int(item.type));
+    if (item.type != TrayMenuItemType::submenu) continue;
+    out += '(';
+    addShape(item.submenu, out);
+    out += ')';
+  }
+}
+
+std::string shapeOf(const std::vector<TrayMenuItem>& items) {
+  std::string out;
+  addShape(items, out);
+  return out;
+}
 }  // namespace
 
 QtTrayFacility::QtTrayFacility() : icon_(std::make_unique<QSystemTrayIcon>()) {
@@ -74,9 +92,20 @@ void QtTrayFacility::rebuild() {
   if (menu_ && menu_->isVisible()) return;
   const TrayMenu menu = std::move(*pending_);
   pending_.reset();
+  std::string shape = shapeOf(menu.items);
+  // Each copy hands over a menu of the same shape: its entries are updated in
+  // place rather than a new menu of widgets made and styled.
+  if (menu_ && shape == shape_) {
+    std::size_t next = 0;
+    update(menu.items, next);
+    return;
+  }
   auto* built = new QMenu;
   built->setToolTipsVisible(true);
+  // The old menu's actions keep their own entries until it is deleted.
+  entries_.clear();
   fill(built, menu.items);
+  shape_ = std::move(shape);
   // On a later turn: the click that closes the menu is still being handled.
   connect(built, &QMenu::aboutToHide, this,
           [this]() { QTimer::singleShot(0, this, [this]() { rebuild(); }); });
@@ -87,29 +116,50 @@ void QtTrayFacility::rebuild() {
   menu_ = built;
 }
 
+void QtTrayFacility::show(QAction* action, const TrayMenuItem& item) {
+  action->setText(menuText(item.label));
+  action->setObjectName(QString::fromStdString(item.key));
+  action->setEnabled(!item.disabled);
+  action->setToolTip(item.toolTip ? QString::fromStdString(*item.toolTip) : QString());
+}
+
 void QtTrayFacility::fill(QMenu* menu, const std::vector<TrayMenuItem>& items) {
   for (const TrayMenuItem& item : items) {
     if (item.type == TrayMenuItemType::separator) {
       menu->addSeparator();
       continue;
     }
+    auto slot = std::make_shared<TrayMenuItem>(item);
+    slot->submenu.clear();
     QAction* action = nullptr;
     if (item.type == TrayMenuItemType::submenu) {
-      QMenu* sub = menu->addMenu(menuText(item.label));
+      QMenu* sub = menu->addMenu(QString());
       sub->setToolTipsVisible(true);
-      fill(sub, item.submenu);
       action = sub->menuAction();
+      entries_.push_back({action, slot});
+      fill(sub, item.submenu);
     } else {
-      action = menu->addAction(menuText(item.label));
-      // The entry is copied into the connection: the menu it came from may be
-      // replaced before the click is handled.
-      connect(action, &QAction::triggered, this, [this, item]() {
-        listeners_.tell([&item](TrayListener* l) { l->onTrayMenuItemClick(item); });
+      action = menu->addAction(QString());
+      entries_.push_back({action, slot});
+      // The entry is copied before it is told: the menu it came from may be
+      // replaced or updated while the click is handled.
+      connect(action, &QAction::triggered, this, [this, slot]() {
+        const TrayMenuItem clicked = *slot;
+        listeners_.tell([&clicked](TrayListener* l) { l->onTrayMenuItemClick(clicked); });
       });
     }
-    action->setObjectName(QString::fromStdString(item.key));
-    action->setEnabled(!item.disabled);
-    if (item.toolTip) action->setToolTip(QString::fromStdString(*item.toolTip));
+    show(action, item);
+  }
+}
+
+void QtTrayFacility::update(const std::vector<TrayMenuItem>& items, std::size_t& next) {
+  for (const TrayMenuItem& item : items) {
+    if (item.type == TrayMenuItemType::separator) continue;
+    Entry& entry = entries_.at(next++);
+    *entry.item = item;
+    entry.item->submenu.clear();
+    if (entry.action) show(entry.action, item);
+    if (item.type == TrayMenuItemType::submenu) update(item.submenu, next);
   }
 }
 

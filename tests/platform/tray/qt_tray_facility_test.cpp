@@ -30,6 +30,7 @@ class Clicks : public platform::TrayListener {
   void onTrayMenuItemClick(const TrayMenuItem& item) override {
     keys.push_back(item.key);
     ids.push_back(item.id);
+    if (item.onClick) item.onClick();
     if (onClick) onClick();
   }
 };
@@ -69,26 +70,72 @@ TEST(QtTrayFacility, BuildsTheMenuOnALaterTurnWithEscapedLabels) {
   EXPECT_FALSE(actions[3]->isEnabled());
 }
 
+// A click whose handling hands over a new menu: of the same shape it updates the
+// entries in place, of another it replaces the menu once the click is over; the
+// firing action is never deleted under itself and the click reports the entry
+// as it was clicked.
 TEST(QtTrayFacility, AClickThatReplacesTheMenuNeverDeletesTheFiringAction) {
+  for (const bool sameShape : {true, false}) {
+    SCOPED_TRACE(sameShape ? "same shape" : "another shape");
+    QtTrayFacility tray;
+    Clicks clicks;
+    tray.addListener(&clicks);
+    runUntilDone(tray.setContextMenu(sample()));
+    foundation::flushEvents();
+    QPointer<QMenu> old = tray.menu();
+    clicks.onClick = [&]() {
+      TrayMenu next = sample();
+      next.items[2].submenu[0].label = "Bread";
+      if (!sameShape) next.items.push_back(entry("quit", "Quit"));
+      runUntilDone(tray.setContextMenu(std::move(next)));
+      foundation::flushEvents();
+    };
+    QPointer<QAction> firing = actionNamed(old, "clipboard_item_0");
+    ASSERT_TRUE(firing);
+    firing->trigger();
+    EXPECT_EQ(clicks.keys, (std::vector<std::string>{"clipboard_item_0"}));
+    EXPECT_EQ(clicks.ids, (std::vector<int>{4})) << "numbered in menu order, submenus included";
+    foundation::flushEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(tray.menu(), nullptr);
+    EXPECT_EQ(bool(old), sameShape) << "the old menu goes once the click is over";
+    EXPECT_EQ(bool(firing), sameShape);
+    QAction* now = actionNamed(tray.menu(), "clipboard_item_0");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->text(), "Bread");
+    tray.removeListener(&clicks);
+  }
+}
+
+// Each copy hands over a menu of the same shape: the entries change in place and
+// a click reports the entry of the newest menu.
+TEST(QtTrayFacility, AMenuOfTheSameShapeUpdatesTheEntriesInPlace) {
   QtTrayFacility tray;
   Clicks clicks;
   tray.addListener(&clicks);
   runUntilDone(tray.setContextMenu(sample()));
   foundation::flushEvents();
-  QPointer<QMenu> old = tray.menu();
-  clicks.onClick = [&]() {
-    runUntilDone(tray.setContextMenu(sample()));
-    foundation::flushEvents();
-  };
-  QPointer<QAction> firing = actionNamed(old, "clipboard_item_0");
-  ASSERT_TRUE(firing);
-  firing->trigger();
-  EXPECT_EQ(clicks.keys, (std::vector<std::string>{"clipboard_item_0"}));
-  EXPECT_EQ(clicks.ids, (std::vector<int>{4})) << "numbered in menu order, submenus included";
+  QPointer<QMenu> built = tray.menu();
+  TrayMenu next = sample();
+  TrayMenuItem& first = next.items[2].submenu[0];
+  first.key = "clipboard_item_0b";
+  first.label = "Tea & Cake";
+  first.toolTip.reset();
+  next.items[3].disabled = false;
+  bool newClick = false;
+  first.onClick = [&newClick]() { newClick = true; };
+  runUntilDone(tray.setContextMenu(std::move(next)));
   foundation::flushEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(old) << "the old menu goes once the click is over";
-  EXPECT_NE(tray.menu(), nullptr);
+
+  ASSERT_EQ(tray.menu(), built.data());
+  QAction* action = actionNamed(built, "clipboard_item_0b");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Tea && Cake");
+  EXPECT_EQ(action->toolTip(), "Tea & Cake") << "no tool tip of its own any more";
+  EXPECT_TRUE(built->actions()[3]->isEnabled());
+  action->trigger();
+  EXPECT_EQ(clicks.keys, (std::vector<std::string>{"clipboard_item_0b"}));
+  EXPECT_TRUE(newClick) << "the newest entry's own action";
   tray.removeListener(&clicks);
 }
 
@@ -115,7 +162,6 @@ TEST(QtTrayFacility, AnOpenMenuStaysAndTheNewestBuildFollowsOnceItCloses) {
   open->hide();
   foundation::flushEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(open) << "replaced once closed";
   ASSERT_NE(tray.menu(), nullptr);
   EXPECT_EQ(tray.menu()->actions().at(0)->text(), "third") << "the last build wins";
   EXPECT_FALSE(tray.menu()->isVisible());

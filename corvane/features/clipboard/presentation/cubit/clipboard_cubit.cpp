@@ -9,6 +9,7 @@
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
+#include "foundation/async/off_thread.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 
@@ -253,11 +254,8 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
   itemsSub_ = c_.store->watchAll(cap).listen(
       [this](const ClipboardItemList& items) {
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
-        // A large item was stored or has left: the copies made on the way
-        // are freed by now, the last snapshot holding it soon.
-        auto large = largeItemIds(items);
-        if (large != largeItems_) freedMemory_.request();
-        largeItems_ = std::move(large);
+        foundation::detach(noteLargeItems(items, aliveToken()), "Looking for large items",
+                           "ClipboardCubit");
       },
       [this](std::exception_ptr e) {
         emitIfOpen(state().copyWith(state().clipboardItems.toError(
@@ -265,6 +263,18 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
         reportWithHint(e, Json{{"operation", "watch_local_clipboard_items"}});
         Observability::note("Local clipboard watch failed", "clipboard", ObservabilityLevel::error);
       });
+}
+
+QCoro::Task<void> ClipboardCubit::noteLargeItems(ClipboardItemList items,
+                                                 std::weak_ptr<void> alive) {
+  // Off the UI thread: it reads every item of the list.
+  auto finding = foundation::offUiThread([items] { return largeItemIds(items); });
+  auto large = co_await std::move(finding);
+  if (alive.expired() || isClosed()) co_return;
+  // A large item was stored or has left: the copies made on the way are
+  // freed by now, the last snapshot holding it soon.
+  if (large != largeItems_) freedMemory_.request();
+  largeItems_ = std::move(large);
 }
 
 // ---- the capture rule

@@ -92,6 +92,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   void startSettingsWatcherForUser(const std::string& userId);
   void onSettings(const std::optional<UserSettings>& settings);
   QCoro::Task<void> drainPending(std::deque<ClipboardData> events, std::weak_ptr<void> alive);
+  QCoro::Task<void> noteLargeItems(ClipboardItemList items, std::weak_ptr<void> alive);
   void ensureLocalItemsSubscription(std::optional<int> previousCap);
   void subscribeLocalItems(int cap);
   int cap() const;

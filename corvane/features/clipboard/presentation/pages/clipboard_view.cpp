@@ -221,7 +221,23 @@ ClipboardView::~ClipboardView() {
   longPress_.cancel();
 }
 
+bool ClipboardView::hiddenByItsWindow() const {
+  return !isVisible() && window()->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+void ClipboardView::showEvent(QShowEvent*) {
+  if (listWaits_) rebuildList();
+}
+
 void ClipboardView::rebuildList() {
+  // A capture while the window is hidden costs no list work (10,000 rows at a time); the rows
+  // let their items go, so a large item that left the history is not held until the next show.
+  if (hiddenByItsWindow()) {
+    if (!listWaits_) model_->setItems(ItemSlice(), ItemSlice());
+    listWaits_ = true;
+    return;
+  }
+  listWaits_ = false;
   const SearchState& s = deps_.search->state();
   const bool mode = s.isSearchMode();
   const ClipboardState& c = deps_.clipboard->state();

@@ -93,10 +93,13 @@ class ClipboardView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuildList();
+  // Hidden by a hide() of the window (not merely never shown yet).
+  bool hiddenByItsWindow() const;
   void onDetailState();
   void animatePanel(bool show);
   void placePanel();
@@ -118,6 +121,7 @@ class ClipboardView : public QWidget {
   bool hasItem_ = false;
   std::optional<ClipboardItem> selected_;
   QString listKey_;
+  bool listWaits_ = false;  // changes came while hidden: rebuilt when shown
   foundation::TimerHandle pendingClick_;
   foundation::TimerHandle longPress_;
   QPoint pressPos_;

@@ -115,6 +115,29 @@ TEST(HistoryScreen, SectionsEmptyStatesAndTheListKey) {
   EXPECT_EQ(rowKeys(*s.view->model()).size(), 4u);
 }
 
+// While the window is hidden the list holds no rows (nor the items they showed); showing it
+// again shows the history as it is then.
+TEST(HistoryScreen, CapturesWhileTheWindowIsHiddenShowOnceItIsShownAgain) {
+  ScreenFixture f;
+  Screen s(f);
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  ASSERT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:a"}));
+  std::weak_ptr<const std::vector<ClipboardItem>> shown =
+      f.clipboard->state().clipboardItems.value()->source();
+
+  s.window->hide();
+  f.show({at(f, "b", ClipboardItemType::text, "beta", false, 1)});
+  f.show({at(f, "c", ClipboardItemType::text, "gamma", false, 0)});
+  EXPECT_EQ(s.view->model()->rowCount(), 0);
+  EXPECT_TRUE(shown.expired());
+
+  s.window->show();
+  f.settle();
+  EXPECT_EQ(rowKeys(*s.view->model()),
+            (std::vector<std::string>{"header:Recent", "recent:c", "recent:b", "recent:a"}));
+  EXPECT_FALSE(s.view->showsEmptyState());
+}
+
 TEST(HistoryScreen, ASingleClickSelectsOnlyOnceItCannotBeADoubleClick) {
   ScreenFixture f;
   f.show({at(f, "a", ClipboardItemType::text, "alpha")});
