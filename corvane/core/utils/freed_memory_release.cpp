@@ -26,10 +26,6 @@ void FreedMemoryRelease::releaseNow() {
 void FreedMemoryRelease::configureProcess() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  // Fixing the threshold also fixes the trim threshold at its 128 KiB default: every list of
-  // the history's rows freed at the top of the heap would then be given back and faulted in
-  // again on the next capture. The release after large items trims all of it anyway.
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
 }
 

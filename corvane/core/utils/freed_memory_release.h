@@ -28,8 +28,7 @@ class FreedMemoryRelease {
   // the system and go back to it when freed. By default the C library raises
   // that limit after the first such block is freed, and then keeps up to
   // twice as much at the top of each thread's heap, where a release cannot
-  // reach it. Up to 16 MiB freed at the top of the heap stay for the next
-  // allocations until a release.
+  // reach it.
   static void configureProcess();
 
  private:

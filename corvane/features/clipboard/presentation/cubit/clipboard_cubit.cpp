@@ -1,6 +1,9 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/observability/observability.h"
@@ -53,18 +56,6 @@ ValueWrapper<std::vector<T>> readList(const Json& json, const char* key, Read re
   return wrapInitial(list ? std::move(*list) : std::vector<T>{});
 }
 
-std::vector<std::string> largeItemIds(const ClipboardItemList& items) {
-  std::vector<std::string> ids;
-  if (!items) return ids;
-  for (const auto& item : *items) {
-    const std::size_t bytes = item.content.size() +
-                              (item.htmlContent ? item.htmlContent->size() : 0) +
-                              (item.imageBytes ? item.imageBytes->size() : 0);
-    if (bytes >= ClipboardCubit::kLargeItemBytes) ids.push_back(item.id);
-  }
-  return ids;
-}
-
 ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return {};
@@ -72,6 +63,28 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
 }
 
 }  // namespace
+
+// What the capture rule and the memory release need of a list, found off the
+// UI thread in one pass over its items.
+struct ClipboardCubit::ListIndex {
+  ClipboardItemList list;
+  // Positions in list order.
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> byHash;
+  std::vector<std::string> largeIds;
+
+  explicit ListIndex(ClipboardItemList items) : list(std::move(items)) {
+    if (!list) return;
+    byHash.reserve(list->size());
+    for (std::uint32_t i = 0; i < list->size(); ++i) {
+      const ClipboardItem& item = (*list)[i];
+      byHash[item.contentHash].push_back(i);
+      const std::size_t bytes = item.content.size() +
+                                (item.htmlContent ? item.htmlContent->size() : 0) +
+                                (item.imageBytes ? item.imageBytes->size() : 0);
+      if (bytes >= kLargeItemBytes) largeIds.push_back(item.id);
+    }
+  }
+};
 
 ClipboardCubit::ClipboardCubit(Collaborators collaborators)
     : HydratedCubit("ClipboardCubit", ClipboardState{}),
@@ -254,7 +267,7 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
   itemsSub_ = c_.store->watchAll(cap).listen(
       [this](const ClipboardItemList& items) {
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
-        foundation::detach(noteLargeItems(items, aliveToken()), "Looking for large items",
+        foundation::detach(indexList(items, aliveToken()), "Indexing the history list",
                            "ClipboardCubit");
       },
       [this](std::exception_ptr e) {
@@ -265,16 +278,17 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
       });
 }
 
-QCoro::Task<void> ClipboardCubit::noteLargeItems(ClipboardItemList items,
-                                                 std::weak_ptr<void> alive) {
+QCoro::Task<void> ClipboardCubit::indexList(ClipboardItemList items, std::weak_ptr<void> alive) {
   // Off the UI thread: it reads every item of the list.
-  auto finding = foundation::offUiThread([items] { return largeItemIds(items); });
-  auto large = co_await std::move(finding);
+  auto indexing =
+      foundation::offUiThread([items] { return std::make_shared<const ListIndex>(items); });
+  std::shared_ptr<const ListIndex> index = co_await std::move(indexing);
   if (alive.expired() || isClosed()) co_return;
   // A large item was stored or has left: the copies made on the way are
   // freed by now, the last snapshot holding it soon.
-  if (large != largeItems_) freedMemory_.request();
-  largeItems_ = std::move(large);
+  static const std::vector<std::string> none;
+  if (index->largeIds != (listIndex_ ? listIndex_->largeIds : none)) freedMemory_.request();
+  listIndex_ = std::move(index);
 }
 
 // ---- the capture rule
@@ -300,10 +314,20 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
 
   const ClipboardItem* reused = nullptr;
   if (data.contentHash) {
-    for (const auto& item : items) {
-      if (item.contentHash != *data.contentHash) continue;
+    const auto consider = [&reused](const ClipboardItem& item) {
       // On equal times the older item, further down the list, wins.
       if (!reused || !lastUseOf(*reused).isAfter(lastUseOf(item))) reused = &item;
+    };
+    // The index of the shown list saves reading all of its items.
+    const bool indexed =
+        listIndex_ && items.source() == listIndex_->list && items.size() == items.source()->size();
+    if (indexed) {
+      const auto found = listIndex_->byHash.find(*data.contentHash);
+      if (found != listIndex_->byHash.end())
+        for (const std::uint32_t i : found->second) consider((*listIndex_->list)[i]);
+    } else {
+      for (const auto& item : items)
+        if (item.contentHash == *data.contentHash) consider(item);
     }
   }
   if (reused) {

@@ -92,7 +92,8 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   void startSettingsWatcherForUser(const std::string& userId);
   void onSettings(const std::optional<UserSettings>& settings);
   QCoro::Task<void> drainPending(std::deque<ClipboardData> events, std::weak_ptr<void> alive);
-  QCoro::Task<void> noteLargeItems(ClipboardItemList items, std::weak_ptr<void> alive);
+  struct ListIndex;
+  QCoro::Task<void> indexList(ClipboardItemList items, std::weak_ptr<void> alive);
   void ensureLocalItemsSubscription(std::optional<int> previousCap);
   void subscribeLocalItems(int cap);
   int cap() const;
@@ -116,7 +117,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   bool hasItemsSub_ = false;
   foundation::Subscription clipboardSub_;
   std::shared_ptr<SnapshotWriter> snapshots_;
-  std::vector<std::string> largeItems_;  // ids of the large items of the last list
+  std::shared_ptr<const ListIndex> listIndex_;  // of the last list
   FreedMemoryRelease freedMemory_;
 };
 
