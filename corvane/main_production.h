@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvane/export.h"
+
 namespace corvane {
 
 // The exit status of a process whose start-up failed.
@@ -13,4 +15,4 @@ void main();
 }  // namespace corvane
 
 // The symbol the host's engine calls after loading the library.
-extern "C" void corvane_main();
+extern "C" CORVANE_EXPORT void corvane_main();

@@ -5,6 +5,7 @@
 #include "engine/messenger/binary_messenger.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "engine/plugins/plugin_registry.h"
+#include "foundation/export.h"
 
 class QWidget;
 
@@ -12,7 +13,7 @@ namespace engine {
 
 // The UI engine the host embeds: the channels between the library and the
 // host, and the host's plug-in registry.
-class Engine {
+class TARVOLT_ENGINE_EXPORT Engine {
  public:
   // The process-wide engine; never destroyed.
   static Engine& instance();

@@ -10,6 +10,7 @@
 #include "engine/codec/method_call.h"
 #include "engine/codec/standard_method_codec.h"
 #include "engine/messenger/binary_messenger.h"
+#include "foundation/export.h"
 
 namespace engine {
 
@@ -19,7 +20,7 @@ using MethodCallHandler =
 // A named channel of method calls over a messenger. The channel object is only
 // a name: a handler it sets stays registered on the messenger after it is gone.
 // Messenger and codec must outlive every use. UI thread only.
-class MethodChannel {
+class TARVOLT_ENGINE_EXPORT MethodChannel {
  public:
   // On the engine's library-side messenger.
   explicit MethodChannel(std::string name);

@@ -6,12 +6,13 @@
 #include "engine/codec/encodable_value.h"
 #include "engine/codec/method_codec.h"
 #include "engine/messenger/binary_reply.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // The answer to one method call; answer once. Dropped unanswered, it answers
 // not-implemented.
-class MethodResult {
+class TARVOLT_ENGINE_EXPORT MethodResult {
  public:
   // codec must outlive the result.
   MethodResult(BinaryReply reply, const MethodCodec& codec)

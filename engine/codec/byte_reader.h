@@ -6,11 +6,13 @@
 
 #include <QByteArray>
 
+#include "foundation/export.h"
+
 namespace engine {
 
 // Reads little-endian fields from a message buffer; every read is bounds-checked
 // and throws CodecException instead of passing the end.
-class ByteReader {
+class TARVOLT_ENGINE_EXPORT ByteReader {
  public:
   // Keeps a reference: data must outlive the reader.
   explicit ByteReader(const QByteArray& data);

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 
+#include "foundation/export.h"
+
 namespace engine {
 
 // Appends little-endian fields to a message buffer.
-class ByteWriter {
+class TARVOLT_ENGINE_EXPORT ByteWriter {
  public:
   void writeByte(std::uint8_t v) { buffer_.append(static_cast<char>(v)); }
   void writeUint16(std::uint16_t v);

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/export.h"
+
 namespace engine {
 
 class EncodableValue;
@@ -17,7 +19,7 @@ using EncodableList = std::vector<EncodableValue>;
 // A map of the standard codec. Entries keep their insertion order (the wire
 // order); keys are unique, so setting an existing key replaces its value in place.
 // Lookups are linear: channel payloads are small.
-class EncodableMap {
+class TARVOLT_ENGINE_EXPORT EncodableMap {
  public:
   using Entry = std::pair<EncodableValue, EncodableValue>;
   using const_iterator = std::vector<Entry>::const_iterator;
@@ -41,7 +43,7 @@ class EncodableMap {
   const std::vector<Entry>& entries() const { return entries_; }
 
   // Same keys with equal values, whatever the order.
-  friend bool operator==(const EncodableMap& a, const EncodableMap& b);
+  friend TARVOLT_ENGINE_EXPORT bool operator==(const EncodableMap& a, const EncodableMap& b);
 
  private:
   friend class StandardMessageCodec;  // appends decoded entries it has already made unique
@@ -49,7 +51,7 @@ class EncodableMap {
 };
 
 // One value of the standard message codec.
-class EncodableValue {
+class TARVOLT_ENGINE_EXPORT EncodableValue {
  public:
   // In the order of the variant's alternatives.
   enum class Type {
@@ -144,13 +146,13 @@ class EncodableValue {
   std::string toString() const;
 
   // Ints compare by value whatever their width (the wire narrows an int64 that fits).
-  friend bool operator==(const EncodableValue& a, const EncodableValue& b);
+  friend TARVOLT_ENGINE_EXPORT bool operator==(const EncodableValue& a, const EncodableValue& b);
 
  private:
   Variant v_;
 };
 
-const char* typeName(EncodableValue::Type type);
+TARVOLT_ENGINE_EXPORT const char* typeName(EncodableValue::Type type);
 
 inline EncodableMap::EncodableMap(std::initializer_list<Entry> entries) {
   for (const Entry& e : entries) set(e.first, e.second);

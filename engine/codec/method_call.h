@@ -3,11 +3,12 @@
 #include <string>
 
 #include "engine/codec/encodable_value.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // A call on a method channel: the method's name and its arguments (null for none).
-struct MethodCall {
+struct TARVOLT_ENGINE_EXPORT MethodCall {
   std::string method;
   EncodableValue arguments;
 

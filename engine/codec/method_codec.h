@@ -7,12 +7,13 @@
 
 #include "engine/codec/encodable_value.h"
 #include "engine/codec/method_call.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // Turns method calls and their replies into bytes and back. The not-implemented
 // reply is no envelope at all: an empty reply.
-class MethodCodec {
+class TARVOLT_ENGINE_EXPORT MethodCodec {
  public:
   virtual ~MethodCodec() = default;
 

@@ -5,12 +5,13 @@
 
 #include "engine/codec/encodable_value.h"
 #include "foundation/errors/exception.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // An error reply of a method call: a code, an optional message, details, and
 // the stack trace text the answering side may have sent.
-class PlatformException : public foundation::Exception {
+class TARVOLT_ENGINE_EXPORT PlatformException : public foundation::Exception {
  public:
   explicit PlatformException(std::string code, std::optional<std::string> message = std::nullopt,
                              EncodableValue details = {},
@@ -31,7 +32,7 @@ class PlatformException : public foundation::Exception {
 
 // A method call that nobody answered: no handler on the channel, or the handler
 // does not implement the method.
-class MissingPluginException : public foundation::Exception {
+class TARVOLT_ENGINE_EXPORT MissingPluginException : public foundation::Exception {
  public:
   MissingPluginException(const std::string& method, const std::string& channel);
 };

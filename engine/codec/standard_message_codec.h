@@ -7,12 +7,13 @@
 #include "engine/codec/byte_reader.h"
 #include "engine/codec/byte_writer.h"
 #include "engine/codec/encodable_value.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // The toolkit's standard binary message codec. Decoding never trusts its input:
 // malformed bytes raise CodecException.
-class StandardMessageCodec {
+class TARVOLT_ENGINE_EXPORT StandardMessageCodec {
  public:
   // Lists and maps nested deeper than this are refused both ways.
   static constexpr int kMaxDepth = 128;

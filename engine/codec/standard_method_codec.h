@@ -2,13 +2,14 @@
 
 #include "engine/codec/method_codec.h"
 #include "engine/codec/standard_message_codec.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // Method calls and envelopes over the standard message codec: a call is the
 // method name then the arguments; a reply is byte 0 then the value, or byte 1
 // then code, message and details (and, when sent, a stack trace).
-class StandardMethodCodec : public MethodCodec {
+class TARVOLT_ENGINE_EXPORT StandardMethodCodec : public MethodCodec {
  public:
   static const StandardMethodCodec& instance();
 

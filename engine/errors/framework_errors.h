@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/errors/stack_trace.h"
+#include "foundation/export.h"
 
 namespace engine {
 
@@ -12,8 +13,8 @@ namespace engine {
 // the application installs a handler they go the uncaught-error way.
 using FrameworkErrorHandler =
     std::function<void(std::exception_ptr, const foundation::StackTrace&)>;
-void setFrameworkErrorHandler(FrameworkErrorHandler handler);
-void reportFrameworkError(std::exception_ptr error, const std::string& what,
-                          const std::string& loggerName);
+TARVOLT_ENGINE_EXPORT void setFrameworkErrorHandler(FrameworkErrorHandler handler);
+TARVOLT_ENGINE_EXPORT void reportFrameworkError(std::exception_ptr error, const std::string& what,
+                                                const std::string& loggerName);
 
 }  // namespace engine

@@ -4,11 +4,13 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/export.h"
+
 namespace engine {
 
 // Frames of the UI: work that must wait until what is being built now has been drawn
 // runs as a post-frame callback. UI thread only (checked in debug builds).
-class Frame {
+class TARVOLT_ENGINE_EXPORT Frame {
  public:
   static Frame& instance();
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include "engine/messenger/binary_reply.h"
+#include "foundation/export.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ using BinaryMessageHandler =
     std::function<void(std::optional<QByteArray> message, BinaryReply reply)>;
 
 // Named channels carrying bytes between the library and the host.
-class BinaryMessenger {
+class TARVOLT_ENGINE_EXPORT BinaryMessenger {
  public:
   using ReplyCallback = std::function<void(std::optional<QByteArray> reply)>;
 

@@ -7,13 +7,15 @@
 
 #include <QByteArray>
 
+#include "foundation/export.h"
+
 namespace engine {
 
 // The answer to one incoming message. Copies share one answer: the first call
 // answers, later ones are ignored (and logged), and when the last copy goes
 // unanswered the sender gets the empty reply, so a sender never waits forever
 // on a handler that forgot to answer.
-class BinaryReply {
+class TARVOLT_ENGINE_EXPORT BinaryReply {
  public:
   using Deliver = std::function<void(std::optional<QByteArray>)>;
 

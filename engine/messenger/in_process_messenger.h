@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/messenger/binary_messenger.h"
+#include "foundation/export.h"
 
 namespace engine {
 
@@ -11,7 +12,7 @@ namespace engine {
 // replies travel as their own copies and arrive on a later turn of the event
 // loop, as across a real engine boundary. A channel without a handler answers
 // with the empty reply. UI thread only: sends, handlers and replies.
-class InProcessMessenger {
+class TARVOLT_ENGINE_EXPORT InProcessMessenger {
  public:
   InProcessMessenger();
   ~InProcessMessenger();

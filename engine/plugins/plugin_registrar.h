@@ -5,12 +5,13 @@
 
 #include "engine/messenger/binary_messenger.h"
 #include "engine/plugins/plugin.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // What one plug-in gets from the engine: the messenger for its channels and a
 // place that keeps it alive for the engine's lifetime.
-class PluginRegistrar {
+class TARVOLT_ENGINE_EXPORT PluginRegistrar {
  public:
   explicit PluginRegistrar(BinaryMessenger& messenger) : messenger_(messenger) {}
   PluginRegistrar(const PluginRegistrar&) = delete;

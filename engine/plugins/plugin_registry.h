@@ -6,11 +6,12 @@
 
 #include "engine/messenger/binary_messenger.h"
 #include "engine/plugins/plugin_registrar.h"
+#include "foundation/export.h"
 
 namespace engine {
 
 // The registrars of the plug-ins, one per key, all on one messenger.
-class PluginRegistry {
+class TARVOLT_ENGINE_EXPORT PluginRegistry {
  public:
   explicit PluginRegistry(BinaryMessenger& messenger) : messenger_(messenger) {}
   PluginRegistry(const PluginRegistry&) = delete;

@@ -6,12 +6,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "foundation/errors/exception.h"
+#include "foundation/export.h"
 #include "foundation/time/date_time.h"
 
 namespace foundation {
 
 // A pending one-shot timer; cancel() stops it from firing. Copies share the timer.
-class TimerHandle {
+class TARVOLT_ENGINE_EXPORT TimerHandle {
  public:
   struct State {
     bool active = true;
@@ -29,7 +30,7 @@ class TimerHandle {
 };
 
 // Time and timers, injectable so tests can drive them with FakeClock. UI thread only.
-class Clock {
+class TARVOLT_ENGINE_EXPORT Clock {
  public:
   virtual ~Clock() = default;
 
@@ -46,49 +47,19 @@ class Clock {
 
 // A delay's clock was destroyed before the delay was over: the work waiting
 // on it ends instead of waiting for ever.
-class ClockGone : public Exception {
+class TARVOLT_ENGINE_EXPORT ClockGone : public Exception {
  public:
   ClockGone();
 };
 
 // The real clock: system time and QTimer.
-class SystemClock : public Clock {
+class TARVOLT_ENGINE_EXPORT SystemClock : public Clock {
  public:
   DateTime now() const override;
   TimerHandle singleShot(Duration d, std::function<void()> fn) override;
 };
 
 // The process-wide real clock.
-std::shared_ptr<Clock> systemClock();
-
-// A clock that moves only when told: advance() fires the due timers in time
-// order, letting the event loop run after each, so queued stream events and
-// resumed tasks settle before the next timer.
-class FakeClock : public Clock {
- public:
-  explicit FakeClock(DateTime start = DateTime::utc(2025, 1, 1, 12));
-
-  DateTime now() const override { return now_; }
-  TimerHandle singleShot(Duration d, std::function<void()> fn) override;
-
-  void advance(Duration d);
-  void setNow(DateTime t) { now_ = t.toUtc(); }
-  // The machine sleeps for d: the wall clock moves on while pending timers
-  // keep the time they had left, as monotonic timers do. Nothing fires.
-  void sleep(Duration d);
-  // Timers not yet fired nor cancelled.
-  int pendingTimers() const;
-
- private:
-  struct Entry {
-    std::int64_t dueUs;
-    std::uint64_t seq;
-    std::function<void()> fn;
-    std::shared_ptr<TimerHandle::State> state;
-  };
-  DateTime now_;
-  std::uint64_t nextSeq_ = 0;
-  std::vector<Entry> timers_;
-};
+TARVOLT_ENGINE_EXPORT std::shared_ptr<Clock> systemClock();
 
 }  // namespace foundation

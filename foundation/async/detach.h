@@ -7,19 +7,21 @@
 #include <qcoro/qcorotask.h>
 
 #include "foundation/errors/stack_trace.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
 // Receives errors that nothing awaited: detached tasks, stream listeners
 // without an error callback. The crash reporter installs one.
 using UncaughtErrorHandler = std::function<void(std::exception_ptr, const StackTrace&)>;
-void setUncaughtErrorHandler(UncaughtErrorHandler handler);
+TARVOLT_ENGINE_EXPORT void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 // Logs the error under the logger name (or the default) and passes it to the handler.
-void reportUncaughtError(std::exception_ptr error, const std::string& what,
-                         const std::string& loggerName = {});
+TARVOLT_ENGINE_EXPORT void reportUncaughtError(std::exception_ptr error, const std::string& what,
+                                               const std::string& loggerName = {});
 
 namespace detail {
-QCoro::Task<void> runDetached(QCoro::Task<void> task, std::string what, std::string loggerName);
+TARVOLT_ENGINE_EXPORT QCoro::Task<void> runDetached(QCoro::Task<void> task, std::string what,
+                                                    std::string loggerName);
 template <typename T>
 QCoro::Task<void> discardResult(QCoro::Task<T> task) {
   co_await std::move(task);

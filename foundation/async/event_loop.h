@@ -7,14 +7,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 // Queues fn to run on the UI thread's event loop, after what is already queued; any thread may.
-void post(std::function<void()> fn);
+TARVOLT_ENGINE_EXPORT void post(std::function<void()> fn);
 
 // Runs the event loop until nothing queued is left (bounded, for tests and
 // shutdown); timers that are not yet due do not fire.
-void flushEvents();
+TARVOLT_ENGINE_EXPORT void flushEvents();
 
 namespace detail {
 // Catches inside the awaited task: the underlying wait only ends its loop on
@@ -28,10 +30,10 @@ QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> capture(QCoro::Task
     co_return std::make_pair(std::optional<T>(), std::current_exception());
   }
 }
-struct Failure {
+struct TARVOLT_ENGINE_EXPORT Failure {
   std::exception_ptr error;
 };
-QCoro::Task<Failure> captureVoid(QCoro::Task<void> task);
+TARVOLT_ENGINE_EXPORT QCoro::Task<Failure> captureVoid(QCoro::Task<void> task);
 }  // namespace detail
 
 // Runs the event loop until the task completes and returns its result
@@ -53,9 +55,9 @@ inline void runUntilDone(QCoro::Task<void>&& task) {
 // returns whether pred() held. For code that waits on real threads or processes.
 // No default limit: what suits a caller depends on it (tests take the generous
 // one of tests/support/wait.h).
-bool runUntil(const std::function<bool()>& pred, int timeoutMs);
+TARVOLT_ENGINE_EXPORT bool runUntil(const std::function<bool()>& pred, int timeoutMs);
 
 // Completes on a later turn of the event loop.
-QCoro::Task<void> yieldToEventLoop();
+TARVOLT_ENGINE_EXPORT QCoro::Task<void> yieldToEventLoop();
 
 }  // namespace foundation

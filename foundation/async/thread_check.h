@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 // Debug-build checks for code that must run on one thread: called on another,
@@ -14,12 +16,12 @@ namespace foundation {
 inline void assertOnUiThread(const char*) {}
 inline void assertOnThread(std::thread::id, const char*) {}
 #else
-void assertOnUiThread(const char* where);
+TARVOLT_ENGINE_EXPORT void assertOnUiThread(const char* where);
 // For objects that own a thread of their own (a worker's loop).
-void assertOnThread(std::thread::id owner, const char* where);
+TARVOLT_ENGINE_EXPORT void assertOnThread(std::thread::id owner, const char* where);
 #endif
 
 // Whether the caller is on the UI thread (true while no QCoreApplication exists).
-bool onUiThread();
+TARVOLT_ENGINE_EXPORT bool onUiThread();
 
 }  // namespace foundation

@@ -7,12 +7,13 @@
 
 #include "foundation/bloc/bloc_observer.h"
 #include "foundation/errors/stack_trace.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
 // The untyped part of every state holder: its stable type name, its error
 // path and whether it is closed.
-class BlocBase {
+class TARVOLT_ENGINE_EXPORT BlocBase {
  public:
   explicit BlocBase(std::string typeName);
   virtual ~BlocBase();

@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "foundation/errors/stack_trace.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
 class BlocBase;
 
 // Sees the life of every state holder; the defaults do nothing.
-class BlocObserver {
+class TARVOLT_ENGINE_EXPORT BlocObserver {
  public:
   virtual ~BlocObserver() = default;
   virtual void onCreate(BlocBase&) {}
@@ -20,7 +21,7 @@ class BlocObserver {
 };
 
 // The process-wide observer (a do-nothing one until set).
-BlocObserver& blocObserver();
-void setBlocObserver(std::shared_ptr<BlocObserver> observer);
+TARVOLT_ENGINE_EXPORT BlocObserver& blocObserver();
+TARVOLT_ENGINE_EXPORT void setBlocObserver(std::shared_ptr<BlocObserver> observer);
 
 }  // namespace foundation

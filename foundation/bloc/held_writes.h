@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 // A holder that keeps its newest write back for a while (one snapshot per
@@ -10,7 +12,7 @@ namespace foundation {
 // registration lasts while the returned token lives. The file store's close
 // and the drain at quit call flushHeldWrites() first, so no state is lost.
 // UI thread only.
-std::shared_ptr<void> holdWrites(std::function<void()> flush);
-void flushHeldWrites();
+TARVOLT_ENGINE_EXPORT std::shared_ptr<void> holdWrites(std::function<void()> flush);
+TARVOLT_ENGINE_EXPORT void flushHeldWrites();
 
 }  // namespace foundation

@@ -6,13 +6,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "foundation/export.h"
 #include "foundation/json/json.h"
 
 namespace foundation {
 
 // Where persisting state holders keep their snapshots: reads come from
 // memory, writes complete asynchronously. UI thread only.
-class HydratedStorage {
+class TARVOLT_ENGINE_EXPORT HydratedStorage {
  public:
   virtual ~HydratedStorage() = default;
   virtual std::optional<Json> read(const std::string& key) const = 0;
@@ -23,11 +24,11 @@ class HydratedStorage {
 };
 
 // The process-wide store; absent until start-up opens it.
-std::shared_ptr<HydratedStorage> hydratedStorage();
-void setHydratedStorage(std::shared_ptr<HydratedStorage> storage);
+TARVOLT_ENGINE_EXPORT std::shared_ptr<HydratedStorage> hydratedStorage();
+TARVOLT_ENGINE_EXPORT void setHydratedStorage(std::shared_ptr<HydratedStorage> storage);
 
 // A storage kept in memory only (tests, and a store that could not be opened).
-class InMemoryHydratedStorage : public HydratedStorage {
+class TARVOLT_ENGINE_EXPORT InMemoryHydratedStorage : public HydratedStorage {
  public:
   std::optional<Json> read(const std::string& key) const override;
   QCoro::Task<void> write(const std::string& key, Json value) override;

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "foundation/errors/exception.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
 // Raised for a type (and name) with no registration, a second registration,
 // or a cycle among lazy singletons.
-class ServiceLocatorError : public Exception {
+class TARVOLT_ENGINE_EXPORT ServiceLocatorError : public Exception {
  public:
   using Exception::Exception;
 };
@@ -23,7 +24,7 @@ class ServiceLocatorError : public Exception {
 // Eager singletons are built when registered, lazy ones at their first resolution; every
 // resolution returns the same instance, and nothing is ever disposed. UI thread only (no lock):
 // work on other threads gets what it needs passed in.
-class ServiceLocator {
+class TARVOLT_ENGINE_EXPORT ServiceLocator {
  public:
   template <typename T>
   void registerSingleton(std::shared_ptr<T> instance, const std::string& name = {}) {
@@ -92,6 +93,6 @@ class ServiceLocator {
 };
 
 // The single process-wide locator.
-ServiceLocator& getIt();
+TARVOLT_ENGINE_EXPORT ServiceLocator& getIt();
 
 }  // namespace foundation

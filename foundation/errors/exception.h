@@ -4,12 +4,13 @@
 #include <string>
 
 #include "foundation/errors/stack_trace.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
 // Base of every exception the system raises: keeps its text and the stack
 // where it was made, so reports carry where an error came from.
-class Exception : public std::exception {
+class TARVOLT_ENGINE_EXPORT Exception : public std::exception {
  public:
   // Whether the stack is recorded. A failure of the machine rather than of the
   // code (a full disk) records none: where the code stood says nothing about
@@ -35,20 +36,20 @@ class Exception : public std::exception {
 
 // Raised for a use that breaks an object's rules (for example, emitting on a
 // closed state holder).
-class StateError : public Exception {
+class TARVOLT_ENGINE_EXPORT StateError : public Exception {
  public:
   explicit StateError(std::string message) : Exception(message, "Bad state: " + message) {}
 };
 
 // Whether a system error number says there is no room to write: the disk or
 // the user's quota is full, or the file-size limit is reached.
-bool isNoSpaceError(int errorNumber);
+TARVOLT_ENGINE_EXPORT bool isNoSpaceError(int errorNumber);
 
 // The text of any caught error: what() for std::exception, else a fixed text.
-std::string errorText(const std::exception_ptr& error);
+TARVOLT_ENGINE_EXPORT std::string errorText(const std::exception_ptr& error);
 
 // The stack trace an error recorded, or the current stack for errors that
 // recorded none.
-StackTrace stackTraceOf(const std::exception_ptr& error);
+TARVOLT_ENGINE_EXPORT StackTrace stackTraceOf(const std::exception_ptr& error);
 
 }  // namespace foundation

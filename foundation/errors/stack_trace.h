@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 // A readable C++ name from a mangled one (the mangled text when it cannot be read).
-std::string demangle(const char* mangled);
+TARVOLT_ENGINE_EXPORT std::string demangle(const char* mangled);
 
 // One call site of a stack trace; file and line are filled when known.
-struct StackFrame {
+struct TARVOLT_ENGINE_EXPORT StackFrame {
   std::string function;
   std::string file;
   int line = 0;
@@ -20,7 +22,7 @@ struct StackFrame {
 };
 
 // A captured call stack, innermost call first.
-class StackTrace {
+class TARVOLT_ENGINE_EXPORT StackTrace {
  public:
   StackTrace() = default;
   explicit StackTrace(std::vector<StackFrame> frames) : frames_(std::move(frames)) {}

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "foundation/errors/stack_trace.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
 enum class LogLevel { fine = 500, info = 800, warning = 900, severe = 1000 };
 
-struct LogRecord {
+struct TARVOLT_ENGINE_EXPORT LogRecord {
   LogLevel level = LogLevel::info;
   std::string name;  // the logger name; empty for unnamed lines
   std::string message;
@@ -23,7 +24,7 @@ struct LogRecord {
 };
 
 // Where log records go. Sinks are called on the thread that logs.
-class LogSink {
+class TARVOLT_ENGINE_EXPORT LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void write(const LogRecord& record) = 0;
@@ -31,16 +32,16 @@ class LogSink {
 
 // Sends a record to every installed sink (stderr by default, plus the file
 // named by TARVOLT_LOG_FILE when set).
-void logRecord(LogRecord record);
+TARVOLT_ENGINE_EXPORT void logRecord(LogRecord record);
 
 // Adds or removes a sink; the caller keeps the sink alive while installed.
-void addLogSink(LogSink* sink);
-void removeLogSink(LogSink* sink);
+TARVOLT_ENGINE_EXPORT void addLogSink(LogSink* sink);
+TARVOLT_ENGINE_EXPORT void removeLogSink(LogSink* sink);
 // Whether the standard-error sink is on (tests turn it off to keep output short).
-void setStderrLogging(bool on);
+TARVOLT_ENGINE_EXPORT void setStderrLogging(bool on);
 
 // A named logger: Log("WindowController").info("..."). Thread-safe: sinks run under one lock.
-class Log {
+class TARVOLT_ENGINE_EXPORT Log {
  public:
   Log() = default;
   explicit Log(std::string name) : name_(std::move(name)) {}
@@ -58,27 +59,6 @@ class Log {
 
  private:
   std::string name_;
-};
-
-// Records every log line while it exists (for tests).
-class CapturingLogSink : public LogSink {
- public:
-  CapturingLogSink();
-  ~CapturingLogSink() override;
-  CapturingLogSink(const CapturingLogSink&) = delete;
-  CapturingLogSink& operator=(const CapturingLogSink&) = delete;
-
-  void write(const LogRecord& record) override;
-  std::vector<LogRecord> records() const;
-  // Records whose message contains the text (and, when given, of that logger).
-  std::vector<LogRecord> matching(const std::string& text,
-                                  const std::optional<std::string>& name = std::nullopt) const;
-  bool contains(const std::string& text) const { return !matching(text).empty(); }
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<LogRecord> records_;
 };
 
 }  // namespace foundation

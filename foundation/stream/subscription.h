@@ -2,10 +2,12 @@
 
 #include <functional>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 // Ends a stream listener when cancelled or destroyed.
-class Subscription {
+class TARVOLT_ENGINE_EXPORT Subscription {
  public:
   Subscription() = default;
   explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 // The link without its query and fragment, which may carry sign-in codes or tokens: the form
 // every log line and error text uses.
-std::string redactedLink(const std::string& link);
+TARVOLT_ENGINE_EXPORT std::string redactedLink(const std::string& link);
 
 }  // namespace foundation

@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "foundation/export.h"
+
 namespace foundation {
 
 using Duration = std::chrono::microseconds;
 
 // A point in time: microseconds since the Unix epoch plus whether it is read
 // in UTC or in the local time zone. Equality compares both.
-class DateTime {
+class TARVOLT_ENGINE_EXPORT DateTime {
  public:
   DateTime() = default;
 

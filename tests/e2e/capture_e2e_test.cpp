@@ -7,17 +7,18 @@
 
 #include <xcb/xcb.h>
 
+#include "corvane/app/di/register_host.h"
+#include "corvane/app/di/register_persistence.h"
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
-#include "corvane/core/di/register_host.h"
-#include "corvane/core/di/register_persistence.h"
 #include "engine/engine.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "platform/clipboard/x11_clipboard.h"
-#include "platform/paths/fake_paths.h"
 #include "tarvolt/frontmost_app_channel.h"
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_paths.h"
 #include "tests/support/temp_dir.h"
 
 using namespace corvane;

@@ -14,6 +14,7 @@
 #include "tarvolt/os/x11_os_services.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/x_session.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/fake_hotkey_press_targets.h"
 
 using foundation::runUntilDone;

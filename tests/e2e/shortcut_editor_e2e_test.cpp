@@ -6,8 +6,8 @@
 
 #include "corvane/core/services/hotkey_manager/hotkey_manager_service_impl.h"
 #include "corvane/core/services/hotkey_manager/hotkey_utils.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/features/settings/presentation/pages/settings_view.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/bloc/hydrated_storage.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "corvane/core/domain/auth_repository.h"
 #include "corvane/core/errors/exceptions.h"
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
 #include "foundation/stream/stream_controller.h"
 
 namespace test_fakes {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/json/json.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/support/wait.h"
 
 namespace test_support {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "corvane/features/settings/domain/repositories/settings_repository.h"
+#include "corvane/core/domain/settings_repository.h"
 #include "foundation/async/clock.h"
 #include "foundation/stream/stream_controller.h"
 

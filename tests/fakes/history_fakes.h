@@ -9,10 +9,10 @@
 
 #include "corvane/core/analytics/analytics_service.h"
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
+#include "corvane/core/domain/accessibility_repository.h"
 #include "corvane/core/observability/observability_service.h"
 #include "corvane/core/services/device_id_provider/device_id_provider.h"
 #include "corvane/core/services/paste_to_app_service/paste_to_app_service.h"
-#include "corvane/features/accessibility/domain/accessibility_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
 #include "corvane/features/clipboard/domain/retention/retention_cleanup_service.h"

@@ -10,6 +10,7 @@
 #include "foundation/stream/stream_controller.h"
 #include "sdk/backend/backend_client.h"
 #include "tests/fakes/fake_backend.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/memory_session_storage.h"
 
 namespace test_support {

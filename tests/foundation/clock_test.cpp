@@ -9,6 +9,8 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/support/wait.h"
 
 using namespace foundation;

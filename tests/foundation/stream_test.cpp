@@ -7,6 +7,8 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "foundation/stream/stream_controller.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace foundation;
 

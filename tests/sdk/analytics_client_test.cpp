@@ -6,8 +6,10 @@
 #include "foundation/log/log.h"
 #include "sdk/analytics/analytics_client.h"
 #include "sdk/transport/qt_http_transport.h"
-#include "sdk/transport/recording_http_transport.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_http_server.h"
+#include "tests/fakes/recording_http_transport.h"
 
 using foundation::Json;
 using sdk::AnalyticsClient;

@@ -5,6 +5,7 @@
 #include "foundation/log/log.h"
 #include "sdk/backend/backend_errors.h"
 #include "sdk/backend/pkce.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/test_backend.h"
 #include "tests/support/task_outcome.h"
 

@@ -11,8 +11,10 @@
 #include "sdk/crash_reporter/dsn.h"
 #include "sdk/crash_reporter/envelope.h"
 #include "sdk/transport/qt_http_transport.h"
-#include "sdk/transport/recording_http_transport.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_http_server.h"
+#include "tests/fakes/recording_http_transport.h"
 
 using foundation::DateTime;
 using foundation::Json;

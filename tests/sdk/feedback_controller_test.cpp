@@ -12,6 +12,7 @@
 #include "foundation/log/log.h"
 #include "sdk/feedback/feedback_controller.h"
 #include "sdk/transport/qt_http_transport.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/fake_http_server.h"
 #include "tests/support/wait.h"
 

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "tarvolt/fullscreen_overlay_plugin.h"
-#include "tarvolt/os/fake_os_services.h"
+#include "tests/fakes/fake_os_services.h"
 #include "tests/tarvolt/channel_call.h"
 
 using namespace tarvolt;

@@ -4,9 +4,10 @@
 #include "engine/messenger/in_process_messenger.h"
 #include "tarvolt/accessibility_channel.h"
 #include "tarvolt/frontmost_app_channel.h"
-#include "tarvolt/os/fake_os_services.h"
 #include "tarvolt/os/window_icon.h"
 #include "tarvolt/paste_to_app_channel.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_os_services.h"
 #include "tests/support/wait.h"
 #include "tests/tarvolt/channel_call.h"
 

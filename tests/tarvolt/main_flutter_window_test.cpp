@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "tarvolt/main_flutter_window.h"
-#include "tarvolt/os/fake_os_services.h"
+#include "tests/fakes/fake_os_services.h"
 #include "tests/tarvolt/channel_call.h"
 
 using namespace tarvolt;

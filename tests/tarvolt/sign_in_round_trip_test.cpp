@@ -9,10 +9,10 @@
 #include "corvane/features/auth/data/repositories/auth_repository_impl.h"
 #include "engine/messenger/in_process_messenger.h"
 #include "platform/deep_links/channel_deep_link_client.h"
-#include "platform/prefs/in_memory_preferences.h"
 #include "sdk/backend/pkce.h"
 #include "tarvolt/deep_link_plugin.h"
 #include "tarvolt/single_instance.h"
+#include "tests/fakes/in_memory_preferences.h"
 #include "tests/fakes/test_backend.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,13 +12,14 @@
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
-#include "platform/paths/fake_paths.h"
-#include "platform/prefs/in_memory_preferences.h"
 #include "sdk/backend/backend_client.h"
 #include "sdk/crash_reporter/crash_reporter.h"
-#include "sdk/transport/recording_http_transport.h"
 #include "tarvolt/main_flutter_window.h"
-#include "tarvolt/os/fake_os_services.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_os_services.h"
+#include "tests/fakes/fake_paths.h"
+#include "tests/fakes/in_memory_preferences.h"
+#include "tests/fakes/recording_http_transport.h"
 #include "tests/support/temp_dir.h"
 
 // The whole start-up, run to its end against the host's window on a fake desktop,

@@ -8,8 +8,8 @@
 #include "foundation/async/event_loop.h"
 #include "platform/window_manager/channel_window_manager.h"
 #include "platform/window_manager/window_manager_wire.h"
-#include "tarvolt/os/fake_os_services.h"
 #include "tarvolt/window_manager_plugin.h"
+#include "tests/fakes/fake_os_services.h"
 
 using namespace tarvolt;
 using foundation::runUntilDone;

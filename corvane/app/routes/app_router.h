@@ -4,7 +4,7 @@
 #include <string>
 
 #include "corvane/app/routes/guards/authentication_guard.h"
-#include "corvane/app/routes/stack_router.h"
+#include "corvane/core/routing/stack_router.h"
 
 namespace corvane {
 

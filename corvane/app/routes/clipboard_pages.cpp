@@ -1,7 +1,8 @@
 #include "corvane/app/routes/clipboard_pages.h"
 
 #include "corvane/app/routes/app_router.h"
-#include "corvane/app/routes/page_route_info.h"
+#include "corvane/app/routes/clipboard_edit_route.h"
+#include "corvane/core/routing/page_route_info.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
 

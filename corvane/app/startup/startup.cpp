@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "build_settings.h"
+#include "corvane/app/di/injection.h"
 #include "corvane/app/startup/app_bloc_observer.h"
 #include "corvane/app/startup/hydrated_storage_setup.h"
-#include "corvane/core/di/injection.h"
 #include "corvane/core/network/backend_setup.h"
 #include "corvane/core/observability/crash_report_options.h"
 #include "corvane/core/observability/framework_error_handler.h"

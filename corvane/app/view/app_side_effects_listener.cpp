@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "corvane/app/routes/app_router.h"
 #include "corvane/core/feedback/feedback_service.h"
 #include "corvane/core/services/window_controller/window_controller.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
@@ -18,6 +19,8 @@
 namespace corvane {
 
 namespace {
+
+StackRouter& rootRouter() { return appRouter(); }
 
 SideEffectList authSideEffects() {
   return {[](QWidget* child) -> QWidget* {
@@ -38,7 +41,7 @@ SideEffectList authSideEffects() {
 
 std::vector<SideEffectList> AppSideEffectsListener::appLists() {
   return {AccessibilitySideEffects::listeners(), authSideEffects(),
-          FeedbackSideEffects::listeners(),      LogoutSideEffects().listeners(),
+          FeedbackSideEffects::listeners(),      LogoutSideEffects(nullptr, rootRouter).listeners(),
           OnboardingSideEffects::listeners(),    SourceAppPrivacyControlSideEffects::listeners()};
 }
 

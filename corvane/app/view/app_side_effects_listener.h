@@ -1,15 +1,11 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <vector>
 
-namespace corvane {
+#include "corvane/core/widgets/side_effect_listener.h"
 
-// One listener of a feature's list: wraps the view below it (typically in a
-// SafeBlocListener) and returns the wrapper.
-using SideEffectListener = std::function<QWidget*(QWidget* child)>;
-using SideEffectList = std::vector<SideEffectListener>;
+namespace corvane {
 
 // Wraps the home page's content in every feature's side-effect listeners,
 // the first listener of the first list outermost; each reacts on its own.

@@ -4,14 +4,14 @@
 #include <QHBoxLayout>
 #include <QStackedWidget>
 
-#include "corvane/app/routes/tabs_router.h"
+#include "corvane/app/sidebar/presentation/sidebar_cubit.h"
+#include "corvane/app/sidebar/presentation/widgets/sidebar.h"
 #include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/core/routing/tabs_router.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
-#include "corvane/features/sidebar/presentation/sidebar_cubit.h"
-#include "corvane/features/sidebar/presentation/widgets/sidebar.h"
 #include "foundation/di/service_locator.h"
 
 namespace corvane {

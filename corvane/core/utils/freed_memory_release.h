@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "corvane/core/utils/debouncer.h"
+#include "corvane/export.h"
 #include "foundation/async/clock.h"
 
 namespace corvane {
@@ -29,7 +30,8 @@ class FreedMemoryRelease {
   // that limit after the first such block is freed, and then keeps up to
   // twice as much at the top of each thread's heap, where a release cannot
   // reach it.
-  static void configureProcess();
+  // Exported: the host calls it first thing in main().
+  CORVANE_EXPORT static void configureProcess();
 
  private:
   Debouncer debouncer_;

@@ -5,16 +5,17 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "corvane/app/routes/tabs_router.h"
+#include "corvane/app/sidebar/presentation/widgets/sidebar.h"
+#include "corvane/app/sidebar/presentation/widgets/sidebar_widgets.h"
+#include "corvane/app/sidebar/presentation/widgets/storage_indicator.h"
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/routing/tabs_router.h"
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/settings/presentation/pages/settings_view.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
-#include "corvane/features/sidebar/presentation/widgets/sidebar.h"
-#include "corvane/features/sidebar/presentation/widgets/sidebar_widgets.h"
-#include "corvane/features/sidebar/presentation/widgets/storage_indicator.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/app/app_fixture.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/support/screenshot.h"
 
 namespace corvane {

@@ -4,16 +4,18 @@
 #include <QVBoxLayout>
 
 #include "corvane/app/routes/app_router.h"
-#include "corvane/app/routes/route_match.h"
-#include "corvane/app/routes/tabs_router.h"
+#include "corvane/app/routes/clipboard_edit_route.h"
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/analytics/navigator_analytics_observer.h"
+#include "corvane/core/routing/route_match.h"
+#include "corvane/core/routing/tabs_router.h"
 #include "corvane/core/widgets/transition_overlay.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/di/service_locator.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/recording_analytics.h"
 
 namespace corvane {

@@ -14,6 +14,7 @@
 #include "corvane/core/widgets/snack_bars.h"
 #include "corvane/core/widgets/snackbar_content.h"
 #include "corvane/core/widgets/toast_overlay.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/support/screenshot.h"
 
 namespace corvane {

@@ -10,6 +10,7 @@
 #include "corvane/core/widgets/snackbar_content.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "foundation/async/event_loop.h"
+#include "tests/fakes/fake_clock.h"
 
 namespace corvane {
 namespace {

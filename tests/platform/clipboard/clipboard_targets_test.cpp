@@ -4,6 +4,7 @@
 
 #include "foundation/log/log.h"
 #include "platform/clipboard/clipboard_targets.h"
+#include "tests/fakes/capturing_log_sink.h"
 
 using namespace platform;
 using foundation::Bytes;

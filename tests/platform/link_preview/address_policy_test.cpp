@@ -2,8 +2,8 @@
 
 #include "foundation/async/event_loop.h"
 #include "platform/link_preview/address_policy.h"
-#include "platform/link_preview/fake_host_resolver.h"
 #include "platform/link_preview/web_link.h"
+#include "tests/fakes/fake_host_resolver.h"
 
 namespace platform {
 namespace {

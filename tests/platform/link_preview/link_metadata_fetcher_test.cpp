@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/async/event_loop.h"
-#include "platform/link_preview/fake_host_resolver.h"
 #include "platform/link_preview/qt_link_metadata_fetcher.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_host_resolver.h"
 #include "tests/fakes/fake_http_server.h"
 
 namespace platform {

@@ -13,6 +13,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/json/json.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 

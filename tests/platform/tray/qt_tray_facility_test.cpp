@@ -5,6 +5,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "platform/tray/qt_tray_facility.h"
+#include "tests/fakes/capturing_log_sink.h"
 
 using foundation::runUntilDone;
 using platform::QtTrayFacility;

@@ -9,6 +9,7 @@
 
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 

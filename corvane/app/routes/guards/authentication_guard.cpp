@@ -1,6 +1,6 @@
 #include "corvane/app/routes/guards/authentication_guard.h"
 
-#include "corvane/app/routes/stack_router.h"
+#include "corvane/core/routing/stack_router.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "foundation/di/service_locator.h"
 

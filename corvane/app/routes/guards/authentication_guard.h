@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "corvane/app/routes/route_config.h"
+#include "corvane/core/routing/route_config.h"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "corvane/core/domain/accessibility_repository.h"
 #include "corvane/features/accessibility/data/accessibility_data_source.h"
-#include "corvane/features/accessibility/domain/accessibility_repository.h"
 #include "foundation/stream/stream_controller.h"
 
 namespace corvane {

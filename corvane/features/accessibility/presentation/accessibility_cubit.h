@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "corvane/features/accessibility/domain/accessibility_repository.h"
+#include "corvane/core/domain/accessibility_repository.h"
 #include "corvane/features/accessibility/presentation/accessibility_state.h"
 #include "foundation/bloc/hydrated_cubit.h"
 

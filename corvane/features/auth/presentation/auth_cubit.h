@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
+#include "corvane/core/domain/auth_repository.h"
 #include "corvane/features/auth/presentation/auth_state.h"
 #include "foundation/bloc/hydrated_cubit.h"
 

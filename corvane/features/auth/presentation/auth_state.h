@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "corvane/core/domain/user.h"
 #include "corvane/core/errors/value_wrapper.h"
-#include "corvane/features/auth/domain/entities/user.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "corvane/app/routes/app_router.h"
+#include "corvane/core/routing/stack_router.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/snack_bars.h"
@@ -32,10 +32,7 @@ void run(QCoro::Task<void>&& task, const char* what) {
 
 LogoutSideEffects::LogoutSideEffects(std::shared_ptr<AuthCubit> cubit, RootRouter router,
                                      std::shared_ptr<foundation::Clock> clock)
-    : cubit_(std::move(cubit)),
-      router_(router ? std::move(router)
-                     : RootRouter([]() -> StackRouter& { return appRouter(); })),
-      clock_(std::move(clock)) {}
+    : cubit_(std::move(cubit)), router_(std::move(router)), clock_(std::move(clock)) {}
 
 bool LogoutSideEffects::confirmationWhen(const AuthState& previous, const AuthState& current) {
   return previous.logoutRequest.value_or(false) != current.logoutRequest.value_or(false);

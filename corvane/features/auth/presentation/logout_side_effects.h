@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/core/widgets/side_effect_listener.h"
 #include "corvane/features/auth/presentation/auth_state.h"
 #include "foundation/async/clock.h"
 
@@ -22,8 +22,9 @@ class LogoutSideEffects {
   static constexpr foundation::Duration kSignOutDelay = std::chrono::milliseconds(500);
   using RootRouter = std::function<StackRouter&()>;
 
-  // Absent arguments: the locator's AuthCubit, the process-wide router.
-  explicit LogoutSideEffects(std::shared_ptr<AuthCubit> cubit = nullptr, RootRouter router = {},
+  // router gives the stack to replace (the application's root router); an absent cubit
+  // is the locator's AuthCubit.
+  explicit LogoutSideEffects(std::shared_ptr<AuthCubit> cubit, RootRouter router,
                              std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
 
   // The confirmation listener, then the result listener.

@@ -2,13 +2,13 @@
 
 #include <QPointer>
 
+#include "corvane/core/domain/user_settings.h"
 #include "corvane/core/extensions/text_case.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/features/onboarding/presentation/onboarding_cubit.h"
-#include "corvane/features/settings/domain/entities/user_settings.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/l10n/localizations_of.h"
 #include "engine/frame/frame.h"
 

@@ -5,7 +5,9 @@
 #include "corvane/core/analytics/firebase_analytics_service.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-#include "sdk/transport/recording_http_transport.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/recording_http_transport.h"
 
 using corvane::Analytics;
 using corvane::FirebaseAnalyticsService;

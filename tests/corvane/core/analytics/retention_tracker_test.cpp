@@ -5,6 +5,7 @@
 #include "corvane/core/analytics/retention_tracker.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/memory_secure_storage.h"
 #include "tests/fakes/recording_analytics.h"
 #include "tests/support/task_outcome.h"

@@ -4,7 +4,9 @@
 #include "corvane/core/clipboard_manager/impl/flutter_clipboard_manager.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/fake_clipboard.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_source_app_provider.h"
 #include "tests/support/wait.h"
 

@@ -6,9 +6,10 @@
 
 #include "corvane/core/storage/encrypted_supabase_storage.h"
 #include "foundation/log/log.h"
-#include "platform/deep_links/fake_deep_link_client.h"
-#include "platform/prefs/in_memory_preferences.h"
-#include "platform/url_launcher/fake_url_opener.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_deep_link_client.h"
+#include "tests/fakes/fake_url_opener.h"
+#include "tests/fakes/in_memory_preferences.h"
 #include "tests/fakes/test_backend.h"
 
 using namespace corvane;

@@ -7,7 +7,8 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
-#include "sdk/transport/recording_http_transport.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/recording_http_transport.h"
 #include "tests/support/wait.h"
 
 using corvane::Observability;

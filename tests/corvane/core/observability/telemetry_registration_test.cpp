@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "corvane/app/di/register_telemetry.h"
 #include "corvane/core/analytics/firebase_analytics_service.h"
 #include "corvane/core/analytics/retention_tracker.h"
-#include "corvane/core/di/register_telemetry.h"
 #include "corvane/core/feedback/wiredash_feedback_service.h"
 #include "corvane/core/observability/sentry_observability_service.h"
 #include "corvane/core/services/device_id_provider/device_id_provider.h"

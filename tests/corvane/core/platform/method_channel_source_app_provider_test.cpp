@@ -5,6 +5,8 @@
 #include "engine/messenger/in_process_messenger.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/in_memory_cache_service.h"
 
 using namespace corvane;

@@ -3,8 +3,8 @@
 #include "corvane/core/services/app_update/app_update_service_impl.h"
 #include "foundation/async/event_loop.h"
 #include "platform/updater/feed_update_framework.h"
-#include "platform/url_launcher/fake_url_opener.h"
 #include "tests/fakes/fake_http_server.h"
+#include "tests/fakes/fake_url_opener.h"
 #include "tests/support/task_outcome.h"
 
 using namespace corvane;

@@ -3,7 +3,8 @@
 #include "corvane/core/services/deep_link_service/app_links_deep_link_service.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-#include "platform/deep_links/fake_deep_link_client.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_deep_link_client.h"
 
 using namespace corvane;
 

@@ -9,6 +9,7 @@
 #include "engine/messenger/in_process_messenger.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/recording_analytics.h"
 
 using namespace corvane;

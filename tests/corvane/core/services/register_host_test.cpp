@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "corvane/app/di/register_host.h"
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
-#include "corvane/core/di/register_host.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/platform/source_app/source_app_provider.h"
 #include "corvane/core/services/cache_service/cache_names.h"

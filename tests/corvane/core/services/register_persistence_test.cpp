@@ -1,4 +1,4 @@
-#include "corvane/core/di/register_persistence.h"
+#include "corvane/app/di/register_persistence.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "corvane/core/services/secure_storage/secure_storage_service.h"
 #include "corvane/core/storage/encrypted_preferences.h"
 #include "foundation/async/event_loop.h"
-#include "platform/paths/fake_paths.h"
-#include "platform/prefs/in_memory_preferences.h"
+#include "tests/fakes/fake_paths.h"
+#include "tests/fakes/in_memory_preferences.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/services/secure_storage/prefs_secure_storage_service.h"
 #include "foundation/async/event_loop.h"
-#include "platform/prefs/in_memory_preferences.h"
+#include "tests/fakes/in_memory_preferences.h"
 #include "tests/fakes/recording_observability_service.h"
 
 namespace corvane {

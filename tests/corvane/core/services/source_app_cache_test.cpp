@@ -2,13 +2,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "corvane/core/di/register_host.h"
-#include "corvane/core/di/register_persistence.h"
+#include "corvane/app/di/register_host.h"
+#include "corvane/app/di/register_persistence.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/services/cache_service/cache_names.h"
 #include "corvane/core/services/cache_service/cache_service.h"
 #include "foundation/async/event_loop.h"
-#include "platform/paths/fake_paths.h"
+#include "tests/fakes/fake_paths.h"
 #include "tests/support/temp_dir.h"
 
 using namespace corvane;

@@ -15,6 +15,7 @@
 #include "corvane/core/storage/state_store_worker.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/core/storage/state_store_test_support.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvane {

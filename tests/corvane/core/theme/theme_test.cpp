@@ -8,7 +8,8 @@
 #include "corvane/core/widgets/transition_overlay.h"
 #include "foundation/async/event_loop.h"
 #include "platform/appearance/desktop_appearance.h"
-#include "platform/appearance/fake_system_appearance.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_system_appearance.h"
 
 namespace corvane {
 namespace {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/fakes/fake_clock.h"
+
 namespace corvane {
 namespace {
 

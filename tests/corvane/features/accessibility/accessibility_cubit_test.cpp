@@ -6,6 +6,7 @@
 #include "corvane/features/accessibility/presentation/accessibility_cubit.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 
 using namespace corvane;
 using foundation::Json;

@@ -9,17 +9,18 @@
 
 #include "corvane/app/routes/app_router.h"
 #include "corvane/app/routes/settings_pages.h"
-#include "corvane/app/routes/tabs_router.h"
+#include "corvane/core/routing/tabs_router.h"
 #include "corvane/core/widgets/copyable_content.h"
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/core/widgets/snack_bars.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/features/auth/presentation/logout_side_effects.h"
 #include "corvane/features/auth/presentation/pages/account_view.h"
 #include "corvane/features/auth/presentation/pages/login_view.h"
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/support/toasts.h"
 
 using namespace corvane;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/app/routes/app_router.h"
-#include "corvane/app/routes/tabs_router.h"
+#include "corvane/core/routing/tabs_router.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/features/auth/data/datasources/supabase_auth_data_source.h"
 #include "corvane/features/auth/data/repositories/auth_repository_impl.h"
@@ -16,6 +16,7 @@
 #include "corvane/features/auth/presentation/pages/login_view.h"
 #include "engine/frame/frame.h"
 #include "foundation/bloc/hydrated_storage.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/memory_secure_storage.h"
 #include "tests/fakes/recording_observability_service.h"
 #include "tests/fakes/test_backend.h"

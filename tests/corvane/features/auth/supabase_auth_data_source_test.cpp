@@ -5,6 +5,7 @@
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/features/auth/data/repositories/auth_repository_impl.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/memory_secure_storage.h"
 #include "tests/fakes/recording_observability_service.h"
 #include "tests/fakes/test_backend.h"

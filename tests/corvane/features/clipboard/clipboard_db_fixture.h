@@ -8,6 +8,7 @@
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "foundation/async/clock.h"
 #include "foundation/async/event_loop.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace clipboard_test {

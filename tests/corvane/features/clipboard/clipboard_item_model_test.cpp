@@ -6,6 +6,8 @@
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace corvane;
 using foundation::DateTime;

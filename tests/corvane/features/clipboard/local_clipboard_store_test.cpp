@@ -4,6 +4,8 @@
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/recording_analytics.h"
 #include "tests/support/task_outcome.h"
 #include "tests/support/wait.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
-#include "corvane/core/di/register_data.h"
+#include "corvane/app/di/register_data.h"
 #include "corvane/core/network/supabase_remote_sync.h"
 #include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"

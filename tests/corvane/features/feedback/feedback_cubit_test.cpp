@@ -9,7 +9,8 @@
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "sdk/feedback/feedback_controller.h"
-#include "sdk/transport/recording_http_transport.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/recording_http_transport.h"
 
 using corvane::FeedbackCubit;
 using corvane::FeedbackState;

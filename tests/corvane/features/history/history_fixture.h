@@ -11,6 +11,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_settings_repository.h"
 #include "tests/fakes/history_fakes.h"
 #include "tests/fakes/memory_secure_storage.h"

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "corvane/features/clipboard/domain/retention/history_choices.h"
+#include "corvane/core/domain/history_choices.h"
 #include "corvane/features/clipboard/domain/retention/retention_cleanup_service.h"
 #include "corvane/features/clipboard/domain/retention/retention_policy.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/history/history_fixture.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;

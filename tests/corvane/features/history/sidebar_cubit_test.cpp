@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "corvane/features/sidebar/presentation/sidebar_cubit.h"
+#include "corvane/app/sidebar/presentation/sidebar_cubit.h"
 #include "tests/corvane/features/history/history_fixture.h"
 
 using namespace corvane;

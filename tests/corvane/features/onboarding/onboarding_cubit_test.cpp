@@ -3,6 +3,7 @@
 #include "corvane/features/onboarding/presentation/onboarding_cubit.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace corvane;
 using foundation::Json;

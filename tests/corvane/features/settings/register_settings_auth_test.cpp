@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "corvane/core/di/register_settings_auth.h"
+#include "corvane/app/di/register_settings_auth.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "corvane/features/onboarding/presentation/onboarding_cubit.h"
 #include "corvane/features/settings/data/datasources/supabase_settings_remote_data_source.h"
 #include "corvane/features/settings/data/repositories/settings_repository_impl.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "foundation/async/event_loop.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_remote_sync_client.h"
 #include "tests/fakes/fake_settings_local_data_source.h"
 #include "tests/fakes/in_memory_cache_service.h"

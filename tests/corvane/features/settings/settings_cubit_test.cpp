@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/features/settings/data/datasources/supabase_settings_remote_data_source.h"
 #include "corvane/features/settings/data/repositories/settings_repository_impl.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_remote_sync_client.h"
 #include "tests/fakes/fake_settings_local_data_source.h"
 #include "tests/fakes/in_memory_cache_service.h"

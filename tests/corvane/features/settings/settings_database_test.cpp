@@ -8,6 +8,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "platform/sqlite/connection.h"
+#include "tests/fakes/capturing_log_sink.h"
 #include "tests/support/task_outcome.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"

@@ -6,6 +6,8 @@
 #include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_remote_sync_client.h"
 #include "tests/fakes/fake_settings_local_data_source.h"
 #include "tests/fakes/in_memory_cache_service.h"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "corvane/features/settings/data/models/user_settings_model.h"
+#include "corvane/core/settings/user_settings_model.h"
 #include "foundation/async/clock.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace corvane;
 using foundation::DateTime;

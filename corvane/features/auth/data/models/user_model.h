@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "corvane/features/auth/domain/entities/user.h"
+#include "corvane/core/domain/user.h"
 #include "foundation/errors/exception.h"
 #include "foundation/json/json.h"
 #include "foundation/time/date_time.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "corvane/core/domain/auth_repository.h"
 #include "corvane/features/auth/data/datasources/auth_data_source.h"
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
 
 namespace corvane {
 

@@ -7,9 +7,9 @@
 
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/copyable_content.h"
+#include "corvane/core/widgets/settings_icons.h"
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
-#include "corvane/features/settings/presentation/widgets/settings_icons.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
 #include "foundation/log/log.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "corvane/core/domain/user.h"
 #include "corvane/core/errors/value_wrapper.h"
-#include "corvane/features/auth/domain/entities/user.h"
 #include "foundation/async/clock.h"
 #include "foundation/stream/subscription.h"
 

@@ -6,14 +6,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "corvane/app/routes/stack_router.h"
+#include "corvane/core/routing/stack_router.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/assets.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
+#include "corvane/core/widgets/settings_icons.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
-#include "corvane/features/settings/presentation/widgets/settings_icons.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
 

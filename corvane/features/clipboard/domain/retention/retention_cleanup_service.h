@@ -4,9 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
+#include "corvane/core/domain/auth_repository.h"
+#include "corvane/core/domain/settings_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
-#include "corvane/features/settings/domain/repositories/settings_repository.h"
 #include "foundation/async/clock.h"
 
 namespace corvane {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "corvane/core/domain/history_choices.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
-#include "corvane/features/clipboard/domain/retention/history_choices.h"
 #include "foundation/async/clock.h"
 
 namespace corvane {

@@ -8,14 +8,14 @@
 
 #include "corvane/core/analytics/retention_tracker.h"
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
+#include "corvane/core/domain/auth_repository.h"
+#include "corvane/core/domain/settings_repository.h"
 #include "corvane/core/services/device_id_provider/device_id_provider.h"
 #include "corvane/core/utils/freed_memory_release.h"
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
 #include "corvane/features/clipboard/domain/retention/retention_cleanup_service.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_state.h"
-#include "corvane/features/settings/domain/repositories/settings_repository.h"
 #include "foundation/async/clock.h"
 #include "foundation/bloc/hydrated_cubit.h"
 

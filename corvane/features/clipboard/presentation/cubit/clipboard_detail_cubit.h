@@ -4,9 +4,9 @@
 #include <string>
 
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
+#include "corvane/core/domain/accessibility_repository.h"
 #include "corvane/core/services/device_id_provider/device_id_provider.h"
 #include "corvane/core/services/paste_to_app_service/paste_to_app_service.h"
-#include "corvane/features/accessibility/domain/accessibility_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_outbox_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_state.h"

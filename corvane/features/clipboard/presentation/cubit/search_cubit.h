@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "corvane/features/auth/domain/repositories/auth_repository.h"
+#include "corvane/core/domain/auth_repository.h"
+#include "corvane/core/domain/settings_repository.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
 #include "corvane/features/clipboard/presentation/cubit/search_index.h"
 #include "corvane/features/clipboard/presentation/cubit/search_state.h"
-#include "corvane/features/settings/domain/repositories/settings_repository.h"
 #include "foundation/bloc/cubit.h"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "corvane/app/view/app_side_effects_listener.h"
+#include "corvane/core/widgets/side_effect_listener.h"
 
 namespace corvane {
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/core/extensions/text_case.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/app_text_style.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -28,7 +29,6 @@
 #include "corvane/features/clipboard/presentation/widgets/highlighted_preview.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
 #include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "corvane/l10n/localizations_of.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"

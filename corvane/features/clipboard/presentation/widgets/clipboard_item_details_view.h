@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "corvane/app/view/app_side_effects_listener.h"
 #include "corvane/core/widgets/clock_animation.h"
+#include "corvane/core/widgets/side_effect_listener.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
 #include "corvane/features/clipboard/presentation/pages/history_screen_deps.h"
 #include "foundation/stream/subscription.h"

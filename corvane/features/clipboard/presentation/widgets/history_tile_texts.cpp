@@ -1,11 +1,11 @@
 #include "corvane/features/clipboard/presentation/widgets/history_tile_texts.h"
 
 #include "corvane/core/extensions/text_case.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/widgets/retention_warning_badge.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 
 namespace corvane {
 

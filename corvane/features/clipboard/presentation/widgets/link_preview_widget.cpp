@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "foundation/async/detach.h"
 
 namespace corvane {

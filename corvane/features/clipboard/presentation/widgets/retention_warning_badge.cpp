@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 
+#include "corvane/core/domain/history_choices.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_controller.h"
-#include "corvane/features/clipboard/domain/retention/history_choices.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 
 namespace corvane {
 

@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "corvane/core/settings/user_settings_model.h"
 #include "corvane/features/settings/data/database/user_settings_entry.h"
-#include "corvane/features/settings/data/models/user_settings_model.h"
 #include "foundation/stream/stream.h"
 #include "platform/sqlite/database.h"
 

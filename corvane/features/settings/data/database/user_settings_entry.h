@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "corvane/features/settings/domain/entities/user_settings.h"
+#include "corvane/core/domain/user_settings.h"
 #include "foundation/time/date_time.h"
 
 namespace corvane {

@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "corvane/features/settings/data/models/user_settings_model.h"
+#include "corvane/core/settings/user_settings_model.h"
 #include "foundation/stream/stream.h"
 
 namespace corvane {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "corvane/core/domain/user.h"
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/core/observability/observability.h"
-#include "corvane/features/auth/domain/entities/user.h"
 #include "foundation/async/detach.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"

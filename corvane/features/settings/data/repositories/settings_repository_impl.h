@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
+#include "corvane/core/domain/settings_repository.h"
 #include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/features/settings/data/datasources/settings_local_data_source.h"
 #include "corvane/features/settings/data/datasources/settings_remote_data_source.h"
-#include "corvane/features/settings/domain/repositories/settings_repository.h"
 #include "foundation/async/clock.h"
 #include "foundation/stream/stream_controller.h"
 

@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "corvane/core/domain/user_settings.h"
 #include "corvane/core/errors/value_wrapper.h"
 #include "corvane/core/platform/source_app/source_app.h"
-#include "corvane/features/settings/domain/entities/user_settings.h"
 #include "foundation/stream/subscription.h"
 
 class QVBoxLayout;
@@ -49,28 +49,6 @@ class IgnoredAppsPage : public QWidget {
   ValueWrapper<UserSettings> shown_;
   QVBoxLayout* slot_ = nullptr;
   QWidget* body_ = nullptr;
-  foundation::Subscription subscription_;
-};
-
-// Pause Tracking / Resume Tracking: ends a private session, or offers one.
-class IncognitoModeToggleButton : public QPushButton {
-  Q_OBJECT
- public:
-  explicit IncognitoModeToggleButton(std::shared_ptr<SettingsCubit> cubit = nullptr,
-                                     QWidget* parent = nullptr);
-  ~IncognitoModeToggleButton() override;
-  bool showsPaused() const { return paused_; }
-  // The private-session dialog while it is open.
-  QDialog* dialog() const { return dialog_; }
-
- private:
-  void refresh(bool paused);
-  void onPressed();
-  void showPrivateSessionDialog();
-
-  std::shared_ptr<SettingsCubit> cubit_;
-  bool paused_ = false;
-  QPointer<QDialog> dialog_;
   foundation::Subscription subscription_;
 };
 

@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "corvane/app/routes/stack_router.h"
+#include "corvane/core/domain/history_choices.h"
+#include "corvane/core/routing/stack_router.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_roles.h"
-#include "corvane/features/clipboard/domain/retention/history_choices.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
+#include "corvane/core/widgets/settings_icons.h"
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/settings/presentation/widgets/about_app_dialog.h"
 #include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
-#include "corvane/features/settings/presentation/widgets/settings_icons.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "corvane/l10n/localizations_of.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "corvane/core/settings/settings_state.h"
 #include "corvane/core/widgets/clock_animation.h"
-#include "corvane/features/settings/presentation/settings_state.h"
 #include "foundation/async/clock.h"
 #include "foundation/stream/subscription.h"
 

@@ -14,7 +14,7 @@
 #include "corvane/core/widgets/copyable_content.h"
 #include "corvane/core/widgets/link_opening.h"
 #include "corvane/core/widgets/material_icons.h"
-#include "corvane/features/settings/presentation/widgets/settings_icons.h"
+#include "corvane/core/widgets/settings_icons.h"
 #include "corvane/l10n/localizations_of.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"

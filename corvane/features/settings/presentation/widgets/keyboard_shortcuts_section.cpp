@@ -10,10 +10,10 @@
 
 #include "corvane/core/services/hotkey_manager/hotkey_manager_service.h"
 #include "corvane/core/services/hotkey_manager/hotkey_utils.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/material_icons.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
-#include "corvane/features/settings/presentation/widgets/settings_icons.h"
+#include "corvane/core/widgets/settings_icons.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
 #include "foundation/log/log.h"

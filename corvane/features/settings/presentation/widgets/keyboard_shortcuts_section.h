@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "corvane/core/domain/user_settings.h"
 #include "corvane/core/services/hotkey_manager/shortcut_action.h"
-#include "corvane/features/settings/domain/entities/user_settings.h"
 #include "foundation/async/clock.h"
 #include "platform/hotkeys/hot_key.h"
 

@@ -4,7 +4,8 @@
 #include "corvane/core/services/hotkey_manager/hotkey_utils.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-#include "platform/hotkeys/fake_hot_key_facility.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_hot_key_facility.h"
 #include "tests/fakes/fake_hotkey_press_targets.h"
 
 using namespace corvane;

@@ -10,8 +10,10 @@
 #include "corvane/core/services/share_service/share_plus_service.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-#include "platform/paths/fake_paths.h"
-#include "platform/share/fake_share_sheet.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_paths.h"
+#include "tests/fakes/fake_share_sheet.h"
 #include "tests/fakes/recording_analytics.h"
 #include "tests/support/temp_dir.h"
 

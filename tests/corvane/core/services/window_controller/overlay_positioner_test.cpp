@@ -3,7 +3,8 @@
 #include "corvane/core/services/window_controller/overlay_positioner.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-#include "platform/screen/fake_screen_retriever.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_screen_retriever.h"
 
 using corvane::OverlayPositioner;
 using foundation::runUntilDone;

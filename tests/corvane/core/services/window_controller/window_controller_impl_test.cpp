@@ -4,9 +4,11 @@
 #include "corvane/core/services/window_controller/window_controller_safe.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
-#include "platform/screen/fake_screen_retriever.h"
-#include "platform/window_manager/fake_window_manager.h"
+#include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_screen_retriever.h"
 #include "tests/fakes/fake_source_app_provider.h"
+#include "tests/fakes/fake_window_manager.h"
 
 using namespace corvane;
 using foundation::runUntilDone;

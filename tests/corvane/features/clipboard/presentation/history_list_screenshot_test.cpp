@@ -9,6 +9,7 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 #include "foundation/async/event_loop.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"

@@ -6,15 +6,15 @@
 #include "corvane/core/services/share_service/share_service.h"
 #include "corvane/core/services/syntax_highlighter/syntax_highlight_service.h"
 #include "corvane/core/services/window_controller/window_controller.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/pages/history_screen_deps.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "engine/frame/frame.h"
-#include "platform/link_preview/fake_link_metadata_fetcher.h"
 #include "tests/corvane/features/history/history_fixture.h"
+#include "tests/fakes/fake_link_metadata_fetcher.h"
 #include "tests/fakes/fake_window_controller.h"
 
 namespace history_test {

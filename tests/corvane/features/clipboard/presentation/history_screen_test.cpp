@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "corvane/core/settings/incognito_mode_toggle_button.h"
 #include "corvane/core/widgets/snack_bars.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/core/widgets/transient_scroll_bar.h"
@@ -29,6 +30,7 @@
 #include "corvane/features/clipboard/presentation/widgets/search_field.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
+#include "tests/fakes/fake_clock.h"
 
 namespace corvane {
 namespace {

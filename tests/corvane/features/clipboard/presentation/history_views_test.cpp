@@ -4,14 +4,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "corvane/app/sidebar/presentation/widgets/storage_indicator.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_context_menu.h"
 #include "corvane/features/clipboard/presentation/widgets/link_preview_widget.h"
-#include "corvane/features/sidebar/presentation/widgets/storage_indicator.h"
 #include "engine/frame/frame.h"
-#include "platform/link_preview/fake_link_metadata_fetcher.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/fakes/fake_link_metadata_fetcher.h"
 
 namespace corvane {
 namespace {

@@ -4,19 +4,19 @@
 #include <QFrame>
 #include <QHBoxLayout>
 
+#include "corvane/app/sidebar/presentation/sidebar_cubit.h"
+#include "corvane/app/sidebar/presentation/widgets/sidebar.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/settings/presentation/pages/settings_view.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
-#include "corvane/features/sidebar/presentation/sidebar_cubit.h"
-#include "corvane/features/sidebar/presentation/widgets/sidebar.h"
-#include "platform/appearance/fake_system_appearance.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/corvane/features/clipboard/presentation/history_screen_fixture.h"
+#include "tests/fakes/fake_system_appearance.h"
 #include "tests/support/screenshot.h"
 
 namespace corvane {

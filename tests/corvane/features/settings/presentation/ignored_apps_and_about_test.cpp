@@ -6,11 +6,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "corvane/core/settings/incognito_mode_toggle_button.h"
 #include "corvane/core/widgets/copyable_content.h"
 #include "corvane/core/widgets/snack_bars.h"
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 #include "corvane/features/settings/presentation/widgets/about_app_dialog.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace corvane;
 

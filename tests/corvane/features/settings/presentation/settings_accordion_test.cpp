@@ -3,7 +3,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
+#include "corvane/core/widgets/settings_items.h"
+#include "tests/fakes/fake_clock.h"
 
 using namespace corvane;
 using std::chrono::milliseconds;

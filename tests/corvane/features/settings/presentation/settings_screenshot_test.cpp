@@ -1,13 +1,13 @@
 #include <QFile>
 #include <QToolButton>
 
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/auth/presentation/pages/account_view.h"
 #include "corvane/features/auth/presentation/pages/login_view.h"
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 #include "corvane/features/settings/presentation/pages/settings_view.h"
 #include "corvane/features/settings/presentation/widgets/about_app_dialog.h"
 #include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
 #include "tests/support/screenshot.h"
 

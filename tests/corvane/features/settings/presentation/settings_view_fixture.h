@@ -9,19 +9,20 @@
 #include <QLabel>
 
 #include "corvane/core/services/hotkey_manager/hotkey_manager_service_impl.h"
+#include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/app_theme.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/auth/presentation/auth_cubit.h"
-#include "corvane/features/settings/presentation/settings_cubit.h"
 #include "engine/frame/frame.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/di/service_locator.h"
-#include "platform/hotkeys/fake_hot_key_facility.h"
-#include "platform/url_launcher/fake_url_opener.h"
 #include "tests/fakes/fake_auth_repository.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_hot_key_facility.h"
 #include "tests/fakes/fake_hotkey_press_targets.h"
 #include "tests/fakes/fake_settings_repository.h"
+#include "tests/fakes/fake_url_opener.h"
 #include "tests/support/frames.h"
 
 namespace test_fakes {

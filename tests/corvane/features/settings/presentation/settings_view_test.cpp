@@ -5,9 +5,9 @@
 #include <QToolButton>
 
 #include "corvane/core/services/hotkey_manager/hotkey_utils.h"
+#include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/settings/presentation/pages/settings_view.h"
 #include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
-#include "corvane/features/settings/presentation/widgets/settings_items.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
 
 using namespace corvane;

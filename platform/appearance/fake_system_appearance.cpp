@@ -1,3 +1,0 @@
-#include "platform/appearance/fake_system_appearance.h"
-
-// Compiles the fake's meta-object.

@@ -1,0 +1,3 @@
+#include "tests/fakes/fake_system_appearance.h"
+
+// Compiles the fake's meta-object.
