@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "foundation/async/thread_check.h"
+#include "foundation/export.h"
 
 namespace foundation {
 
@@ -34,10 +35,10 @@ namespace foundation {
 namespace detail {
 
 // Resumes h on a later turn of the UI thread's loop.
-void resumePosted(std::coroutine_handle<> h);
+TARVOLT_ENGINE_EXPORT void resumePosted(std::coroutine_handle<> h);
 // Whether a UI loop exists to post to (there is none before the application
 // object exists, e.g. in tools).
-bool hasUiLoop();
+TARVOLT_ENGINE_EXPORT bool hasUiLoop();
 
 template <typename T>
 class CompletionState {
