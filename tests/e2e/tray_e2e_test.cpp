@@ -88,8 +88,10 @@ TEST(TrayE2e, TheIconSitsInTheTrayAndItsMenuOpensAndAnswers) {
   ASSERT_TRUE(e2e::clickAt(menu->mapToGlobal(menu->actionGeometry(about).center())));
   EXPECT_TRUE(
       e2e::waitUntil([&]() { return listener.clicked == std::vector<std::string>{"about"}; }));
-  // Closed by the click, it gives way to the newest build.
-  ASSERT_TRUE(e2e::waitUntil([&]() { return tray.menu() && tray.menu() != menu; }));
-  EXPECT_EQ(tray.menu()->actions().at(0)->text(), "Show/Hide Window");
+  // Closed by the click, it takes the newest build (of the same shape: in place).
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    return tray.menu() && !tray.menu()->isVisible() &&
+           tray.menu()->actions().at(0)->text() == "Show/Hide Window";
+  }));
   tray.removeListener(&listener);
 }
