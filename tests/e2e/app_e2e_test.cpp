@@ -146,8 +146,7 @@ class RealProgram : public ::testing::Test {
   void pressAndExpectAToggle(const QString& chord) {
     const bool before = mainWindowShown();
     ASSERT_TRUE(e2e::key(chord));
-    EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
-        << chord.toStdString();
+    EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; })) << chord.toStdString();
   }
 
   // A chord nobody grabbed reaches the focused window; ours must stay as it was.
@@ -161,8 +160,7 @@ class RealProgram : public ::testing::Test {
     ASSERT_TRUE(e2e::waitUntil([&] { return presses("search_clipboard") == searches + 1; }));
     EXPECT_EQ(presses("toggle_window"), toggles) << chord.toStdString();
     // Search shows or hides the window as the toggle does.
-    EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; }))
-        << chord.toStdString();
+    EXPECT_TRUE(e2e::waitUntil([&] { return mainWindowShown() != before; })) << chord.toStdString();
   }
 
   void quitFromTray() {
