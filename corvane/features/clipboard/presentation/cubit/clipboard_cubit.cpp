@@ -9,6 +9,7 @@
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/utils/id_generator.h"
+#include "corvane/features/clipboard/data/database/released_off_thread.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
@@ -280,8 +281,9 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
 
 QCoro::Task<void> ClipboardCubit::indexList(ClipboardItemList items, std::weak_ptr<void> alive) {
   // Off the UI thread: it reads every item of the list.
-  auto indexing =
-      foundation::offUiThread([items] { return std::make_shared<const ListIndex>(items); });
+  // Its thousands of map nodes are freed off the UI thread as well, once a
+  // newer index replaces it.
+  auto indexing = foundation::offUiThread([items] { return releasedOffThread(ListIndex(items)); });
   std::shared_ptr<const ListIndex> index = co_await std::move(indexing);
   if (alive.expired() || isClosed()) co_return;
   // A large item was stored or has left: the copies made on the way are
