@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
 #include "corvane/core/utils/freed_memory_release.h"
 #include "corvane/main_production.h"
 #include "engine/engine.h"
+#include "foundation/async/detach.h"
 #include "foundation/log/log.h"
 #include "tarvolt/app_delegate.h"
 #include "tarvolt/main_flutter_window.h"
@@ -91,14 +93,24 @@ int main(int argc, char** argv) {
   if (link)
     log.info("Launched with the link " + tarvolt::SingleInstance::redacted(*link).toStdString());
 
-  auto os = std::make_shared<tarvolt::X11OsServices>();
-  engine::Engine& engine = engine::Engine::instance();
-  tarvolt::MainFlutterWindow window(
-      engine, os, link ? std::optional<std::string>(link->toStdString()) : std::nullopt);
-  instance.setLinkHandler([&window, &log](const QString& received, tarvolt::LinkReceipt receipt) {
-    log.info("Received the link " + tarvolt::SingleInstance::redacted(received).toStdString());
-    window.deepLinks().handleLink(received.toStdString(), std::move(receipt));
-  });
-  engine.runEntrypoint(corvane_main);
-  return QApplication::exec();
+  int result = 0;
+  {
+    auto os = std::make_shared<tarvolt::X11OsServices>();
+    engine::Engine& engine = engine::Engine::instance();
+    tarvolt::MainFlutterWindow window(
+        engine, os, link ? std::optional<std::string>(link->toStdString()) : std::nullopt);
+    instance.setLinkHandler([&window, &log](const QString& received, tarvolt::LinkReceipt receipt) {
+      log.info("Received the link " + tarvolt::SingleInstance::redacted(received).toStdString());
+      window.deepLinks().handleLink(received.toStdString(), std::move(receipt));
+    });
+    engine.runEntrypoint(corvane_main);
+    result = QApplication::exec();
+    instance.setLinkHandler({});
+  }
+  // The window's going ends the library's views: their last writes and the
+  // closing of the stores come back through the queue.
+  if (!foundation::settleDetached(std::chrono::seconds(2)))
+    log.warning("Quitting with " + std::to_string(foundation::detachedRunning()) +
+                " background tasks unfinished");
+  return result;
 }

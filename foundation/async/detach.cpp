@@ -1,5 +1,9 @@
 #include "foundation/async/detach.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <mutex>
 
 #include "foundation/errors/exception.h"
@@ -9,6 +13,15 @@ namespace foundation {
 
 namespace {
 std::mutex handlerMutex;
+int running = 0;  // UI thread only, as detach is
+// Counts the task for as long as its frame lives, so a frame destroyed
+// before its end is not counted for ever.
+struct Running {
+  Running() { ++running; }
+  ~Running() { --running; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+};
 UncaughtErrorHandler& handlerSlot() {
   static UncaughtErrorHandler* handler = new UncaughtErrorHandler();
   return *handler;
@@ -34,6 +47,7 @@ void reportUncaughtError(std::exception_ptr error, const std::string& what,
 
 namespace detail {
 QCoro::Task<void> runDetached(QCoro::Task<void> task, std::string what, std::string loggerName) {
+  const Running counted;
   try {
     co_await std::move(task);
   } catch (...) {
@@ -41,5 +55,20 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, std::string what, std::str
   }
 }
 }  // namespace detail
+
+int detachedRunning() { return running; }
+
+bool settleDetached(std::chrono::milliseconds limit) {
+  if (QCoreApplication::instance() == nullptr) return running == 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (running > 0 && timer.elapsed() < limit.count()) {
+    // Runs what is queued and sleeps until a worker posts more, at most until the next check.
+    QEventLoop wait;
+    QTimer::singleShot(10, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  return running == 0;
+}
 
 }  // namespace foundation

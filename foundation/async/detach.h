@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -38,5 +39,16 @@ void detach(QCoro::Task<T>&& task, std::string what, std::string loggerName = {}
   detail::runDetached(detail::discardResult(std::move(task)), std::move(what),
                       std::move(loggerName));
 }
+
+// Detached tasks started and not yet ended. UI thread.
+TARVOLT_ENGINE_EXPORT int detachedRunning();
+
+// For the end of the process, once the event loop has ended and the windows
+// are gone: keeps running what is queued (results posted back by worker
+// threads, replies of channels whose far end has gone) until every detached
+// task has ended or the limit has passed. Left alone, the application object
+// would drop that queue and each task waiting on it would never end.
+// Returns whether all ended. UI thread.
+TARVOLT_ENGINE_EXPORT bool settleDetached(std::chrono::milliseconds limit);
 
 }  // namespace foundation

@@ -33,14 +33,6 @@ int main(int argc, char** argv) {
   setenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit().constData(), 1);
   setenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toLocal8Bit().constData(), 1);
   chmod((home.path() + "/runtime").toLocal8Bit().constData(), 0700);
-  // For the programs the tests start, not this one (its options are read at its
-  // start): the real program quits with channel calls still waiting for replies
-  // that the closing engine never sends, and their frames are cut off by the quit.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS",
-         ((asan && *asan) ? std::string(asan) + ":detect_leaks=0" : std::string("detect_leaks=0"))
-             .c_str(),
-         1);
   std::string error;
   auto session = e2e::XSession::start(error);
   if (!session) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/async/completion.h"
+#include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
 
 using namespace foundation;
@@ -151,3 +152,38 @@ TEST(PostedCompletion, AVoidOneResumesAfterComplete) {
 }
 
 }  // namespace
+
+// At the end of the process the event loop has ended with results still on
+// their way from worker threads: what is queued runs until every detached task
+// has ended, and a task that cannot end costs only the limit.
+TEST(SettleDetached, RunsWhatWorkersPostUntilEveryDetachedTaskHasEnded) {
+  ASSERT_EQ(detachedRunning(), 0);
+  auto first = std::make_shared<PostedCompletion<std::string>>();
+  auto second = std::make_shared<PostedCompletion<std::string>>();
+  Seen seen;
+  detach(
+      [](auto first, auto second, Seen& seen) -> QCoro::Task<void> {
+        auto a = awaitInto(first, seen);
+        co_await std::move(a);
+        auto b = awaitInto(second, seen);
+        co_await std::move(b);
+      }(first, second, seen),
+      "Settling");
+  EXPECT_EQ(detachedRunning(), 1);
+  std::thread worker([first, second] {
+    first->complete("one");
+    second->complete("two");
+  });
+  EXPECT_TRUE(settleDetached(std::chrono::seconds(60)));
+  worker.join();
+  EXPECT_EQ(seen.value, "two");
+  EXPECT_EQ(detachedRunning(), 0);
+
+  auto never = std::make_shared<PostedCompletion<std::string>>();
+  Seen waiting;
+  detach(awaitInto(never, waiting), "Waiting");
+  EXPECT_FALSE(settleDetached(std::chrono::milliseconds(20)));
+  EXPECT_EQ(detachedRunning(), 1);
+  never->complete("late");
+  EXPECT_TRUE(settleDetached(std::chrono::seconds(60)));
+}
