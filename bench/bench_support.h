@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "corvane/core/utils/freed_memory_release.h"
 #include "foundation/log/log.h"
 
 namespace bench {
@@ -38,10 +39,13 @@ inline long residentKb(long pid = 0) {
   return 0;
 }
 
-// The programs' main: an event loop for the tasks, quiet logs, then setUp. A
-// QApplication for programs with widgets, offscreen unless a platform is set.
+// The programs' main: the allocator set up as the program's main sets it (large
+// blocks then come from and go back to the system, as they do there), an event
+// loop for the tasks, quiet logs, then setUp. A QApplication for programs with
+// widgets, offscreen unless a platform is set.
 template <typename App = QCoreApplication>
 int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {}) {
+  corvane::FreedMemoryRelease::configureProcess();
   if constexpr (std::is_base_of_v<QGuiApplication, App>)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   App app(argc, argv);
