@@ -9,15 +9,19 @@ namespace corvane {
 using foundation::Json;
 
 ClipboardItemModel ClipboardItemModel::fromEntity(const ClipboardItem& item) {
+  return fromEntity(ClipboardItem(item));
+}
+
+ClipboardItemModel ClipboardItemModel::fromEntity(ClipboardItem&& item) {
   ClipboardItemModel m;
-  m.content = item.content;
-  m.contentHash = item.contentHash;
+  m.content = std::move(item.content);
+  m.contentHash = std::move(item.contentHash);
   m.createdAt = item.createdAt;
   m.deletedAt = item.deletedAt;
-  m.filePath = item.filePath;
-  m.htmlContent = item.htmlContent;
+  m.filePath = std::move(item.filePath);
+  m.htmlContent = std::move(item.htmlContent);
   m.id = item.id;
-  m.imageBytes = item.imageBytes;
+  m.imageBytes = std::move(item.imageBytes);
   m.isPinned = item.isPinned;
   m.isSnippet = item.isSnippet;
   m.lastUsedAt = item.lastUsedAt;

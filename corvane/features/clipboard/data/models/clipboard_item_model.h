@@ -33,6 +33,8 @@ struct ClipboardItemModel {
   std::string userId;
 
   static ClipboardItemModel fromEntity(const ClipboardItem& item);
+  // Takes the contents over: a large capture is not copied on the UI thread.
+  static ClipboardItemModel fromEntity(ClipboardItem&& item);
   ClipboardItem toEntity() const&;
   ClipboardItem toEntity() &&;
 

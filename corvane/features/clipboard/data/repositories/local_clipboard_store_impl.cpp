@@ -209,8 +209,8 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
     auto evicting = evictOldest(cap);
     co_await std::move(evicting);
   }
-  auto storing =
-      guarded(dataSource_->put(ClipboardItemModel::fromEntity(item)), kUpsertFailed, kUpsertLog);
+  auto storing = guarded(dataSource_->put(ClipboardItemModel::fromEntity(std::move(item))),
+                         kUpsertFailed, kUpsertLog);
   co_await std::move(storing);
 }
 
