@@ -239,15 +239,21 @@ TEST(StateStore, LockHeldByAnotherProcessIsADistinctErrorThatTouchesNothing) {
   int release[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(release), 0);
+  // The child of a process with threads may only make calls that take no lock
+  // (no allocation: another thread may have held the allocator's lock at the fork).
+  const std::string lockFile = lockPath(dir.path());
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const int fd = ::open(lockPath(dir.path()).c_str(), O_RDWR);
+    const int fd = ::open(lockFile.c_str(), O_RDWR);
     char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
     if (write(ready[1], &c, 1) != 1) _exit(2);
     if (read(release[0], &c, 1) < 0) _exit(3);
     _exit(0);
   }
+  // A child that dies early then ends the read below instead of leaving it waiting.
+  ::close(ready[1]);
+  ::close(release[0]);
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
@@ -263,7 +269,7 @@ TEST(StateStore, LockHeldByAnotherProcessIsADistinctErrorThatTouchesNothing) {
   auto after = openStore(dir.path());  // free again
   EXPECT_EQ(after->read("a"), Json(1));
   closeStore(after);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  for (int fd : {ready[0], release[1]}) ::close(fd);
 }
 
 TEST(StateStore, InterruptedCompactionIsRestoredFromTheCompactedFile) {
