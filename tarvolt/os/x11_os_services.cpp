@@ -339,6 +339,20 @@ unsigned long X11OsServices::serverTime() {
   return e.xproperty.time;
 }
 
+namespace {
+// The request also goes as a message while the window is not mapped yet: once
+// show() has asked for the mapping, the window manager may already have read
+// the properties and not be done mapping it, and would then miss a property
+// change (the window left on one desktop under load). A window manager
+// ignores the message for a window it does not manage.
+void sendToWindowManager(Display* display, XEvent& message) {
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  XFlush(display);
+}
+
+}  // namespace
+
 bool X11OsServices::isMapped(unsigned long window) {
   XWindowAttributes attrs{};
   if (!XGetWindowAttributes(display_, window, &attrs)) return false;
@@ -348,18 +362,7 @@ bool X11OsServices::isMapped(unsigned long window) {
 void X11OsServices::changeState(unsigned long window, const char* state, bool on) {
   const Atom netState = atom("_NET_WM_STATE");
   const Atom value = atom(state);
-  if (isMapped(window)) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = netState;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-    e.xclient.data.l[1] = long(value);
-    e.xclient.data.l[3] = 1;  // source: application
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  } else {
+  if (!isMapped(window)) {
     // A withdrawn window carries its initial state as a plain property.
     auto atoms = cardinalProperty(display_, window, netState, XA_ATOM);
     std::erase(atoms, value);
@@ -368,7 +371,15 @@ void X11OsServices::changeState(unsigned long window, const char* state, bool on
     XChangeProperty(display_, window, netState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
   }
-  XFlush(display_);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = netState;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+  e.xclient.data.l[1] = long(value);
+  e.xclient.data.l[3] = 1;  // source: application
+  sendToWindowManager(display_, e);
 }
 
 void X11OsServices::setDesktop(unsigned long window, bool allDesktops) {
@@ -379,20 +390,17 @@ void X11OsServices::setDesktop(unsigned long window, bool allDesktops) {
     desktop = current.empty() ? 0 : long(current[0]);
   }
   const Atom netDesktop = atom("_NET_WM_DESKTOP");
-  if (isMapped(window)) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = netDesktop;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = desktop;
-    e.xclient.data.l[1] = 1;
-    XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  } else {
+  if (!isMapped(window))
     XChangeProperty(display_, window, netDesktop, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&desktop), 1);
-  }
-  XFlush(display_);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = netDesktop;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = desktop;
+  e.xclient.data.l[1] = 1;  // source: application
+  sendToWindowManager(display_, e);
 }
 
 QRect X11OsServices::frameOnScreen(QWidget* window) {
