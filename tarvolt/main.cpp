@@ -55,6 +55,16 @@ void reportUndelivered(const std::optional<QString>& link) {
     std::fputs("Tarvolt is running but does not answer. Try again in a moment.\n", stderr);
 }
 
+// A sanitized build's exit runs the leak check, which takes seconds on a
+// loaded machine: its quit limit leaves room for that.
+tarvolt::QuitSignals::Limits quitLimits() {
+  tarvolt::QuitSignals::Limits limits;
+#if defined(__SANITIZE_ADDRESS__)
+  limits.quitLimit = std::chrono::seconds(30);
+#endif
+  return limits;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,10 +96,12 @@ int main(int argc, char** argv) {
       reportUndelivered(link);
       return 1;
   }
-  tarvolt::QuitSignals quitSignals([&log](int signal) {
-    log.info("Quitting on signal " + std::to_string(signal));
-    QCoreApplication::quit();
-  });
+  tarvolt::QuitSignals quitSignals(
+      [&log](int signal) {
+        log.info("Quitting on signal " + std::to_string(signal));
+        QCoreApplication::quit();
+      },
+      quitLimits());
   if (link)
     log.info("Launched with the link " + tarvolt::SingleInstance::redacted(*link).toStdString());
 
