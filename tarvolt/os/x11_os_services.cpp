@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include <xcb/xcb.h>
 
@@ -257,20 +258,31 @@ std::vector<RunningApplication> X11OsServices::runningApplications(const std::st
   return out;
 }
 
+namespace {
+// A client message about the window to the window manager, which takes them
+// on the root window.
+void sendToWindowManager(Display* display, Window window, Atom type,
+                         std::initializer_list<long> data) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  int i = 0;
+  for (long value : data) e.xclient.data.l[i++] = value;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+}
+}  // namespace
+
 void X11OsServices::activate(const RunningApplication& app) {
   const Window w = app.window;
   const Time now = serverTime();
   if (windowManagerRunning()) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // source: a pager, which window managers obey
-    // Without a real time, focus-stealing prevention keeps the current window.
-    e.xclient.data.l[1] = long(now);
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    // Source 2, a pager, which window managers obey; without a real time,
+    // focus-stealing prevention keeps the current window.
+    sendToWindowManager(display_, w, atom("_NET_ACTIVE_WINDOW"), {2, long(now)});
   } else {
     XMapRaised(display_, w);
     XSetInputFocus(display_, w, RevertToParent, now);
@@ -339,20 +351,6 @@ unsigned long X11OsServices::serverTime() {
   return e.xproperty.time;
 }
 
-namespace {
-// The request also goes as a message while the window is not mapped yet: once
-// show() has asked for the mapping, the window manager may already have read
-// the properties and not be done mapping it, and would then miss a property
-// change (the window left on one desktop under load). A window manager
-// ignores the message for a window it does not manage.
-void sendToWindowManager(Display* display, XEvent& message) {
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &message);
-  XFlush(display);
-}
-
-}  // namespace
-
 bool X11OsServices::isMapped(unsigned long window) {
   XWindowAttributes attrs{};
   if (!XGetWindowAttributes(display_, window, &attrs)) return false;
@@ -371,15 +369,12 @@ void X11OsServices::changeState(unsigned long window, const char* state, bool on
     XChangeProperty(display_, window, netState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
   }
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = netState;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-  e.xclient.data.l[1] = long(value);
-  e.xclient.data.l[3] = 1;  // source: application
-  sendToWindowManager(display_, e);
+  // The request also goes as a message while the window is not mapped yet:
+  // once show() has asked for the mapping, the window manager may already have
+  // read the properties and not be done mapping it, and would then miss a
+  // property change. It ignores the message for a window it does not manage.
+  // Add or remove (1 / 0), the state, no second state, source: application.
+  sendToWindowManager(display_, window, netState, {on ? 1 : 0, long(value), 0, 1});
 }
 
 void X11OsServices::setDesktop(unsigned long window, bool allDesktops) {
@@ -393,14 +388,8 @@ void X11OsServices::setDesktop(unsigned long window, bool allDesktops) {
   if (!isMapped(window))
     XChangeProperty(display_, window, netDesktop, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&desktop), 1);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = netDesktop;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = desktop;
-  e.xclient.data.l[1] = 1;  // source: application
-  sendToWindowManager(display_, e);
+  // As for the state: the message goes whether mapped or not. Source: application.
+  sendToWindowManager(display_, window, netDesktop, {desktop, 1});
 }
 
 QRect X11OsServices::frameOnScreen(QWidget* window) {
