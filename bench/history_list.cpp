@@ -1,6 +1,6 @@
 // The history list with 10,000 items (500 of them images): first paint after the model gets
-// the list, the repaint after a filtered list, every frame of a scroll from top to bottom, and
-// the memory the list and its thumbnails take.
+// the list, the repaint after a filtered list and after a capture, every frame of a scroll
+// from top to bottom, and the memory the list and its thumbnails take.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -136,6 +136,31 @@ void filteredRepaint(benchmark::State& state) {
   state.counters["rows_b"] = double(b->size());
 }
 BENCHMARK(filteredRepaint)->Unit(benchmark::kMillisecond);
+
+// A capture with the list on screen: a new item on top and the oldest gone, as the cubit hands
+// over at the cap; every iteration moves the rows by one, so each is a reset and a repaint.
+void captureRepaint(benchmark::State& state) {
+  Screen screen;
+  std::vector<ClipboardItem> shifted;
+  shifted.reserve(allItems()->size());
+  ClipboardItem fresh = (*allItems())[1];
+  fresh.id = "captured";
+  fresh.contentHash = "hash-captured";
+  fresh.createdAt = (*allItems())[0].createdAt.add(std::chrono::minutes(1));
+  shifted.push_back(fresh);
+  shifted.insert(shifted.end(), allItems()->begin(), allItems()->end() - 1);
+  const ClipboardItemList before = allItems();
+  const ClipboardItemList after = std::make_shared<const std::vector<ClipboardItem>>(shifted);
+  screen.model.setItems(nullptr, before);
+  screen.frame();
+  bool flip = false;
+  for (auto _ : state) {
+    screen.model.setItems(nullptr, flip ? before : after);
+    screen.frame();
+    flip = !flip;
+  }
+}
+BENCHMARK(captureRepaint)->Unit(benchmark::kMillisecond);
 
 void scrollTopToBottom(benchmark::State& state) {
   double worstMs = 0;

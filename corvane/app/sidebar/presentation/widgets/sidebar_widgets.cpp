@@ -105,8 +105,11 @@ void SidebarItem::setSelected(bool selected) {
 }
 
 void SidebarItem::setExpanded(bool expanded) {
+  // The rail refreshes on every new history; an unchanged entry is not painted again.
+  const QString tip = expanded ? QString() : label_;
+  if (expanded_ == expanded && toolTip() == tip) return;
   expanded_ = expanded;
-  setToolTip(expanded ? QString() : label_);
+  setToolTip(tip);
   update();
 }
 

@@ -27,12 +27,15 @@ StorageIndicator::StorageIndicator(int maxCount, int count, QWidget* parent)
 }
 
 void StorageIndicator::setCounts(int maxCount, int count) {
+  // Every capture hands the same counts once the history is at its cap.
+  if (max_ == maxCount && count_ == count) return;
   max_ = maxCount;
   count_ = count;
   update();
 }
 
 void StorageIndicator::setExpanded(bool expanded) {
+  if (expanded_ == expanded) return;
   expanded_ = expanded;
   updateGeometry();
   update();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
@@ -36,6 +37,16 @@ class ItemSlice {
       if (pred((*this)[i]))
         chosen.push_back(positions_ ? (*positions_)[i] : static_cast<std::uint32_t>(i));
     return ItemSlice(source_, std::move(chosen));
+  }
+  // The chosen items and the others, in one pass over the items.
+  template <typename Pred>
+  std::pair<ItemSlice, ItemSlice> partition(Pred pred) const {
+    std::vector<std::uint32_t> chosen, rest;
+    rest.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i)
+      (pred((*this)[i]) ? chosen : rest)
+          .push_back(positions_ ? (*positions_)[i] : static_cast<std::uint32_t>(i));
+    return {ItemSlice(source_, std::move(chosen)), ItemSlice(source_, std::move(rest))};
   }
   std::vector<ClipboardItem> toVector() const {
     std::vector<ClipboardItem> out;

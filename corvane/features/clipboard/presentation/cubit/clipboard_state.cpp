@@ -32,6 +32,11 @@ ItemSlice ClipboardState::unPinnedItems() const {
   return clipboardItems.value()->where([](const ClipboardItem& i) { return !i.isPinned; });
 }
 
+std::pair<ItemSlice, ItemSlice> ClipboardState::pinnedAndUnpinnedItems() const {
+  if (!clipboardItems.value()) return {};
+  return clipboardItems.value()->partition([](const ClipboardItem& i) { return i.isPinned; });
+}
+
 int ClipboardState::totalItemsCount() const {
   return clipboardItems.value() ? static_cast<int>(clipboardItems.value()->size()) : 0;
 }

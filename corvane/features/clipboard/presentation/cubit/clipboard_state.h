@@ -33,6 +33,8 @@ struct ClipboardState {
 
   ItemSlice pinnedItems() const;
   ItemSlice unPinnedItems() const;
+  // Both, in one pass over the list.
+  std::pair<ItemSlice, ItemSlice> pinnedAndUnpinnedItems() const;
   int totalItemsCount() const;
 
   // Outbox entries and applications are compared by their JSON forms.

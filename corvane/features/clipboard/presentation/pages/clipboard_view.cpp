@@ -241,8 +241,8 @@ void ClipboardView::rebuildList() {
   const SearchState& s = deps_.search->state();
   const bool mode = s.isSearchMode();
   const ClipboardState& c = deps_.clipboard->state();
-  const ItemSlice pinned = mode ? s.pinnedItems() : c.pinnedItems();
-  const ItemSlice recent = mode ? s.unPinnedItems() : c.unPinnedItems();
+  const auto [pinned, recent] =
+      mode ? std::make_pair(s.pinnedItems(), s.unPinnedItems()) : c.pinnedAndUnpinnedItems();
   const QString key = QString("list_%1_%2").arg(mode ? "true" : "false", filterText(s.filterType));
   model_->setItems(pinned, recent);
   if (key != listKey_) {

@@ -6,9 +6,12 @@ namespace corvane {
 
 namespace {
 
-bool sameRow(const ClipboardHistoryModel::Entry& a, const ClipboardHistoryModel::Entry& b) {
-  if (a.kind != b.kind || a.pinned != b.pinned) return false;
-  return a.kind == ClipboardHistoryModel::EntryKind::header || a.item->id == b.item->id;
+// The same items in the same order, by id.
+bool sameIds(const ItemSlice& a, const ItemSlice& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id) return false;
+  return true;
 }
 
 }  // namespace
@@ -27,16 +30,13 @@ QString ClipboardHistoryModel::headerTitle(bool pinned) {
   return pinned ? QStringLiteral("Pinned") : QStringLiteral("Recent");
 }
 
-std::vector<ClipboardHistoryModel::Entry> ClipboardHistoryModel::buildEntries() const {
-  std::vector<Entry> out;
-  out.reserve(pinned_.size() + recent_.size() + 2);
-  for (const auto* slice : {&pinned_, &recent_}) {
-    if (slice->empty()) continue;
-    const bool pinned = slice == &pinned_;
-    out.push_back(Entry{EntryKind::header, pinned, nullptr});
-    for (const ClipboardItem& item : *slice) out.push_back(Entry{EntryKind::item, pinned, &item});
-  }
-  return out;
+ClipboardHistoryModel::Entry ClipboardHistoryModel::entryAt(int row) const {
+  const int pinnedEnd = pinnedRows();
+  const bool pinned = row < pinnedEnd;
+  const int at = pinned ? row : row - pinnedEnd;
+  if (at == 0) return Entry{EntryKind::header, pinned, nullptr};
+  const ItemSlice& slice = pinned ? pinned_ : recent_;
+  return Entry{EntryKind::item, pinned, &slice[std::size_t(at - 1)]};
 }
 
 void ClipboardHistoryModel::setItems(ClipboardItemList pinned, ClipboardItemList recent) {
@@ -45,25 +45,30 @@ void ClipboardHistoryModel::setItems(ClipboardItemList pinned, ClipboardItemList
 
 void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& recent) {
   // The old lists stay alive until the rows stop pointing into them.
-  const ItemSlice oldPinned = std::exchange(pinned_, pinned);
-  const ItemSlice oldRecent = std::exchange(recent_, recent);
-  std::vector<Entry> next = buildEntries();
-  // Its keys are the ids of the old lists.
-  rowById_.clear();
-  rowByIdStale_ = true;
-
-  bool same = next.size() == entries_.size();
-  for (std::size_t i = 0; same && i < next.size(); ++i) same = sameRow(next[i], entries_[i]);
-  if (!same) {
+  // A capture puts a new item first, so a new list differs at its first rows.
+  if (!sameIds(pinned, pinned_) || !sameIds(recent, recent_)) {
     beginResetModel();
-    entries_ = std::move(next);
+    pinned_ = pinned;
+    recent_ = recent;
+    rowById_.clear();
+    rowByIdStale_ = true;
     endResetModel();
     return;
   }
-  std::vector<bool> changed(next.size(), false);
-  for (std::size_t i = 0; i < next.size(); ++i)
-    changed[i] = next[i].item != nullptr && !(*next[i].item == *entries_[i].item);
-  entries_ = std::move(next);
+  const ItemSlice oldPinned = std::exchange(pinned_, pinned);
+  const ItemSlice oldRecent = std::exchange(recent_, recent);
+  // Its keys are the ids of the old lists.
+  rowById_.clear();
+  rowByIdStale_ = true;
+  const int rowCount = rows();
+  std::vector<bool> changed(std::size_t(rowCount), false);
+  for (int row = 0; row < rowCount; ++row) {
+    const Entry entry = entryAt(row);
+    if (entry.item == nullptr) continue;
+    const int at = entry.pinned ? row - 1 : row - pinnedRows() - 1;
+    const ItemSlice& old = entry.pinned ? oldPinned : oldRecent;
+    changed[std::size_t(row)] = !(*entry.item == old[std::size_t(at)]);
+  }
   // One announcement per run of changed rows.
   for (std::size_t i = 0; i < changed.size();) {
     if (!changed[i]) {
@@ -78,14 +83,21 @@ void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& r
 }
 
 int ClipboardHistoryModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(entries_.size());
+  return parent.isValid() ? 0 : rows();
+}
+
+QModelIndex ClipboardHistoryModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || column != 0 || row < 0 || row >= rows()) return {};
+  return createIndex(row, 0);
 }
 
 int ClipboardHistoryModel::rowOf(const std::string& itemId) const {
   if (rowByIdStale_) {
-    rowById_.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].item != nullptr) rowById_.emplace(entries_[i].item->id, int(i));
+    const int rowCount = rows();
+    rowById_.reserve(std::size_t(rowCount));
+    for (int row = 0; row < rowCount; ++row)
+      if (const Entry entry = entryAt(row); entry.item != nullptr)
+        rowById_.emplace(entry.item->id, row);
     rowByIdStale_ = false;
   }
   auto it = rowById_.find(itemId);
@@ -97,7 +109,7 @@ const ClipboardItemList& ClipboardHistoryModel::listOf(const Entry& entry) const
 }
 
 ClipboardImageCache::Thumbnail ClipboardHistoryModel::thumbnailAt(int row) const {
-  const Entry& entry = entryAt(row);
+  const Entry entry = entryAt(row);
   if (entry.item == nullptr || !ClipboardImageCache::hasImage(*entry.item)) return {};
   return images_->thumbnail(listOf(entry), *entry.item);
 }
@@ -110,7 +122,7 @@ Qt::ItemFlags ClipboardHistoryModel::flags(const QModelIndex& index) const {
 
 QVariant ClipboardHistoryModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Entry& entry = entryAt(index.row());
+  const Entry entry = entryAt(index.row());
   const bool isItem = entry.kind == EntryKind::item;
   switch (role) {
     case KindRole:

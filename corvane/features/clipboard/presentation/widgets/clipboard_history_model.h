@@ -15,7 +15,8 @@ namespace corvane {
 
 // The history list as rows over the shared immutable item lists: a "Pinned" header and the
 // pinned items, then a "Recent" header and the other items (a section without items has no
-// header). Rows point into the lists, which the model holds; nothing is copied per item.
+// header). Rows are worked out from the two lists, which the model holds: nothing is copied or
+// built per item when a capture brings a new list. UI thread.
 class ClipboardHistoryModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -47,28 +48,31 @@ class ClipboardHistoryModel : public QAbstractListModel {
   void setItems(const ItemSlice& pinned, const ItemSlice& recent);
 
   int rowCount(const QModelIndex& parent = {}) const override;
+  // Without the base's checks through the virtual counts: the view's layout asks for every row.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  const Entry& entryAt(int row) const { return entries_[std::size_t(row)]; }
+  Entry entryAt(int row) const;
   // The section title of a header row.
   static QString headerTitle(bool pinned);
   // The row of an item id, or -1.
   int rowOf(const std::string& itemId) const;
   ClipboardImageCache::Thumbnail thumbnailAt(int row) const;
-  bool isEmpty() const { return entries_.empty(); }
+  bool isEmpty() const { return pinned_.empty() && recent_.empty(); }
 
   ClipboardImageCache& images() { return *images_; }
   const ItemSlice& pinnedItems() const { return pinned_; }
   const ItemSlice& recentItems() const { return recent_; }
 
  private:
-  std::vector<Entry> buildEntries() const;
+  // Rows of the pinned section (its header included), 0 when it has no item.
+  int pinnedRows() const { return pinned_.empty() ? 0 : int(pinned_.size()) + 1; }
+  int rows() const { return pinnedRows() + (recent_.empty() ? 0 : int(recent_.size()) + 1); }
   const ClipboardItemList& listOf(const Entry& entry) const;
 
   ItemSlice pinned_;
   ItemSlice recent_;
-  std::vector<Entry> entries_;
   // Made at the first rowOf after new lists (thumbnails, tests): a capture at
   // 10,000 items must not rebuild it. Its keys are ids of the held lists.
   mutable std::unordered_map<std::string_view, int> rowById_;

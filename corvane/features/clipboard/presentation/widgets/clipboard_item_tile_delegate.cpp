@@ -1,7 +1,9 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "corvane/core/theme/color_ext.h"
 #include "corvane/core/theme/theme_controller.h"
@@ -18,6 +20,17 @@ constexpr int kHeaderBelow = 16 + 8;
 constexpr int kTextLine = 20;  // the tallest of glyph, badge and text in a text row
 
 QFont fontOf(const TextStyle& style) { return style.font(); }
+
+// The longest start of `text` that fits `width`, ending in an ellipsis when cut. Eliding
+// shapes what it is given: a line longer than the row is cut to what could fit first (a
+// character per 2 px does), and elided whole only when that part fitted entirely.
+QString elided(const QFontMetrics& fm, const QString& text, int width) {
+  const int part = width / 2 + 1;
+  QString shown = fm.elidedText(text.left(part), Qt::ElideRight, width);
+  if (text.size() > part && shown.size() == part)
+    shown = fm.elidedText(text, Qt::ElideRight, width);
+  return shown;
+}
 
 }  // namespace
 
@@ -62,15 +75,75 @@ void ClipboardItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewI
   painter->restore();
 }
 
+const QStaticText& ClipboardItemTileDelegate::shaped(const QString& text, const QFont& font,
+                                                     int width) const {
+  // The fonts are members of this delegate, so their address names them.
+  const QString key = QString::number(quintptr(&font), 16) + QLatin1Char('|') +
+                      QString::number(width) + QLatin1Char('|') + text;
+  if (const QStaticText* hit = shaped_.object(key)) return *hit;
+  auto* line = new QStaticText(width < 0 ? text : elided(QFontMetrics(font), text, width));
+  line->setTextFormat(Qt::PlainText);
+  line->prepare(QTransform(), font);
+  shaped_.insert(key, line);
+  return *shaped_.object(key);
+}
+
+int ClipboardItemTileDelegate::advance(const QString& text, const QFont& font) const {
+  const QString key = QString::number(quintptr(&font), 16) + QLatin1Char('|') + text;
+  if (const int* hit = advances_.object(key)) return *hit;
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  advances_.insert(key, new int(width));
+  return width;
+}
+
+void ClipboardItemTileDelegate::drawShaped(QPainter* p, const QRectF& box, Qt::Alignment align,
+                                           const QString& text, const QFont& font,
+                                           int width) const {
+  // Placed as drawText places one line in a box.
+  const QStaticText& line = shaped(text, font, width);
+  const QSizeF size = line.size();
+  QPointF at = box.topLeft();
+  if (align & Qt::AlignHCenter) at.rx() += (box.width() - size.width()) / 2;
+  if (align & Qt::AlignVCenter) at.ry() += (box.height() - size.height()) / 2;
+  p->setFont(font);
+  p->drawStaticText(at, line);
+}
+
+void ClipboardItemTileDelegate::drawSprite(
+    QPainter* p, const QRectF& box, const QString& key,
+    const std::function<void(QPainter&, const QRectF&)>& draw) const {
+  // Drawn at whole pixels with the box's fraction inside, so the pixels are those of a direct
+  // paint.
+  const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+  const QPointF origin(std::floor(box.left()), std::floor(box.top()));
+  const QRectF local = box.translated(-origin);
+  const QSize size(int(std::ceil(local.right())), int(std::ceil(local.bottom())));
+  if (size.isEmpty()) return;
+  const QString full = key + QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(),
+                                               local.width(), local.height(), ratio);
+  QPixmap* sprite = sprites_.object(full);
+  if (!sprite) {
+    sprite = new QPixmap(size * ratio);
+    sprite->setDevicePixelRatio(ratio);
+    sprite->fill(Qt::transparent);
+    QPainter q(sprite);
+    q.setRenderHint(QPainter::Antialiasing);
+    draw(q, local);
+    q.end();
+    sprites_.insert(full, sprite);
+    sprite = sprites_.object(full);
+  }
+  p->drawPixmap(origin, *sprite);
+}
+
 void ClipboardItemTileDelegate::paintHeader(QPainter* p, const QRect& rect, bool pinned) const {
   const ColorScheme& c = currentTheme().colors;
   const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
   const QRect line(rect.left(), rect.top() + kHeaderAbove, rect.width(), lineHeight);
   const QString title = sentenceCase(ClipboardHistoryModel::headerTitle(pinned)).toUpper();
-  p->setFont(headerFont_);
   p->setPen(c.onSurface);
-  p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
-  const int textRight = line.left() + QFontMetrics(headerFont_).horizontalAdvance(title);
+  drawShaped(p, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
+  const int textRight = line.left() + advance(title, headerFont_);
   p->setPen(QPen(withOpacity(c.outline, 0.8), 1));
   const double y = line.center().y() + 0.5;
   p->drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
@@ -80,9 +153,12 @@ int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, c
                                           const QColor& color) const {
   const QFontMetrics fm(badgeFont_);
   const int height = fm.height() + 4;
-  const int width = fm.horizontalAdvance(label) + 24;
-  ClipboardBadge::paintPill(*p, QRectF(right - width, centreY - height / 2.0, width, height), color,
-                            label, badgeFont_);
+  const int width = advance(label, badgeFont_) + 24;
+  drawSprite(p, QRectF(right - width, centreY - height / 2.0, width, height),
+             QStringLiteral("badge|") + color.name(QColor::HexArgb) + QLatin1Char('|') + label,
+             [&](QPainter& q, const QRectF& box) {
+               ClipboardBadge::paintPill(q, box, color, label, badgeFont_);
+             });
   return right - width;
 }
 
@@ -95,32 +171,32 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
 
   const QRectF box = QRectF(option.rect).adjusted(0, 0, 0, -kRowGap);
   const QColor fill = hovered ? withOpacity(darken(c.tertiary, 5), 0.5) : darken(c.surface, 2);
-  p->setPen(QPen(c.outline, kBorder));
-  p->setBrush(fill);
-  const double half = kBorder / 2;
-  p->drawRoundedRect(box.adjusted(half, half, -half, -half), kRadius, kRadius);
+  drawSprite(p, box,
+             QStringLiteral("tile|") + fill.name(QColor::HexArgb) + c.outline.name(QColor::HexArgb),
+             [&](QPainter& q, const QRectF& at) {
+               q.setPen(QPen(c.outline, kBorder));
+               q.setBrush(fill);
+               const double half = kBorder / 2;
+               q.drawRoundedRect(at.adjusted(half, half, -half, -half), kRadius, kRadius);
+             });
 
   const QRect content = box.toRect().adjusted(kPaddingH, kPaddingV, -kPaddingH, -kPaddingV);
   const int centreY = content.center().y();
 
   // Type icon.
-  p->setFont(glyphFont_);
   // The pastel type colours vanish on a light surface: darker there, same hue.
   const QColor glyphColor = theme.brightness == Brightness::light ? darken(typeColor(item.type), 30)
                                                                   : typeColor(item.type);
   p->setPen(glyphColor);
-  p->drawText(QRect(content.left(), centreY - kGlyph / 2, kGlyph, kGlyph), Qt::AlignCenter,
-              material_icons::glyph(typeGlyph(item.type)));
+  drawShaped(p, QRect(content.left(), centreY - kGlyph / 2, kGlyph, kGlyph), Qt::AlignCenter,
+             material_icons::glyph(typeGlyph(item.type)), glyphFont_);
   const int previewLeft = content.left() + kGlyph + kSpacing;
 
   // From the right: the time, the type badge.
   const QRect timeBox(content.right() - kTimeBox + 1, content.top(), kTimeBox, content.height());
-  p->setFont(timeFont_);
   p->setPen(c.onSurface);
-  const QFontMetrics timeMetrics(timeFont_);
-  p->drawText(
-      timeBox, Qt::AlignLeft | Qt::AlignVCenter,
-      timeMetrics.elidedText(texts_.timeText(item, clock_->now()), Qt::ElideRight, kTimeBox));
+  drawShaped(p, timeBox, Qt::AlignLeft | Qt::AlignVCenter, texts_.timeText(item, clock_->now()),
+             timeFont_, kTimeBox);
   int previewRight = timeBox.left() - kSpacing;
   const QString badge =
       texts_.typeBadge(item, item.type == ClipboardItemType::text && texts_.isCode(item));
@@ -156,18 +232,9 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
   }
   const int width = previewRight - previewLeft;
   if (width <= 0) return;
-  p->setFont(previewFont_);
   p->setPen(c.onSurface);
-  const QFontMetrics fm(previewFont_);
-  // Shaping is what a row costs: only a part that overflows the row is
-  // elided (a character per 2 px does), the whole line only when it did not.
-  const QString line = previewLine(item);
-  const int part = width / 2 + 1;
-  QString shown = fm.elidedText(line.left(part), Qt::ElideRight, width);
-  if (line.size() > part && shown.size() == part)
-    shown = fm.elidedText(line, Qt::ElideRight, width);
-  p->drawText(QRect(previewLeft, content.top(), width, content.height()),
-              Qt::AlignLeft | Qt::AlignVCenter, shown);
+  drawShaped(p, QRect(previewLeft, content.top(), width, content.height()),
+             Qt::AlignLeft | Qt::AlignVCenter, previewLine(item), previewFont_, width);
 }
 
 ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QListView(parent) {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAbstractItemDelegate>
+#include <QCache>
 #include <QFont>
 #include <QListView>
+#include <QPixmap>
+#include <QStaticText>
+#include <functional>
 #include <memory>
 
 #include "corvane/core/theme/app_theme.h"
@@ -15,7 +19,7 @@ class ClipboardHistoryModel;
 
 // Paints the rows of ClipboardHistoryModel: section headers and item tiles (type icon,
 // one-line preview or thumbnail, type badge, time since last use), so a long history costs
-// no widget per row. Colours come from the theme current at each paint.
+// no widget per row. Colours come from the theme current at each paint. UI thread.
 class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   Q_OBJECT
  public:
@@ -49,10 +53,22 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   // Draws the pill right-aligned to `right` and returns its left edge.
   int paintBadge(QPainter* p, int right, int centreY, const QString& label,
                  const QColor& color) const;
+  // A capture moves every row on screen by one and paints them all again with the same texts
+  // and boxes: each line is shaped (and elided to `width`, when given) once, and each box is
+  // drawn once per size and colour, then reused by the next paints.
+  const QStaticText& shaped(const QString& text, const QFont& font, int width = -1) const;
+  int advance(const QString& text, const QFont& font) const;
+  void drawShaped(QPainter* p, const QRectF& box, Qt::Alignment align, const QString& text,
+                  const QFont& font, int width = -1) const;
+  void drawSprite(QPainter* p, const QRectF& box, const QString& key,
+                  const std::function<void(QPainter&, const QRectF&)>& draw) const;
 
   std::shared_ptr<foundation::Clock> clock_;
   TileTexts texts_;
   QFont previewFont_, timeFont_, badgeFont_, headerFont_, glyphFont_, brokenFont_;
+  mutable QCache<QString, QStaticText> shaped_{512};
+  mutable QCache<QString, int> advances_{256};
+  mutable QCache<QString, QPixmap> sprites_{64};
 };
 
 // The list view the delegate is made for: per-pixel scrolling, hover tracking, no frame, no

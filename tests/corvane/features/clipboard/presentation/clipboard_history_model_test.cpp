@@ -4,10 +4,13 @@
 #include <QSignalSpy>
 #include <set>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 #include "foundation/async/event_loop.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -78,6 +81,73 @@ TEST(ClipboardHistoryModel, AnnouncesOnlyChangedRowsWhenTheSequenceStays) {
   EXPECT_EQ(resets.count(), 1);
   EXPECT_EQ(keys(model), (std::vector<std::string>{"header:Pinned", "pinned:c", "header:Recent",
                                                    "recent:a", "recent:b"}));
+
+  // Edits in either section name their own rows.
+  auto pinnedEdit = c.copyWith({.content = std::string("gamma, edited")});
+  auto recentEdit = a.copyWith({.content = std::string("alpha, edited")});
+  model.setItems(list({pinnedEdit}), list({recentEdit, edited}));
+  EXPECT_EQ(resets.count(), 1);
+  ASSERT_EQ(changes.count(), 3);
+  EXPECT_EQ(changes[1][0].value<QModelIndex>().row(), 1);
+  EXPECT_EQ(changes[2][0].value<QModelIndex>().row(), 3);
+  EXPECT_EQ(model.index(1).data().toString(), "gamma, edited");
+  EXPECT_EQ(model.index(3).data().toString(), "alpha, edited");
+}
+
+// The list painted through the delegate, as on screen.
+struct PaintedList {
+  ClipboardHistoryModel model{30};
+  ClipboardItemTileDelegate delegate;
+  ClipboardHistoryListView view;
+
+  explicit PaintedList(std::shared_ptr<foundation::Clock> clock) : delegate(std::move(clock)) {
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.resize(640, 420);
+  }
+  QImage show(ClipboardItemList pinned, ClipboardItemList recent) {
+    model.setItems(std::move(pinned), std::move(recent));
+    view.doItemsLayout();
+    return view.grab().toImage();
+  }
+};
+
+TEST(HistoryListPaint, RowsPaintedFromKeptShapingsAreThoseOfAFreshPaint) {
+  // What one paint keeps for the next (shaped lines, drawn boxes and badges) must follow a
+  // capture that moves every row, an edit under the same id, a new time text and a new theme.
+  auto clock = std::make_shared<foundation::FakeClock>();
+  auto a = item("a", ClipboardItemType::text, std::string(300, 'w') + " a long line", 3);
+  auto b = item("b", ClipboardItemType::url, "https://example.org/b", 30);
+  auto c = item("c", ClipboardItemType::text, "first line\nsecond line", 60 * 30);
+  auto pin = item("p", ClipboardItemType::text, "pinned", 2);
+  pin.isPinned = true;
+  PaintedList kept(clock);
+  kept.show(list({pin}), list({a, b, c}));
+
+  auto captured = item("new", ClipboardItemType::text, "just copied", 0);
+  auto edited = b.copyWith({.content = std::string("https://example.org/edited")});
+  struct Case {
+    const char* what;
+    ClipboardItemList recent;
+    bool light;
+  };
+  const std::vector<Case> cases = {
+      {"a capture", list({captured, a, edited, c}), false},
+      {"the same list in the light theme", list({captured, a, edited, c}), true},
+      {"back to the first list", list({a, b, c}), false},
+  };
+  for (const auto& k : cases) {
+    applyTheme(k.light ? AppTheme::light() : AppTheme::dark());
+    const QImage now = kept.show(list({pin}), k.recent);
+    PaintedList fresh(clock);
+    EXPECT_TRUE(now == fresh.show(list({pin}), k.recent)) << k.what;
+  }
+  // Later, every time text is another one.
+  clock->advance(std::chrono::hours(30));
+  const QImage later = kept.show(list({pin}), list({a, b, c}));
+  PaintedList fresh(clock);
+  EXPECT_TRUE(later == fresh.show(list({pin}), list({a, b, c})));
+  applyTheme(AppTheme::dark());
 }
 
 TEST(ClipboardHistoryModel, DecodesEachImageOnceAcrossNewLists) {
