@@ -123,14 +123,21 @@ void ClipboardItemTileDelegate::drawSprite(
                                                local.width(), local.height(), ratio);
   QPixmap* sprite = sprites_.object(full);
   if (!sprite) {
-    sprite = new QPixmap(size * ratio);
+    const QSize pixels = size * ratio;
+    // Counted in bytes, so a window resized through many widths keeps a few boxes only.
+    const int cost = pixels.width() * pixels.height() * 4;
+    if (cost > sprites_.maxCost()) {
+      draw(*p, box);
+      return;
+    }
+    sprite = new QPixmap(pixels);
     sprite->setDevicePixelRatio(ratio);
     sprite->fill(Qt::transparent);
     QPainter q(sprite);
     q.setRenderHint(QPainter::Antialiasing);
     draw(q, local);
     q.end();
-    sprites_.insert(full, sprite);
+    sprites_.insert(full, sprite, cost);
     sprite = sprites_.object(full);
   }
   p->drawPixmap(origin, *sprite);

@@ -68,7 +68,7 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   QFont previewFont_, timeFont_, badgeFont_, headerFont_, glyphFont_, brokenFont_;
   mutable QCache<QString, QStaticText> shaped_{512};
   mutable QCache<QString, int> advances_{256};
-  mutable QCache<QString, QPixmap> sprites_{64};
+  mutable QCache<QString, QPixmap> sprites_{4 << 20};  // bytes
 };
 
 // The list view the delegate is made for: per-pixel scrolling, hover tracking, no frame, no
