@@ -40,6 +40,10 @@ QCoro::Task<std::optional<std::string>> FakeClipboardAccess::readText() {
 QCoro::Task<std::optional<platform::ClipboardSnapshot>> FakeClipboardAccess::readSnapshot() {
   if (!offersSnapshot) co_return std::nullopt;
   ++snapshotReads;
+  if (clock && snapshotDelay.count() > 0) {
+    auto wait = clock->delay(snapshotDelay);
+    co_await std::move(wait);
+  }
   failIfScripted(readError);
   co_return platform::ClipboardSnapshot{files, image, text};
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "foundation/async/clock.h"
 
 #include "platform/clipboard/clipboard_access.h"
 #include "platform/clipboard/clipboard_watcher.h"
@@ -24,6 +27,10 @@ class FakeClipboardAccess : public platform::ClipboardAccess {
   // When set, reads come as one snapshot (files, image, text; no HTML).
   bool offersSnapshot = false;
   int snapshotReads = 0;
+  // When set, a snapshot is taken this long after it was asked for (an owner that answers
+  // late), of what the clipboard holds by then.
+  std::shared_ptr<foundation::Clock> clock;
+  foundation::Duration snapshotDelay{0};
   std::vector<std::string> writes;  // "files:<p>", "image:<n bytes>", "text:<t>"
 
   void clear();

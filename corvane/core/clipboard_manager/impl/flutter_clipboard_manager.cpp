@@ -45,10 +45,14 @@ void FlutterClipboardManager::initialize() {
 
 QCoro::Task<void> FlutterClipboardManager::seed(std::shared_ptr<FlutterClipboardManager> self) {
   try {
+    const unsigned changesBefore = self->changes_;
     auto read = self->getClipboardContent();
     auto data = co_await std::move(read);
-    // A check that published while this read ran knows a newer hash.
-    if (data && !self->lastHash_) self->lastHash_ = contentHashOf(*data);
+    // A check that published while this read ran knows a newer hash. A change told while it
+    // ran may be what it read (an owner that answered late): then it is no launch content,
+    // and the check of that change must see it as new.
+    if (data && !self->lastHash_ && self->changes_ == changesBefore)
+      self->lastHash_ = contentHashOf(*data);
   } catch (...) {
     // What was there at launch is only a guard; failing to read it is harmless.
   }
@@ -56,6 +60,7 @@ QCoro::Task<void> FlutterClipboardManager::seed(std::shared_ptr<FlutterClipboard
 
 void FlutterClipboardManager::onClipboardChanged() {
   if (disposed_) return;
+  ++changes_;
   if (busy_) {
     // Not queued: one more check after the running one sees the newest content.
     changedDuringCheck_ = true;

@@ -55,6 +55,7 @@ class FlutterClipboardManager : public BaseClipboardManager,
   std::shared_ptr<foundation::StreamController<ClipboardData>> channel_;
   std::shared_ptr<foundation::Clock> clock_;
   bool busy_ = false;
+  unsigned changes_ = 0;  // changes told by the watcher
   bool changedDuringCheck_ = false;
   bool disposed_ = false;
   unsigned writes_ = 0;

@@ -377,6 +377,25 @@ TEST_F(FlutterClipboardManagerTest, LateSeedingDoesNotReplaceANewerHash) {
   EXPECT_TRUE(published.empty()) << "the newest content is still the last one seen";
 }
 
+TEST_F(FlutterClipboardManagerTest, ACopyMadeWhileTheLaunchReadWaitsIsCaptured) {
+  // The read of what was there at launch is answered late, after the user has copied: what it
+  // brings is that copy, which must not be taken for the launch content.
+  access->offersSnapshot = true;
+  access->clock = clock;
+  access->snapshotDelay = 1s;
+  access->text = "at launch";
+  start();
+  access->clear();
+  access->text = "copied after launch";
+  watcher->change();
+  settle();
+  clock->advance(1s);  // both reads answer now, with the new content
+  foundation::flushEvents();
+  clock->advance(1s);
+  foundation::flushEvents();
+  EXPECT_EQ(contents(published), (std::vector<std::string>{"copied after launch"}));
+}
+
 TEST_F(FlutterClipboardManagerTest, WritesByTypeAndTheirOwnChangeIsNotCaptured) {
   start();
   struct Case {
