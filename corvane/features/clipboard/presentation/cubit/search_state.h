@@ -22,6 +22,11 @@ struct SearchState {
     if (!searchResults.value()) return {};
     return searchResults.value()->where([](const ClipboardItem& i) { return !i.isPinned; });
   }
+  // Both, in one pass over the results.
+  std::pair<ItemSlice, ItemSlice> pinnedAndUnpinnedItems() const {
+    if (!searchResults.value()) return {};
+    return searchResults.value()->partition([](const ClipboardItem& i) { return i.isPinned; });
+  }
   bool operator==(const SearchState&) const = default;
 };
 

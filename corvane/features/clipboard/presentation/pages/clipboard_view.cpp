@@ -241,8 +241,7 @@ void ClipboardView::rebuildList() {
   const SearchState& s = deps_.search->state();
   const bool mode = s.isSearchMode();
   const ClipboardState& c = deps_.clipboard->state();
-  const auto [pinned, recent] =
-      mode ? std::make_pair(s.pinnedItems(), s.unPinnedItems()) : c.pinnedAndUnpinnedItems();
+  const auto [pinned, recent] = mode ? s.pinnedAndUnpinnedItems() : c.pinnedAndUnpinnedItems();
   const QString key = QString("list_%1_%2").arg(mode ? "true" : "false", filterText(s.filterType));
   model_->setItems(pinned, recent);
   if (key != listKey_) {

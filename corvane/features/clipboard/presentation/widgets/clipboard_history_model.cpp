@@ -44,7 +44,6 @@ void ClipboardHistoryModel::setItems(ClipboardItemList pinned, ClipboardItemList
 }
 
 void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& recent) {
-  // The old lists stay alive until the rows stop pointing into them.
   // A capture puts a new item first, so a new list differs at its first rows.
   if (!sameIds(pinned, pinned_) || !sameIds(recent, recent_)) {
     beginResetModel();
@@ -55,20 +54,19 @@ void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& r
     endResetModel();
     return;
   }
+  // The old lists stay alive until the changes are known.
   const ItemSlice oldPinned = std::exchange(pinned_, pinned);
   const ItemSlice oldRecent = std::exchange(recent_, recent);
   // Its keys are the ids of the old lists.
   rowById_.clear();
   rowByIdStale_ = true;
-  const int rowCount = rows();
-  std::vector<bool> changed(std::size_t(rowCount), false);
-  for (int row = 0; row < rowCount; ++row) {
-    const Entry entry = entryAt(row);
-    if (entry.item == nullptr) continue;
-    const int at = entry.pinned ? row - 1 : row - pinnedRows() - 1;
-    const ItemSlice& old = entry.pinned ? oldPinned : oldRecent;
-    changed[std::size_t(row)] = !(*entry.item == old[std::size_t(at)]);
-  }
+  std::vector<bool> changed(std::size_t(rows()), false);
+  // A section's items start below its header.
+  const auto compare = [&changed](const ItemSlice& now, const ItemSlice& old, std::size_t first) {
+    for (std::size_t i = 0; i < now.size(); ++i) changed[first + i] = !(now[i] == old[i]);
+  };
+  if (!pinned_.empty()) compare(pinned_, oldPinned, 1);
+  if (!recent_.empty()) compare(recent_, oldRecent, std::size_t(pinnedRows()) + 1);
   // One announcement per run of changed rows.
   for (std::size_t i = 0; i < changed.size();) {
     if (!changed[i]) {

@@ -32,6 +32,12 @@ QString elided(const QFontMetrics& fm, const QString& text, int width) {
   return shown;
 }
 
+// A kept text's name. The fonts are members of the delegate, so their address names them.
+QString textKey(const QFont& font, int width, const QString& text) {
+  return QString::number(quintptr(&font), 16) + QLatin1Char('|') + QString::number(width) +
+         QLatin1Char('|') + text;
+}
+
 }  // namespace
 
 ClipboardItemTileDelegate::ClipboardItemTileDelegate(std::shared_ptr<foundation::Clock> clock,
@@ -77,9 +83,7 @@ void ClipboardItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewI
 
 const QStaticText& ClipboardItemTileDelegate::shaped(const QString& text, const QFont& font,
                                                      int width) const {
-  // The fonts are members of this delegate, so their address names them.
-  const QString key = QString::number(quintptr(&font), 16) + QLatin1Char('|') +
-                      QString::number(width) + QLatin1Char('|') + text;
+  const QString key = textKey(font, width, text);
   if (const QStaticText* hit = shaped_.object(key)) return *hit;
   auto* line = new QStaticText(width < 0 ? text : elided(QFontMetrics(font), text, width));
   line->setTextFormat(Qt::PlainText);
@@ -89,7 +93,7 @@ const QStaticText& ClipboardItemTileDelegate::shaped(const QString& text, const 
 }
 
 int ClipboardItemTileDelegate::advance(const QString& text, const QFont& font) const {
-  const QString key = QString::number(quintptr(&font), 16) + QLatin1Char('|') + text;
+  const QString key = textKey(font, -1, text);
   if (const int* hit = advances_.object(key)) return *hit;
   const int width = QFontMetrics(font).horizontalAdvance(text);
   advances_.insert(key, new int(width));
