@@ -170,6 +170,25 @@ void watchAllEntriesRerun(benchmark::State& state) {
 }
 BENCHMARK(watchAllEntriesRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+// At launch: the first live list of the 10,000 items (a new watch, nothing read yet) until it
+// reaches the UI thread, and a capture made at that moment until it is stored ("stored_ms"),
+// which waits for the worker behind that first read.
+void firstListAndCapture(benchmark::State& state) {
+  auto& h = History::get();
+  double stored = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    bool listed = false;
+    auto sub = h.store->watchAll(kItems).listen([&](const ClipboardItemList&) { listed = true; });
+    foundation::runUntilDone(h.store->upsertWithLimit(h.newCapture(), kItems));
+    stored += double(clock.nsecsElapsed()) / 1e6;
+    foundation::runUntil([&] { return listed; }, 60000);
+  }
+  state.counters["stored_ms"] = benchmark::Counter(stored, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(firstListAndCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
 double residentMb() { return double(bench::residentKb()) * 1024 / 1e6; }
 
 // A 20 MB text captured: hashed the way the capture does it (off the UI

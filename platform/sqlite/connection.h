@@ -83,6 +83,11 @@ class Connection {
   std::optional<std::vector<std::int64_t>> rowsChangedSince(std::string_view table,
                                                             std::uint64_t since) const;
 
+  // Whether jobs wait on the worker that owns this connection. A watch query that reads
+  // thousands of rows asks between them, and throws YieldToJobs to let them run first.
+  bool jobsWaiting() const { return jobsWaiting_ && jobsWaiting_(); }
+  void setJobsWaiting(std::function<bool()> probe) { jobsWaiting_ = std::move(probe); }
+
  private:
   struct RowChange {
     std::uint64_t sequence;
@@ -104,6 +109,11 @@ class Connection {
   std::deque<RowChange> changes_;
   std::uint64_t changeSequence_ = 0;
   std::uint64_t forgottenUpTo_ = 0;  // changes up to this one are no longer logged
+  std::function<bool()> jobsWaiting_;
 };
+
+// Thrown by a watch query that stops early for the jobs waiting behind it: no result is
+// delivered, and the query runs again after them (what it read so far may be kept by it).
+struct YieldToJobs {};
 
 }  // namespace platform::sqlite

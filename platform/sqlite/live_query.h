@@ -79,6 +79,8 @@ class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
       std::shared_ptr<const T> result;
       try {
         result = std::make_shared<const T>(query(c));
+      } catch (const YieldToJobs&) {
+        throw;  // the worker runs it again after the waiting jobs
       } catch (...) {
         fail(std::current_exception());
         return;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -21,10 +22,13 @@
 namespace platform::sqlite::detail {
 
 namespace {
-// Runs body in one transaction: committed when it returns, rolled back when it throws.
+// Runs body in one transaction: committed when it returns, rolled back when it throws. A read
+// takes no write lock (a deferred one): its statements see one state of the file, and they share
+// one WAL read lock instead of taking and dropping it per statement (thousands in a live list).
+enum class Lock { write, read };
 template <typename Body>
-void inTransaction(Connection& c, Body&& body) {
-  c.execute("BEGIN IMMEDIATE;");
+void inTransaction(Connection& c, Body&& body, Lock lock = Lock::write) {
+  c.execute(lock == Lock::write ? "BEGIN IMMEDIATE;" : "BEGIN DEFERRED;");
   try {
     body();
     c.execute("COMMIT;");
@@ -67,6 +71,7 @@ struct Worker::Impl {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
+  std::atomic<std::size_t> queued{0};  // queue.size(), read without the lock
   bool stopping = false;
   std::thread thread;
 
@@ -89,6 +94,7 @@ struct Worker::Impl {
       std::lock_guard lock(mutex);
       if (stopping) return;
       queue.push_back(std::move(job));
+      queued.store(queue.size(), std::memory_order_relaxed);
     }
     wake.notify_one();
   }
@@ -102,6 +108,7 @@ struct Worker::Impl {
         if (stopping) return;
         job = std::move(queue.front());
         queue.pop_front();
+        queued.store(queue.size(), std::memory_order_relaxed);
       }
       job();
     }
@@ -123,6 +130,7 @@ struct Worker::Impl {
       c->execute("PRAGMA journal_mode=WAL;");
       c->execute("PRAGMA synchronous=NORMAL;");
       migrate(*c);
+      c->setJobsWaiting([this] { return queued.load(std::memory_order_relaxed) > 0; });
       connection = std::move(c);
     } catch (...) {
       openError = std::current_exception();
@@ -150,11 +158,16 @@ struct Worker::Impl {
     });
   }
 
+  // Watches of these tables re-run when the hold is released.
+  void holdBack(const Tables& tables) {
+    for (const auto& t : tables)
+      if (std::find(heldTables.begin(), heldTables.end(), t) == heldTables.end())
+        heldTables.push_back(t);
+  }
+
   void notify(const Tables& tables) {
     if (holdDepth > 0) {
-      for (const auto& t : tables)
-        if (std::find(heldTables.begin(), heldTables.end(), t) == heldTables.end())
-          heldTables.push_back(t);
+      holdBack(tables);
       return;
     }
     for (auto& [id, w] : watches) {
@@ -177,7 +190,22 @@ struct Worker::Impl {
       if (it->second.onError) it->second.onError(std::current_exception());
       return;
     }
-    it->second.run(*c);
+    try {
+      inTransaction(
+          *c, [&] { it->second.run(*c); }, Lock::read);
+    } catch (const YieldToJobs&) {
+      // It goes on after the jobs waiting now. Within a hold it waits for the release, as a
+      // write's re-run does: a list between two writes of one hold is never delivered.
+      if (holdDepth > 0) {
+        holdBack(it->second.tables);
+      } else {
+        it->second.rerunQueued = true;
+        enqueue([this, id]() { rerun(id); });
+      }
+    } catch (...) {
+      // The run reports its own errors; only the transaction's end can fail here.
+      if (it->second.onError) it->second.onError(std::current_exception());
+    }
   }
 
   void runJob(JobKind kind, const Tables& tables, const std::function<void(Connection&)>& body,
@@ -189,6 +217,9 @@ struct Worker::Impl {
       if (kind == JobKind::transaction) {
         inTransaction(c, [&] { body(c); });
         changed = true;
+      } else if (kind == JobKind::read) {
+        inTransaction(
+            c, [&] { body(c); }, Lock::read);
       } else {
         // Autocommit statements that ran before a failure stay written.
         changed = kind == JobKind::write;

@@ -2,8 +2,10 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +222,47 @@ TEST(SqliteDatabase, HeldNotificationsRerunOnceAfterwards) {
   { auto hold = db.holdNotifications(); }
   settle(db);
   EXPECT_EQ(sizes.size(), 2u) << "a hold with no write to the tables re-runs nothing";
+}
+
+// A watch that stops early for the jobs waiting behind it delivers nothing for that run and runs
+// again after them; within a hold it waits for the release, so no list between two writes of one
+// hold is delivered.
+TEST(SqliteDatabase, AWatchThatYieldsRunsAgainAfterTheWaitingJobs) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "within a hold" : "without a hold");
+    Database db(notesOptions(":memory:"));
+    std::promise<void> gate;
+    // Keeps the worker busy until the watch and a write wait behind it.
+    auto busy = db.read([opened = gate.get_future().share()](Connection&) {
+      opened.wait();
+      return 0;
+    });
+    NotificationHold hold;
+    if (held) hold = db.holdNotifications();
+    std::atomic<int> yields{0};
+    std::vector<std::vector<std::string>> lists;
+    auto sub = db.watch({"notes"}, [&yields](Connection& c) {
+                   if (c.jobsWaiting() && yields == 0) {
+                     ++yields;
+                     throw YieldToJobs{};
+                   }
+                   return allNotes(c);
+                 }).listen([&](const std::vector<std::string>& v) { lists.push_back(v); });
+    auto one = addNote(db, "one");
+    gate.set_value();
+    runUntilDone(std::move(busy));
+    runUntilDone(std::move(one));
+    // The yielded run was queued behind "one" only: without a hold it runs before "two".
+    runUntilDone(addNote(db, "two"));
+    hold.release();
+    settle(db);
+    EXPECT_EQ(yields, 1);
+    if (held) {
+      EXPECT_EQ(lists, (std::vector<std::vector<std::string>>{{"one", "two"}}));
+    } else {
+      EXPECT_EQ(lists, (std::vector<std::vector<std::string>>{{"one"}, {"one", "two"}}));
+    }
+  }
 }
 
 // The change log a cache of query results relies on: every changed rowid,

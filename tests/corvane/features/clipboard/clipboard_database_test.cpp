@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
 #include "platform/sqlite/connection.h"
 #include "tests/corvane/features/clipboard/clipboard_db_fixture.h"
@@ -321,6 +325,42 @@ TEST(ClipboardDatabase, TheLiveListConvertsOnlyChangedRows) {
   runUntilDone(f.source->clear());
   f.settle();
   EXPECT_TRUE(lists.back().empty());
+}
+
+// The first list of many rows (at launch) gives way to a write that comes while it is read: the
+// write goes first, no list is delivered halfway, and the list then holds every row, the new one
+// first.
+TEST(ClipboardDatabase, TheFirstLongReadLetsAWriteGoFirst) {
+  DbFixture f;
+  constexpr int kRows = 300;
+  runUntilDone(f.db->itemTransaction([](Connection& c) {
+    for (int i = 0; i < kRows; ++i)
+      ClipboardDatabase::upsertItemOn(
+          c, ClipboardDatabase::modelToCompanion(item("i" + std::to_string(i), i)));
+  }));
+  std::promise<void> queued;
+  auto writeQueued = queued.get_future().share();
+  std::vector<std::vector<std::string>> lists;
+  auto sub = f.db->watchAllEntriesAs(
+                     kRows + 1,
+                     [writeQueued](ClipboardItemModel&& m) {
+                       // Slow rows, read while the write waits.
+                       writeQueued.wait();
+                       std::this_thread::sleep_for(std::chrono::microseconds(100));
+                       return m.id;
+                     },
+                     [](std::vector<std::string>&& rows) { return rows; })
+                 .listen([&](const std::vector<std::string>& l) { lists.push_back(l); });
+  auto write = f.source->put(item("new", kRows));
+  queued.set_value();
+  runUntilDone(std::move(write));
+  // A job waiting behind it (as this wait's own) makes it give way again, so it is waited for.
+  ASSERT_TRUE(foundation::runUntil([&] { return !lists.empty(); }, 30000));
+  f.settle();
+  std::vector<std::string> expected{"new"};
+  for (int i = kRows - 1; i >= 0; --i) expected.push_back("i" + std::to_string(i));
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0], expected);
 }
 
 TEST(ClipboardDatabase, LookupsCountsAndExpiry) {

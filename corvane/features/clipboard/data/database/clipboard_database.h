@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,11 +116,21 @@ class ClipboardDatabase {
       }
       seen_ = c.changeSequence();
       ++run_;
+      const auto began = std::chrono::steady_clock::now();
+      std::size_t read = 0;
       std::vector<const Item*> listed;  // map nodes stay put while others are added
       listed.reserve(rowids.size());
       for (const std::int64_t rowid : rowids) {
         auto [it, added] = rows_.try_emplace(rowid);
         if (added) {
+          // Reading thousands of rows (the first list at launch) lets the jobs that came
+          // meanwhile (a capture's) run first; the rows read so far are kept for the next run.
+          if (read >= kReadBeforeYield && c.jobsWaiting() &&
+              std::chrono::steady_clock::now() - began >= kTimeBeforeYield) {
+            rows_.erase(it);
+            throw platform::sqlite::YieldToJobs{};
+          }
+          ++read;
           try {
             it->second.item = convert(readRow(c, rowid));
           } catch (...) {
@@ -161,6 +172,9 @@ class ClipboardDatabase {
       for (auto& h : helpers) h.join();
       return out;
     }
+
+    static constexpr std::size_t kReadBeforeYield = 64;
+    static constexpr auto kTimeBeforeYield = std::chrono::milliseconds(5);
 
     struct Entry {
       Item item{};
