@@ -382,7 +382,7 @@ TEST(ClipboardDatabase, LookupsCountsAndExpiry) {
   // Writing a deleted row without a deletion time makes it live again.
   deleted.deletedAt.reset();
   runUntilDone(f.source->put(deleted));
-  EXPECT_TRUE(runUntilDone(f.source->isLive("old")));
+  EXPECT_TRUE(runUntilDone(f.db->isLive("old")));
   EXPECT_EQ(runUntilDone(f.source->getCountNonDeleted()), 3);
 
   f.clock->setNow(DateTime::utc(2025, 3, 1, 14));
@@ -402,9 +402,9 @@ TEST(ClipboardDatabase, LookupsCountsAndExpiry) {
   EXPECT_EQ(ids(runUntilDone(f.source->getPotentiallyExpiredItems(cutoff))),
             (std::vector<std::string>{"first", "old"}));
 
-  EXPECT_EQ(runUntilDone(f.source->getEvictionCandidate())->id, "old");
-  EXPECT_EQ(
-      runUntilDone(f.source->countLiveCreatedSince(DateTime::utc(2025, 3, 1, 12, 1), "first")), 3);
+  EXPECT_EQ(runUntilDone(f.db->getEvictionCandidate())->id, "old");
+  EXPECT_EQ(runUntilDone(f.db->countLiveCreatedSince(DateTime::utc(2025, 3, 1, 12, 1), "first")),
+            3);
 }
 
 TEST(ClipboardDatabase, ClearAllLeavesTheOutbox) {

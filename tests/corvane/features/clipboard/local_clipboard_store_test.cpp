@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 #include "foundation/log/log.h"
@@ -7,6 +11,7 @@
 #include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/recording_analytics.h"
+#include "tests/support/no_room.h"
 #include "tests/support/task_outcome.h"
 #include "tests/support/wait.h"
 
@@ -92,6 +97,28 @@ TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
   runUntilDone(f.store.upsertWithLimit(entity("E", 5), 3));
   EXPECT_EQ(f.live(), (std::vector<std::string>{"E", "D", "C"}));
   EXPECT_EQ(f.evictions(), 2);
+}
+
+// A capture at the cap that cannot be written evicts nothing: the eviction and the write are
+// stored together or not at all, so a full disk does not cost an item of the history.
+TEST(LocalClipboardStore, ACaptureThatCannotBeWrittenAtTheCapEvictsNothing) {
+  StoreFixture f;
+  for (auto [id, minute] : {std::pair{"A", 1}, {"B", 2}, {"C", 3}}) f.put(entity(id, minute));
+  std::uintmax_t size = 0;
+  for (const char* suffix : {"", "-wal"})
+    size = std::max(size, std::filesystem::file_size(f.file() + suffix));
+  // Room for the eviction's few pages, not for the new item.
+  std::optional<test_support::FileSizeLimit> limit(std::in_place, size + 32 * 1024);
+  auto large = entity("D", 4);
+  large.content = std::string(512 * 1024, 'd');
+  const auto error = test_support::errorOf(f.store.upsertWithLimit(large, 3));
+  limit.reset();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("Failed to upsert clipboard item"), std::string::npos) << *error;
+  EXPECT_EQ(f.live(), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(f.evictions(), 0);
+  runUntilDone(f.store.upsertWithLimit(entity("D", 4), 3));
+  EXPECT_EQ(f.live(), (std::vector<std::string>{"D", "C", "B"}));
 }
 
 TEST(LocalClipboardStore, OneLiveRowPerContentHash) {

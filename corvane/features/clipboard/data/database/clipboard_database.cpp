@@ -212,59 +212,77 @@ QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getAllEntries() 
   co_return rows;
 }
 
+int ClipboardDatabase::countLiveOn(Connection& c) {
+  return static_cast<int>(
+      c.queryInt("SELECT COUNT(*) FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL;")
+          .value_or(0));
+}
+
+std::optional<ClipboardItemModel> ClipboardDatabase::liveByContentHashOn(
+    Connection& c, const std::string& contentHash, const std::optional<std::string>& preferredId) {
+  return selectFirst(c,
+                     "WHERE \"deleted_at\" IS NULL AND \"content_hash\" = ? "
+                     "ORDER BY (\"id\" = ?) DESC, \"created_at\" DESC, rowid DESC LIMIT 1;",
+                     {contentHash, nullable(preferredId)});
+}
+
+bool ClipboardDatabase::isLiveOn(Connection& c, const std::string& id) {
+  return c.queryInt(
+              "SELECT COUNT(*) FROM \"clipboard_item_entries\" "
+              "WHERE \"id\" = ? AND \"deleted_at\" IS NULL;",
+              {id})
+             .value_or(0) > 0;
+}
+
+std::optional<ClipboardItemModel> ClipboardDatabase::evictionCandidateOn(Connection& c) {
+  return selectFirst(c,
+                     "WHERE \"deleted_at\" IS NULL "
+                     "ORDER BY \"is_pinned\" ASC, \"created_at\" ASC, rowid ASC LIMIT 1;",
+                     {});
+}
+
+int ClipboardDatabase::countLiveCreatedSinceOn(Connection& c, const DateTime& since,
+                                               const std::string& excludingId) {
+  return static_cast<int>(
+      c.queryInt("SELECT COUNT(*) FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL "
+                 "AND \"created_at\" >= ? AND \"id\" <> ?;",
+                 {seconds(since), excludingId})
+          .value_or(0));
+}
+
 QCoro::Task<int> ClipboardDatabase::getCountNonDeleted() {
-  auto task = db_.read([](Connection& c) {
-    return c.queryInt(
-        "SELECT COUNT(*) FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL;");
-  });
+  auto task = db_.read([](Connection& c) { return countLiveOn(c); });
   auto count = co_await std::move(task);
-  co_return static_cast<int>(count.value_or(0));
+  co_return count;
 }
 
 QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getByContentHash(
     std::string contentHash, std::optional<std::string> preferredId) {
   auto task = db_.read([contentHash, preferredId](Connection& c) {
-    return selectFirst(c,
-                       "WHERE \"deleted_at\" IS NULL AND \"content_hash\" = ? "
-                       "ORDER BY (\"id\" = ?) DESC, \"created_at\" DESC, rowid DESC LIMIT 1;",
-                       {contentHash, nullable(preferredId)});
+    return liveByContentHashOn(c, contentHash, preferredId);
   });
   auto row = co_await std::move(task);
   co_return row;
 }
 
 QCoro::Task<bool> ClipboardDatabase::isLive(std::string id) {
-  auto task = db_.read([id](Connection& c) {
-    return c.queryInt(
-                "SELECT COUNT(*) FROM \"clipboard_item_entries\" "
-                "WHERE \"id\" = ? AND \"deleted_at\" IS NULL;",
-                {id})
-               .value_or(0) > 0;
-  });
+  auto task = db_.read([id](Connection& c) { return isLiveOn(c, id); });
   auto live = co_await std::move(task);
   co_return live;
 }
 
 QCoro::Task<std::optional<ClipboardItemModel>> ClipboardDatabase::getEvictionCandidate() {
-  auto task = db_.read([](Connection& c) {
-    return selectFirst(c,
-                       "WHERE \"deleted_at\" IS NULL "
-                       "ORDER BY \"is_pinned\" ASC, \"created_at\" ASC, rowid ASC LIMIT 1;",
-                       {});
-  });
+  auto task = db_.read([](Connection& c) { return evictionCandidateOn(c); });
   auto row = co_await std::move(task);
   co_return row;
 }
 
 QCoro::Task<int> ClipboardDatabase::countLiveCreatedSince(DateTime since, std::string excludingId) {
   auto task = db_.read([since, excludingId](Connection& c) {
-    return c.queryInt(
-        "SELECT COUNT(*) FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL "
-        "AND \"created_at\" >= ? AND \"id\" <> ?;",
-        {seconds(since), excludingId});
+    return countLiveCreatedSinceOn(c, since, excludingId);
   });
   auto count = co_await std::move(task);
-  co_return static_cast<int>(count.value_or(0));
+  co_return count;
 }
 
 void ClipboardDatabase::upsertItemOn(Connection& c, const ClipboardItemEntry& row) {

@@ -77,8 +77,6 @@ class ClipboardDatabase {
   QCoro::Task<void> upsertOutbox(ClipboardOutboxEntry row);
   QCoro::Task<void> clearOutbox();
 
-  // Writes made while the hold lives publish one new list when it goes.
-  platform::sqlite::NotificationHold holdNotifications() { return db_.holdNotifications(); }
   // After the work queued so far; see platform::sqlite::Database::close.
   std::shared_future<void> close() { return db_.close(); }
 
@@ -88,6 +86,16 @@ class ClipboardDatabase {
   static void upsertItemOn(platform::sqlite::Connection& c, const ClipboardItemEntry& row);
   static void deleteByIdOn(platform::sqlite::Connection& c, const std::string& id,
                            const foundation::DateTime& now);
+  // The queries above, for a job or transaction that runs several of them.
+  static int countLiveOn(platform::sqlite::Connection& c);
+  static std::optional<ClipboardItemModel> liveByContentHashOn(
+      platform::sqlite::Connection& c, const std::string& contentHash,
+      const std::optional<std::string>& preferredId);
+  static bool isLiveOn(platform::sqlite::Connection& c, const std::string& id);
+  static std::optional<ClipboardItemModel> evictionCandidateOn(platform::sqlite::Connection& c);
+  static int countLiveCreatedSinceOn(platform::sqlite::Connection& c,
+                                     const foundation::DateTime& since,
+                                     const std::string& excludingId);
 
   // Throws on unreadable metadata JSON or Base64 image text.
   static ClipboardItemModel entryToModel(const ClipboardItemEntry& entry);

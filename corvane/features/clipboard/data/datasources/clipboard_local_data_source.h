@@ -33,14 +33,11 @@ class ClipboardLocalDataSource {
   virtual QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff) = 0;
 
-  // Writes made while the hold lives publish one new list when it goes.
-  virtual platform::sqlite::NotificationHold holdNotifications() = 0;
-
-  // What the history cap needs without reading every item.
-  virtual QCoro::Task<bool> isLive(std::string id) = 0;
-  virtual QCoro::Task<std::optional<ClipboardItemModel>> getEvictionCandidate() = 0;
-  virtual QCoro::Task<int> countLiveCreatedSince(foundation::DateTime since,
-                                                 std::string excludingId) = 0;
+  // A capture under the history cap, in one transaction (so listeners get one list): content
+  // live under another id adds no row, and that row is used again (taking the capture's times)
+  // only when it is hidden beyond the newest cap items; a write that adds a live row at the cap
+  // first soft-deletes the oldest unpinned row, else the oldest. True when a row was evicted.
+  virtual QCoro::Task<bool> putWithLimit(ClipboardItemModel model, int cap) = 0;
 };
 
 }  // namespace corvane

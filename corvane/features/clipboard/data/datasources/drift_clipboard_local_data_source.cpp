@@ -65,28 +65,36 @@ DriftClipboardLocalDataSource::getPotentiallyExpiredItems(foundation::DateTime c
   co_return rows;
 }
 
-platform::sqlite::NotificationHold DriftClipboardLocalDataSource::holdNotifications() {
-  return database_->holdNotifications();
-}
-
-QCoro::Task<bool> DriftClipboardLocalDataSource::isLive(std::string id) {
-  auto task = database_->isLive(std::move(id));
-  auto live = co_await std::move(task);
-  co_return live;
-}
-
-QCoro::Task<std::optional<ClipboardItemModel>>
-DriftClipboardLocalDataSource::getEvictionCandidate() {
-  auto task = database_->getEvictionCandidate();
-  auto row = co_await std::move(task);
-  co_return row;
-}
-
-QCoro::Task<int> DriftClipboardLocalDataSource::countLiveCreatedSince(foundation::DateTime since,
-                                                                      std::string excludingId) {
-  auto task = database_->countLiveCreatedSince(since, std::move(excludingId));
-  auto n = co_await std::move(task);
-  co_return n;
+QCoro::Task<bool> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel model, int cap) {
+  const auto now = database_->clock().now().toUtc();
+  auto evicted = std::make_shared<bool>(false);  // set on the worker, read once committed
+  auto task = database_->itemTransaction(
+      [model = std::move(model), cap, now, evicted](platform::sqlite::Connection& c) {
+        using DB = ClipboardDatabase;
+        const auto existing = DB::liveByContentHashOn(c, model.contentHash, model.id);
+        if (existing && existing->id != model.id) {
+          // Only a row beyond the newest cap items (left over from a higher cap) would stay out
+          // of sight: it is used again and takes the capture's time to show.
+          if (DB::countLiveCreatedSinceOn(c, existing->createdAt, existing->id) < cap) return;
+          ClipboardItem reused = ClipboardItemModel(*existing).toEntity();
+          reused.usageCount += 1;
+          reused.lastUsedAt = model.lastUsedAt ? *model.lastUsedAt : model.updatedAt;
+          reused.updatedAt = model.updatedAt;
+          reused.createdAt = model.createdAt;
+          DB::upsertItemOn(c, DB::modelToCompanion(ClipboardItemModel::fromEntity(reused)));
+          return;
+        }
+        // Evict only when this write adds a live row.
+        if (!existing && !DB::isLiveOn(c, model.id) && DB::countLiveOn(c) >= cap) {
+          if (const auto victim = DB::evictionCandidateOn(c)) {
+            DB::deleteByIdOn(c, victim->id, now);
+            *evicted = true;
+          }
+        }
+        DB::upsertItemOn(c, DB::modelToCompanion(model));
+      });
+  co_await std::move(task);
+  co_return *evicted;
 }
 
 }  // namespace corvane

@@ -21,11 +21,7 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   QCoro::Task<int> getCountNonDeleted() override;
   QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff) override;
-  platform::sqlite::NotificationHold holdNotifications() override;
-  QCoro::Task<bool> isLive(std::string id) override;
-  QCoro::Task<std::optional<ClipboardItemModel>> getEvictionCandidate() override;
-  QCoro::Task<int> countLiveCreatedSince(foundation::DateTime since,
-                                         std::string excludingId) override;
+  QCoro::Task<bool> putWithLimit(ClipboardItemModel model, int cap) override;
 
  private:
   std::shared_ptr<ClipboardDatabase> database_;

@@ -152,66 +152,17 @@ QCoro::Task<bool> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem it
   co_return true;
 }
 
-QCoro::Task<void> LocalClipboardStoreImpl::reuseIfHidden(ClipboardItemModel existing,
-                                                         ClipboardItem capture, int cap) {
-  // Live content is stored once, and a capture of it writes nothing. Only a
-  // row beyond the newest cap items (left over from a higher cap) would stay
-  // out of sight: it is used again and takes the capture's time to show.
-  auto counting = dataSource_->countLiveCreatedSince(existing.createdAt, existing.id);
-  const int newer = co_await std::move(counting);
-  if (newer < cap) co_return;
-  ClipboardItem reused = existing.toEntity();
-  reused.usageCount += 1;
-  reused.lastUsedAt = capture.lastUsedAt ? *capture.lastUsedAt : capture.updatedAt;
-  reused.updatedAt = capture.updatedAt;
-  reused.createdAt = capture.createdAt;
-  auto put = dataSource_->put(ClipboardItemModel::fromEntity(reused));
-  co_await std::move(put);
-}
-
-QCoro::Task<void> LocalClipboardStoreImpl::evictOldest(int cap) {
-  auto counting = guarded(dataSource_->getCountNonDeleted(), kCountFailed);
-  const int count = co_await std::move(counting);
-  if (count < cap) co_return;
-  auto finding = guarded(dataSource_->getEvictionCandidate(), kGetAllFailed, kGetAllLog);
-  const auto victim = co_await std::move(finding);
-  if (!victim) co_return;
-  auto removing = deleteUnlocked(victim->id);
-  co_await std::move(removing);
-  Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
-}
-
 QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, int cap) {
   if (cap <= 0) co_return;
   auto entering = writes_.enter();
   co_await entering;
   SerialGate::Leave leave(writes_);
-
-  auto lookup = guarded(liveWithHash(item), kUpsertFailed, kUpsertLog);
-  auto existing = co_await std::move(lookup);
-  if (existing && existing->id != item.id) {
-    // The content is live under another id: no row is added, so nothing is evicted.
-    auto reusing = guarded(reuseIfHidden(std::move(*existing), std::move(item), cap), kUpsertFailed,
-                           kUpsertLog);
-    co_await std::move(reusing);
-    co_return;
-  }
-  // Evict only when this write adds a live row.
-  bool adds = false;
-  if (!existing) {
-    auto checking = guarded(dataSource_->isLive(item.id), kCountFailed);
-    adds = !(co_await std::move(checking));
-  }
-  // The removal and the write stay two transactions, but listeners get one
-  // list for both (no list without the victim and without the new item).
-  auto oneList = dataSource_->holdNotifications();
-  if (adds) {
-    auto evicting = evictOldest(cap);
-    co_await std::move(evicting);
-  }
-  auto storing = guarded(dataSource_->put(ClipboardItemModel::fromEntity(std::move(item))),
-                         kUpsertFailed, kUpsertLog);
-  co_await std::move(storing);
+  // One job on the database's worker: the look-ups, the eviction and the write.
+  auto storing =
+      guarded(dataSource_->putWithLimit(ClipboardItemModel::fromEntity(std::move(item)), cap),
+              kUpsertFailed, kUpsertLog);
+  const bool evicted = co_await std::move(storing);
+  if (evicted) Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
 }
 
 QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {

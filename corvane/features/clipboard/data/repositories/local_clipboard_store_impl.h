@@ -38,8 +38,6 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   // The steps below run inside the gate.
   QCoro::Task<std::optional<ClipboardItemModel>> liveWithHash(const ClipboardItem& item);
   QCoro::Task<bool> storeUnlessDuplicate(ClipboardItem item);
-  QCoro::Task<void> reuseIfHidden(ClipboardItemModel existing, ClipboardItem capture, int cap);
-  QCoro::Task<void> evictOldest(int cap);
   QCoro::Task<void> deleteUnlocked(std::string id);
 
   std::shared_ptr<ClipboardLocalDataSource> dataSource_;
