@@ -30,8 +30,10 @@ class InMemoryCacheService : public corvane::CacheService<T> {
   std::function<T(T)> afterRead;
   std::optional<std::string> putError;
   int puts = 0;
+  int gets = 0;
 
   QCoro::Task<std::optional<T>> get(std::string key) override {
+    ++gets;
     auto it = entries.find(key);
     if (it == entries.end()) co_return std::nullopt;
     if (it->second.expiry.microsecondsSinceEpoch() < clock_->now().microsecondsSinceEpoch()) {

@@ -18,16 +18,20 @@ const std::string& requiredText(const engine::EncodableValue& reply, const char*
 
 MethodChannelSourceAppProvider::MethodChannelSourceAppProvider(
     std::shared_ptr<CacheService<SourceAppModel>> sourceAppCache,
-    std::shared_ptr<CacheService<foundation::Bytes>> iconCache)
+    std::shared_ptr<CacheService<foundation::Bytes>> iconCache,
+    std::shared_ptr<foundation::Clock> clock)
     : sourceAppCache_(std::move(sourceAppCache)),
       iconCache_(std::move(iconCache)),
+      clock_(std::move(clock)),
       channel_("tarvolt/frontmost_app") {}
 
 MethodChannelSourceAppProvider::MethodChannelSourceAppProvider(
     std::shared_ptr<CacheService<SourceAppModel>> sourceAppCache,
-    std::shared_ptr<CacheService<foundation::Bytes>> iconCache, engine::BinaryMessenger& messenger)
+    std::shared_ptr<CacheService<foundation::Bytes>> iconCache, engine::BinaryMessenger& messenger,
+    std::shared_ptr<foundation::Clock> clock)
     : sourceAppCache_(std::move(sourceAppCache)),
       iconCache_(std::move(iconCache)),
+      clock_(std::move(clock)),
       channel_("tarvolt/frontmost_app", messenger) {}
 
 QCoro::Task<std::optional<SourceApp>> MethodChannelSourceAppProvider::getFrontmostApp() {
@@ -56,8 +60,18 @@ QCoro::Task<std::optional<SourceApp>> MethodChannelSourceAppProvider::query() {
   const std::string bundleId = requiredText(reply, "bundle_id");
 
   const engine::EncodableValue* icon = reply.find("icon");
-  if (icon && !icon->isNull()) {
-    if (!icon->isString()) throw foundation::Exception("\"icon\" is not a text");
+  const bool offersIcon = icon && !icon->isNull();
+  if (offersIcon && !icon->isString()) throw foundation::Exception("\"icon\" is not a text");
+  // What the caches gave a moment ago, unless this reply brings a first icon to store.
+  const foundation::DateTime now = clock_->now();
+  if (auto it = recent_.find(bundleId); it != recent_.end()) {
+    if (!now.isAfter(it->second.until) && (!offersIcon || it->second.app.icon)) {
+      SourceApp kept = it->second.app;  // returned by moving
+      co_return kept;
+    }
+    recent_.erase(it);
+  }
+  if (offersIcon) {
     auto lookup = iconCache_->get(bundleId);
     auto cached = co_await std::move(lookup);
     // A live icon stays: a changed icon arrives only once the old one expires.
@@ -81,6 +95,8 @@ QCoro::Task<std::optional<SourceApp>> MethodChannelSourceAppProvider::query() {
   if (!model) co_return std::nullopt;
   SourceApp app = model->toEntity();
   if (!app.isValid()) co_return std::nullopt;
+  if (recent_.size() >= 16) recent_.clear();
+  recent_.insert_or_assign(bundleId, Recent{app, now.add(kRecentFor)});
   co_return app;
 }
 

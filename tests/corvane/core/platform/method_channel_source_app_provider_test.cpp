@@ -37,8 +37,8 @@ class SourceAppProviderTest : public ::testing::Test {
               if (failWith) return result->error(*failWith, "host failed");
               result->success(reply);
             });
-    provider =
-        std::make_unique<MethodChannelSourceAppProvider>(apps, icons, messenger.libraryEnd());
+    provider = std::make_unique<MethodChannelSourceAppProvider>(apps, icons, messenger.libraryEnd(),
+                                                                clock);
   }
 
   std::optional<SourceApp> get() { return runUntilDone(provider->getFrontmostApp()); }
@@ -85,6 +85,32 @@ TEST_F(SourceAppProviderTest, KeepsTheFirstNameAndTheFirstIconUntilTheyExpire) {
   clock->advance(23 * 24h);
   reply = app("org.example.Editor", "Renamed Editor");
   EXPECT_EQ(get()->name, "Renamed Editor") << "an expired name is replaced";
+}
+
+// Copies in a row from one application read its cache entries once a minute; a reply bringing
+// the first icon of an application is stored at once.
+TEST_F(SourceAppProviderTest, CopiesInARowReadTheCachesOnceAMinute) {
+  reply = app("org.example.Editor", "Editor");
+  EXPECT_FALSE(get()->icon);
+  const int reads = icons->gets + apps->gets;
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(10s);
+    reply = app("org.example.Editor", "Renamed");
+    EXPECT_EQ(get()->name, "Editor");
+  }
+  EXPECT_EQ(icons->gets + apps->gets, reads);
+
+  reply = app("org.example.Editor", "Editor", "AQID");
+  EXPECT_EQ(get()->icon, (Bytes{1, 2, 3})) << "the first icon is not held back";
+  EXPECT_EQ(icons->entries.count("org.example.Editor"), 1u);
+  reply = app("org.example.Other", "Other");
+  EXPECT_EQ(get()->name, "Other");
+
+  const int before = icons->gets + apps->gets;
+  clock->advance(MethodChannelSourceAppProvider::kRecentFor + 1ms);
+  reply = app("org.example.Editor", "Editor", "BAUG");
+  EXPECT_EQ(get()->icon, (Bytes{1, 2, 3}));
+  EXPECT_GT(icons->gets + apps->gets, before) << "read again after a minute";
 }
 
 TEST_F(SourceAppProviderTest, NothingInFrontGivesNothingButIsStillCached) {
