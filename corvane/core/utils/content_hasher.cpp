@@ -41,7 +41,7 @@ class Sha256Stream {
       EVP_MD_CTX_free(ctx_);
       throw std::runtime_error("SHA-256 digest failed");
     }
-    blocks_ = std::make_unique<char[]>(blockCount_ * kBlock);
+    blocks_ = std::make_unique_for_overwrite<char[]>(blockCount_ * kBlock);  // written before read
     if (pipelined) helper_ = std::thread([this] { digestQueued(); });
   }
   ~Sha256Stream() {
