@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "corvane/core/theme/color_ext.h"
@@ -22,10 +23,11 @@ constexpr int kTextLine = 20;  // the tallest of glyph, badge and text in a text
 QFont fontOf(const TextStyle& style) { return style.font(); }
 
 // The longest start of `text` that fits `width`, ending in an ellipsis when cut. Eliding
-// shapes what it is given: a line longer than the row is cut to what could fit first (a
-// character per 2 px does), and elided whole only when that part fitted entirely.
+// shapes what it is given: a line longer than the row is cut to what could fit first (twice
+// the characters of average width that fill it), and elided whole only when that part fitted
+// entirely.
 QString elided(const QFontMetrics& fm, const QString& text, int width) {
-  const int part = width / 2 + 1;
+  const int part = 2 * width / std::max(1, fm.averageCharWidth()) + 1;
   QString shown = fm.elidedText(text.left(part), Qt::ElideRight, width);
   if (text.size() > part && shown.size() == part)
     shown = fm.elidedText(text, Qt::ElideRight, width);
@@ -115,7 +117,8 @@ void ClipboardItemTileDelegate::drawShaped(QPainter* p, const QRectF& box, Qt::A
 
 void ClipboardItemTileDelegate::drawSprite(
     QPainter* p, const QRectF& box, const QString& key,
-    const std::function<void(QPainter&, const QRectF&)>& draw) const {
+    const std::function<void(QPainter&, const QRectF&)>& draw,
+    QCache<QString, QPixmap>& cache) const {
   // Drawn at whole pixels with the box's fraction inside, so the pixels are those of a direct
   // paint.
   const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -125,12 +128,12 @@ void ClipboardItemTileDelegate::drawSprite(
   if (size.isEmpty()) return;
   const QString full = key + QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(),
                                                local.width(), local.height(), ratio);
-  QPixmap* sprite = sprites_.object(full);
+  QPixmap* sprite = cache.object(full);
   if (!sprite) {
     const QSize pixels = size * ratio;
     // Counted in bytes, so a window resized through many widths keeps a few boxes only.
     const int cost = pixels.width() * pixels.height() * 4;
-    if (cost > sprites_.maxCost()) {
+    if (cost > cache.maxCost()) {
       draw(*p, box);
       return;
     }
@@ -141,8 +144,8 @@ void ClipboardItemTileDelegate::drawSprite(
     q.setRenderHint(QPainter::Antialiasing);
     draw(q, local);
     q.end();
-    sprites_.insert(full, sprite, cost);
-    sprite = sprites_.object(full);
+    cache.insert(full, sprite, cost);
+    sprite = cache.object(full);
   }
   p->drawPixmap(origin, *sprite);
 }
@@ -178,62 +181,91 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
   const ThemeData& theme = currentTheme();
   const ColorScheme& c = theme.colors;
   const ClipboardItem& item = *model.entryAt(row).item;
-  const bool hovered = option.state & QStyle::State_MouseOver;
+  Tile tile;
+  tile.hovered = option.state & QStyle::State_MouseOver;
+  tile.fill = tile.hovered ? withOpacity(darken(c.tertiary, 5), 0.5) : darken(c.surface, 2);
+  // The pastel type colours vanish on a light surface: darker there, same hue.
+  tile.glyphColor = theme.brightness == Brightness::light ? darken(typeColor(item.type), 30)
+                                                          : typeColor(item.type);
+  tile.glyph = material_icons::glyph(typeGlyph(item.type));
+  tile.time = texts_.timeText(item, clock_->now());
+  tile.badge = texts_.typeBadge(item, item.type == ClipboardItemType::text && texts_.isCode(item));
+  if (tile.hovered && texts_.hoverBadge) tile.hoverBadge = texts_.hoverBadge(item);
+  tile.image = ClipboardImageCache::hasImage(item);
+  if (tile.image)
+    tile.thumbnail = model.thumbnailAt(row);
+  else
+    tile.preview = previewLine(item);
 
-  const QRectF box = QRectF(option.rect).adjusted(0, 0, 0, -kRowGap);
-  const QColor fill = hovered ? withOpacity(darken(c.tertiary, 5), 0.5) : darken(c.surface, 2);
-  drawSprite(p, box,
-             QStringLiteral("tile|") + fill.name(QColor::HexArgb) + c.outline.name(QColor::HexArgb),
-             [&](QPainter& q, const QRectF& at) {
-               q.setPen(QPen(c.outline, kBorder));
-               q.setBrush(fill);
-               const double half = kBorder / 2;
-               q.drawRoundedRect(at.adjusted(half, half, -half, -half), kRadius, kRadius);
-             });
+  // A capture moves every row on screen: a row is drawn once for what it shows, then copied.
+  QString key = QStringLiteral("row|") + tile.fill.name(QColor::HexArgb) +
+                c.outline.name(QColor::HexArgb) + c.onSurface.name(QColor::HexArgb) +
+                c.primary.name(QColor::HexArgb) + c.tertiary.name(QColor::HexArgb) +
+                c.onTertiary.name(QColor::HexArgb) + tile.glyphColor.name(QColor::HexArgb) +
+                QLatin1Char('|') + tile.glyph + QLatin1Char('|') + tile.time + QLatin1Char('|') +
+                tile.badge + QLatin1Char('|');
+  if (tile.hoverBadge)
+    key += tile.hoverBadge->first + tile.hoverBadge->second.name(QColor::HexArgb);
+  key += QLatin1Char('|');
+  if (tile.image)
+    key += QString::number(tile.thumbnail.image.cacheKey()) +
+           (tile.thumbnail.failed ? QStringLiteral("!") : QString());
+  else
+    key += tile.preview;
+  drawSprite(
+      p, QRectF(option.rect), key,
+      [&](QPainter& q, const QRectF& at) { paintTile(&q, at.toRect(), tile); }, rows_);
+}
+
+void ClipboardItemTileDelegate::paintTile(QPainter* p, const QRect& rect, const Tile& tile) const {
+  const ColorScheme& c = currentTheme().colors;
+  const QRectF box = QRectF(rect).adjusted(0, 0, 0, -kRowGap);
+  drawSprite(
+      p, box,
+      QStringLiteral("tile|") + tile.fill.name(QColor::HexArgb) + c.outline.name(QColor::HexArgb),
+      [&](QPainter& q, const QRectF& at) {
+        q.setPen(QPen(c.outline, kBorder));
+        q.setBrush(tile.fill);
+        const double half = kBorder / 2;
+        q.drawRoundedRect(at.adjusted(half, half, -half, -half), kRadius, kRadius);
+      });
 
   const QRect content = box.toRect().adjusted(kPaddingH, kPaddingV, -kPaddingH, -kPaddingV);
   const int centreY = content.center().y();
 
   // Type icon.
-  // The pastel type colours vanish on a light surface: darker there, same hue.
-  const QColor glyphColor = theme.brightness == Brightness::light ? darken(typeColor(item.type), 30)
-                                                                  : typeColor(item.type);
-  p->setPen(glyphColor);
+  p->setPen(tile.glyphColor);
   drawShaped(p, QRect(content.left(), centreY - kGlyph / 2, kGlyph, kGlyph), Qt::AlignCenter,
-             material_icons::glyph(typeGlyph(item.type)), glyphFont_);
+             tile.glyph, glyphFont_);
   const int previewLeft = content.left() + kGlyph + kSpacing;
 
   // From the right: the time, the type badge.
   const QRect timeBox(content.right() - kTimeBox + 1, content.top(), kTimeBox, content.height());
   p->setPen(c.onSurface);
-  drawShaped(p, timeBox, Qt::AlignLeft | Qt::AlignVCenter, texts_.timeText(item, clock_->now()),
-             timeFont_, kTimeBox);
+  drawShaped(p, timeBox, Qt::AlignLeft | Qt::AlignVCenter, tile.time, timeFont_, kTimeBox);
   int previewRight = timeBox.left() - kSpacing;
-  const QString badge =
-      texts_.typeBadge(item, item.type == ClipboardItemType::text && texts_.isCode(item));
-  if (!badge.isEmpty())
-    previewRight = paintBadge(p, previewRight, centreY, badge, c.primary) - kSpacing;
-  if (hovered && texts_.hoverBadge) {
-    if (const auto extra = texts_.hoverBadge(item))
-      previewRight = paintBadge(p, previewRight, centreY, extra->first, extra->second) - kSpacing;
-  }
+  if (!tile.badge.isEmpty())
+    previewRight = paintBadge(p, previewRight, centreY, tile.badge, c.primary) - kSpacing;
+  if (tile.hoverBadge)
+    previewRight =
+        paintBadge(p, previewRight, centreY, tile.hoverBadge->first, tile.hoverBadge->second) -
+        kSpacing;
 
   // The preview: a thumbnail for images, one line of text otherwise.
-  if (ClipboardImageCache::hasImage(item)) {
+  if (tile.image) {
     const QRectF thumb(previewLeft, centreY - kThumbnail / 2.0, kThumbnail, kThumbnail);
-    const ClipboardImageCache::Thumbnail t = model.thumbnailAt(row);
     QPainterPath clip;
     clip.addRoundedRect(thumb, 4, 4);
-    if (!t.image.isNull()) {
+    if (!tile.thumbnail.image.isNull()) {
       p->save();
       p->setClipPath(clip);
-      p->drawImage(thumb, t.image);
+      p->drawImage(thumb, tile.thumbnail.image);
       p->restore();
     } else {
       p->setPen(Qt::NoPen);
       p->setBrush(c.tertiary);
       p->drawPath(clip);
-      if (t.failed) {
+      if (tile.thumbnail.failed) {
         p->setFont(brokenFont_);
         p->setPen(c.onTertiary);
         p->drawText(thumb, Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
@@ -245,7 +277,7 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
   if (width <= 0) return;
   p->setPen(c.onSurface);
   drawShaped(p, QRect(previewLeft, content.top(), width, content.height()),
-             Qt::AlignLeft | Qt::AlignVCenter, previewLine(item), previewFont_, width);
+             Qt::AlignLeft | Qt::AlignVCenter, tile.preview, previewFont_, width);
 }
 
 ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QListView(parent) {

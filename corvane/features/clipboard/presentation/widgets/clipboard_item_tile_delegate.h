@@ -8,8 +8,11 @@
 #include <QStaticText>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "corvane/core/theme/app_theme.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 #include "foundation/async/clock.h"
 
@@ -48,8 +51,18 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
 
  private:
   void paintHeader(QPainter* p, const QRect& rect, bool pinned) const;
+  // What an item's row shows.
+  struct Tile {
+    bool hovered = false;
+    QColor fill, glyphColor;
+    QString glyph, time, badge, preview;
+    std::optional<std::pair<QString, QColor>> hoverBadge;
+    bool image = false;
+    ClipboardImageCache::Thumbnail thumbnail;
+  };
   void paintItem(QPainter* p, const QStyleOptionViewItem& option,
                  const ClipboardHistoryModel& model, int row) const;
+  void paintTile(QPainter* p, const QRect& rect, const Tile& tile) const;
   // Draws the pill right-aligned to `right` and returns its left edge.
   int paintBadge(QPainter* p, int right, int centreY, const QString& label,
                  const QColor& color) const;
@@ -61,7 +74,12 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   void drawShaped(QPainter* p, const QRectF& box, Qt::Alignment align, const QString& text,
                   const QFont& font, int width = -1) const;
   void drawSprite(QPainter* p, const QRectF& box, const QString& key,
-                  const std::function<void(QPainter&, const QRectF&)>& draw) const;
+                  const std::function<void(QPainter&, const QRectF&)>& draw) const {
+    drawSprite(p, box, key, draw, sprites_);
+  }
+  void drawSprite(QPainter* p, const QRectF& box, const QString& key,
+                  const std::function<void(QPainter&, const QRectF&)>& draw,
+                  QCache<QString, QPixmap>& cache) const;
 
   std::shared_ptr<foundation::Clock> clock_;
   TileTexts texts_;
@@ -69,6 +87,7 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   mutable QCache<QString, QStaticText> shaped_{512};
   mutable QCache<QString, int> advances_{256};
   mutable QCache<QString, QPixmap> sprites_{4 << 20};  // bytes
+  mutable QCache<QString, QPixmap> rows_{8 << 20};     // bytes: the rows on screen, and some
 };
 
 // The list view the delegate is made for: per-pixel scrolling, hover tracking, no frame, no
