@@ -8,6 +8,7 @@
 #include "bench/bench_support.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_list_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"

@@ -1,6 +1,6 @@
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 
-#include "corvane/features/clipboard/data/database/released_off_thread.h"
+#include "corvane/features/clipboard/data/database/live_item_list.h"
 
 namespace corvane {
 
@@ -16,9 +16,7 @@ QCoro::Task<void> DriftClipboardLocalDataSource::clear() {
 foundation::Stream<ClipboardItemList> DriftClipboardLocalDataSource::watchAll(int cap) {
   return database_->watchAllEntriesAs(
       cap, [](ClipboardItemModel&& model) { return std::move(model).toEntity(); },
-      [](std::vector<ClipboardItem>&& items) {
-        return ClipboardItemList(releasedOffThread(std::move(items)));
-      });
+      [](std::vector<ClipboardItem>&& items) { return liveItemList(std::move(items)); });
 }
 
 QCoro::Task<void> DriftClipboardLocalDataSource::put(ClipboardItemModel model) {

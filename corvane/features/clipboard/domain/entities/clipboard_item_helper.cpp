@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "corvane/core/extensions/file_helper.h"
+
 namespace corvane {
 
 namespace {
@@ -71,6 +73,13 @@ std::string ClipboardItemHelper::timeAgo(const ClipboardItem& item, const DateTi
   for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
+}
+
+bool ClipboardItemHelper::showsImage(const ClipboardItem& item) {
+  if (item.type == ClipboardItemType::image) return item.imageBytes && !item.imageBytes->empty();
+  if (item.type == ClipboardItemType::file)
+    return item.filePath && !item.filePath->empty() && FileHelper::isImage(*item.filePath);
+  return false;
 }
 
 }  // namespace corvane

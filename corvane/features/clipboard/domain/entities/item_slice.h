@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -10,7 +11,8 @@
 namespace corvane {
 
 // Items of a shared live list, all of them or those at chosen positions, in
-// list order: states hand out views of the one list instead of copies.
+// list order (positions ascending): states hand out views of the one list
+// instead of copies.
 class ItemSlice {
  public:
   ItemSlice() : source_(emptyList()) {}
@@ -47,6 +49,27 @@ class ItemSlice {
       (pred((*this)[i]) ? chosen : rest)
           .push_back(positions_ ? (*positions_)[i] : static_cast<std::uint32_t>(i));
     return {ItemSlice(source_, std::move(chosen)), ItemSlice(source_, std::move(rest))};
+  }
+  // The items at these positions of the source list (ascending) and the others, in list order,
+  // without reading an item.
+  std::pair<ItemSlice, ItemSlice> splitAt(const std::vector<std::uint32_t>& chosen) const {
+    std::vector<std::uint32_t> in, out;
+    if (!positions_ && chosen.empty()) return {ItemSlice(source_, {}), *this};
+    out.reserve(size());
+    auto next = chosen.begin();
+    for (std::size_t i = 0; i < size(); ++i) {
+      const auto at = positions_ ? (*positions_)[i] : static_cast<std::uint32_t>(i);
+      while (next != chosen.end() && *next < at) ++next;
+      (next != chosen.end() && *next == at ? in : out).push_back(at);
+    }
+    return {ItemSlice(source_, std::move(in)), ItemSlice(source_, std::move(out))};
+  }
+  // This slice's index of the item at that position of the source list, when it holds it.
+  std::optional<std::size_t> indexOf(std::uint32_t position) const {
+    if (!positions_) return position < size() ? std::optional<std::size_t>(position) : std::nullopt;
+    const auto it = std::lower_bound(positions_->begin(), positions_->end(), position);
+    if (it == positions_->end() || *it != position) return std::nullopt;
+    return std::size_t(it - positions_->begin());
   }
   std::vector<ClipboardItem> toVector() const {
     std::vector<ClipboardItem> out;

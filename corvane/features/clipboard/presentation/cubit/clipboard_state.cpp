@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_state.h"
 
 #include "corvane/core/platform/source_app/source_app_model.h"
+#include "corvane/features/clipboard/data/database/live_item_list.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 
 namespace corvane {
@@ -34,7 +35,7 @@ ItemSlice ClipboardState::unPinnedItems() const {
 
 std::pair<ItemSlice, ItemSlice> ClipboardState::pinnedAndUnpinnedItems() const {
   if (!clipboardItems.value()) return {};
-  return clipboardItems.value()->partition([](const ClipboardItem& i) { return i.isPinned; });
+  return splitPinned(*clipboardItems.value());
 }
 
 int ClipboardState::totalItemsCount() const {

@@ -33,7 +33,7 @@ struct ClipboardState {
 
   ItemSlice pinnedItems() const;
   ItemSlice unPinnedItems() const;
-  // Both, in one pass over the list.
+  // Both: from the facts of a live list, else in one pass over the list.
   std::pair<ItemSlice, ItemSlice> pinnedAndUnpinnedItems() const;
   int totalItemsCount() const;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "corvane/core/errors/value_wrapper.h"
+#include "corvane/features/clipboard/data/database/live_item_list.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_enums.h"
 #include "corvane/features/clipboard/domain/entities/item_slice.h"
 
@@ -22,10 +23,10 @@ struct SearchState {
     if (!searchResults.value()) return {};
     return searchResults.value()->where([](const ClipboardItem& i) { return !i.isPinned; });
   }
-  // Both, in one pass over the results.
+  // Both, as the history splits them.
   std::pair<ItemSlice, ItemSlice> pinnedAndUnpinnedItems() const {
     if (!searchResults.value()) return {};
-    return searchResults.value()->partition([](const ClipboardItem& i) { return i.isPinned; });
+    return splitPinned(*searchResults.value());
   }
   bool operator==(const SearchState&) const = default;
 };

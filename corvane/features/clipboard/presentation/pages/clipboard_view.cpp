@@ -25,6 +25,7 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
 #include "corvane/features/clipboard/presentation/utils/open_link.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_list_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"

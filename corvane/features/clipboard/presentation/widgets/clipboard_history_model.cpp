@@ -1,5 +1,6 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 
+#include "corvane/features/clipboard/data/database/live_item_list.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 
 namespace corvane {
@@ -51,6 +52,7 @@ void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& r
     recent_ = recent;
     rowById_.clear();
     rowByIdStale_ = true;
+    findPictureRows();
     endResetModel();
     return;
   }
@@ -60,6 +62,7 @@ void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& r
   // Its keys are the ids of the old lists.
   rowById_.clear();
   rowByIdStale_ = true;
+  findPictureRows();
   std::vector<bool> changed(std::size_t(rows()), false);
   // A section's items start below its header.
   const auto compare = [&changed](const ItemSlice& now, const ItemSlice& old, std::size_t first) {
@@ -78,6 +81,21 @@ void ClipboardHistoryModel::setItems(const ItemSlice& pinned, const ItemSlice& r
     Q_EMIT dataChanged(index(int(i)), index(int(end)));
     i = end + 1;
   }
+}
+
+void ClipboardHistoryModel::findPictureRows() {
+  pictureRows_.clear();
+  const auto add = [this](const ItemSlice& slice, int firstRow) {
+    if (const ItemListFacts* facts = factsOf(slice.source())) {
+      for (const std::uint32_t at : facts->thumbnails)
+        if (const auto i = slice.indexOf(at)) pictureRows_.push_back(firstRow + int(*i));
+      return;
+    }
+    for (std::size_t i = 0; i < slice.size(); ++i)
+      if (ClipboardImageCache::hasImage(slice[i])) pictureRows_.push_back(firstRow + int(i));
+  };
+  if (!pinned_.empty()) add(pinned_, 1);
+  if (!recent_.empty()) add(recent_, pinnedRows() + 1);
 }
 
 int ClipboardHistoryModel::rowCount(const QModelIndex& parent) const {

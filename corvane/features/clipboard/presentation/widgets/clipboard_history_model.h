@@ -60,6 +60,11 @@ class ClipboardHistoryModel : public QAbstractListModel {
   int rowOf(const std::string& itemId) const;
   ClipboardImageCache::Thumbnail thumbnailAt(int row) const;
   bool isEmpty() const { return pinned_.empty() && recent_.empty(); }
+  // Whether the row is a section header, without reading an item.
+  bool isHeaderRow(int row) const { return row == 0 || (row == pinnedRows() && !pinned_.empty()); }
+  // The item rows shown with a picture, ascending: from the lists' facts when they are live
+  // lists, so a new list is laid out without reading its items.
+  const std::vector<int>& pictureRows() const { return pictureRows_; }
 
   ClipboardImageCache& images() { return *images_; }
   const ItemSlice& pinnedItems() const { return pinned_; }
@@ -70,6 +75,7 @@ class ClipboardHistoryModel : public QAbstractListModel {
   int pinnedRows() const { return pinned_.empty() ? 0 : int(pinned_.size()) + 1; }
   int rows() const { return pinnedRows() + (recent_.empty() ? 0 : int(recent_.size()) + 1); }
   const ClipboardItemList& listOf(const Entry& entry) const;
+  void findPictureRows();
 
   ItemSlice pinned_;
   ItemSlice recent_;
@@ -77,6 +83,7 @@ class ClipboardHistoryModel : public QAbstractListModel {
   // 10,000 items must not rebuild it. Its keys are ids of the held lists.
   mutable std::unordered_map<std::string_view, int> rowById_;
   mutable bool rowByIdStale_ = true;
+  std::vector<int> pictureRows_;
   std::unique_ptr<ClipboardImageCache> images_;
 };
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
+#include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
 
 namespace corvane {
 
@@ -29,9 +29,7 @@ ClipboardImageCache::ClipboardImageCache(int side, std::size_t capacity, QObject
 ClipboardImageCache::~ClipboardImageCache() = default;
 
 bool ClipboardImageCache::hasImage(const ClipboardItem& item) {
-  if (item.type == ClipboardItemType::image) return item.imageBytes && !item.imageBytes->empty();
-  if (item.type == ClipboardItemType::file) return ClipboardUiHelper::isImageFile(item);
-  return false;
+  return ClipboardItemHelper::showsImage(item);
 }
 
 QImage ClipboardImageCache::decodeThumbnail(const QByteArray& bytes, const QString& filePath,

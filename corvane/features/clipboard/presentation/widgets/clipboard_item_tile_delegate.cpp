@@ -280,19 +280,4 @@ void ClipboardItemTileDelegate::paintTile(QPainter* p, const QRect& rect, const 
              Qt::AlignLeft | Qt::AlignVCenter, tile.preview, previewFont_, width);
 }
 
-ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QListView(parent) {
-  setFrameShape(QFrame::NoFrame);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setFocusPolicy(Qt::NoFocus);
-  setMouseTracking(true);
-  viewport()->setAttribute(Qt::WA_Hover);
-  viewport()->setAutoFillBackground(false);
-  setAutoFillBackground(false);
-  setAttribute(Qt::WA_TranslucentBackground);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-  setResizeMode(QListView::Adjust);
-}
-
 }  // namespace corvane

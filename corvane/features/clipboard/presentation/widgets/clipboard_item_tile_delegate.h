@@ -3,7 +3,6 @@
 #include <QAbstractItemDelegate>
 #include <QCache>
 #include <QFont>
-#include <QListView>
 #include <QPixmap>
 #include <QStaticText>
 #include <functional>
@@ -88,14 +87,6 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   mutable QCache<QString, int> advances_{256};
   mutable QCache<QString, QPixmap> sprites_{4 << 20};  // bytes
   mutable QCache<QString, QPixmap> rows_{8 << 20};     // bytes: the rows on screen, and some
-};
-
-// The list view the delegate is made for: per-pixel scrolling, hover tracking, no frame, no
-// painting of its own behind the rows.
-class ClipboardHistoryListView : public QListView {
-  Q_OBJECT
- public:
-  explicit ClipboardHistoryListView(QWidget* parent = nullptr);
 };
 
 }  // namespace corvane

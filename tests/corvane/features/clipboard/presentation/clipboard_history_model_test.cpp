@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "corvane/core/theme/theme_controller.h"
+#include "corvane/features/clipboard/data/database/live_item_list.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_list_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
@@ -148,6 +153,75 @@ TEST(HistoryListPaint, RowsPaintedFromKeptShapingsAreThoseOfAFreshPaint) {
   PaintedList fresh(clock);
   EXPECT_TRUE(later == fresh.show(list({pin}), list({a, b, c})));
   applyTheme(AppTheme::dark());
+}
+
+TEST(HistoryListView, RowsOfALiveListAreLaidOutAsTheRowsOfItsItems) {
+  // A live list's facts (pinned items, pictures) stand in for its items: the split and the
+  // layout must be those of a plain list with the same items, at the delegate's heights.
+  auto pinnedText = item("p1", ClipboardItemType::text, "pinned text");
+  pinnedText.isPinned = true;
+  auto pinnedImage = imageItem("p2", png(20, 20));
+  pinnedImage.isPinned = true;
+  auto file = item("f", ClipboardItemType::file, "/tmp/shot.png");
+  file.filePath = "/tmp/shot.png";
+  auto doc = item("d", ClipboardItemType::file, "/tmp/notes.pdf");
+  doc.filePath = "/tmp/notes.pdf";
+  const std::vector<ClipboardItem> items = {
+      item("t1", ClipboardItemType::text, "one"),
+      pinnedText,
+      imageItem("i", png(20, 20)),
+      file,
+      pinnedImage,
+      doc,
+      item("u", ClipboardItemType::url, "https://example.org"),
+      item("e", ClipboardItemType::image, "")};  // an image without bytes shows as text
+
+  const auto ids = [](const ItemSlice& s) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < s.size(); ++i) out.push_back(s[i].id);
+    return out;
+  };
+  const auto layout = [&](ClipboardItemList source, std::size_t skip) {
+    // A slice that leaves out the first items, as a search result does.
+    ItemSlice all(std::move(source));
+    const ItemSlice shown = all.where([&](const ClipboardItem& i) {
+      return std::find_if(items.begin(), items.begin() + long(skip), [&](const ClipboardItem& s) {
+               return s.id == i.id;
+             }) == items.begin() + long(skip);
+    });
+    const auto [pinned, recent] = splitPinned(shown);
+    auto clock = std::make_shared<foundation::FakeClock>();
+    PaintedList painted(clock);
+    painted.view.resize(640, 200);
+    painted.view.show();
+    painted.model.setItems(pinned, recent);
+    painted.view.doItemsLayout();
+    std::vector<QRect> rects;
+    int bottom = -1;
+    for (int r = 0; r < painted.model.rowCount(); ++r) {
+      const QModelIndex at = painted.model.index(r);
+      const QRect rect = painted.view.visualRect(at);
+      EXPECT_EQ(rect.top(), bottom + 1) << "row " << r;
+      EXPECT_EQ(rect.height(), painted.delegate.sizeHint(QStyleOptionViewItem(), at).height())
+          << "row " << r;
+      EXPECT_EQ(painted.view.indexAt(rect.center()).row(), r);
+      bottom = rect.bottom();
+      rects.push_back(rect);
+    }
+    // The last row scrolled into view ends inside the viewport.
+    const QModelIndex last = painted.model.index(painted.model.rowCount() - 1);
+    painted.view.scrollTo(last);
+    EXPECT_LE(painted.view.visualRect(last).bottom(), painted.view.viewport()->height());
+    EXPECT_GT(painted.view.verticalScrollBar()->value(), 0);
+    return std::make_tuple(ids(pinned), ids(recent), rects);
+  };
+  for (const std::size_t skip : {0u, 2u}) {
+    const auto live = layout(liveItemList(std::vector<ClipboardItem>(items)), skip);
+    ASSERT_NE(factsOf(liveItemList(std::vector<ClipboardItem>(items))), nullptr);
+    const auto plain = layout(list(items), skip);
+    EXPECT_EQ(live, plain) << "skipping " << skip;
+  }
+  EXPECT_EQ(std::get<0>(layout(list(items), 0)), (std::vector<std::string>{"p1", "p2"}));
 }
 
 TEST(ClipboardHistoryModel, DecodesEachImageOnceAcrossNewLists) {

@@ -21,6 +21,7 @@
 #include "corvane/features/clipboard/presentation/pages/clipboard_view.h"
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_badge.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_list_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_details_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"

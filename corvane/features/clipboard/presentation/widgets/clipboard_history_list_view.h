@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <vector>
+
+namespace corvane {
+
+class ClipboardHistoryModel;
+
+// The list of ClipboardHistoryModel's rows, painted by ClipboardItemTileDelegate: one column of
+// rows as tall as the delegate makes each kind (header, item, item with a picture), scrolled
+// by the pixel, with hover tracking, no frame, no selection and nothing painted behind the
+// rows. A new list is laid out from the model's rows without asking for each row's size: a
+// capture at 10,000 items costs the rows on screen, not the whole history. UI thread.
+class ClipboardHistoryListView : public QAbstractItemView {
+  Q_OBJECT
+ public:
+  explicit ClipboardHistoryListView(QWidget* parent = nullptr);
+
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void reset() override;
+  void doItemsLayout() override;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override { return 0; }
+  int verticalOffset() const override;
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QVector<int>& roles = QVector<int>()) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  void verticalScrollbarValueChanged(int value) override;
+
+ private:
+  // Row tops in content coordinates, one more than there are rows (the content's height).
+  const std::vector<int>& tops() const;
+  void relayout();
+  int rowAt(int contentY) const;
+  QRect rowRect(int row) const;
+  void setHoverRow(int row);
+
+  mutable std::vector<int> tops_;
+  mutable bool stale_ = true;
+  bool resetLaidOut_ = false;
+  int hoverRow_ = -1;
+  bool hovering_ = false;
+  QPoint hoverPos_;  // where the pointer was last seen over the viewport
+};
+
+}  // namespace corvane
