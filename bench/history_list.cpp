@@ -73,8 +73,7 @@ std::vector<ClipboardItem> makeItems() {
 }
 
 const ClipboardItemList& allItems() {
-  static const ClipboardItemList list =
-      std::make_shared<const std::vector<ClipboardItem>>(makeItems());
+  static const ClipboardItemList list = makeItemList(makeItems());
   return list;
 }
 
@@ -82,7 +81,7 @@ ClipboardItemList filtered(int modulo, int rest) {
   std::vector<ClipboardItem> out;
   for (std::size_t i = 0; i < allItems()->size(); ++i)
     if (int(i) % modulo == rest) out.push_back((*allItems())[i]);
-  return std::make_shared<const std::vector<ClipboardItem>>(std::move(out));
+  return makeItemList(std::move(out));
 }
 
 struct Screen {
@@ -151,7 +150,7 @@ void captureRepaint(benchmark::State& state) {
   shifted.push_back(fresh);
   shifted.insert(shifted.end(), allItems()->begin(), allItems()->end() - 1);
   const ClipboardItemList before = allItems();
-  const ClipboardItemList after = std::make_shared<const std::vector<ClipboardItem>>(shifted);
+  const ClipboardItemList after = makeItemList(shifted);
   screen.model.setItems(nullptr, before);
   screen.frame();
   bool flip = false;
@@ -191,7 +190,7 @@ BENCHMARK(scrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
 void memory(benchmark::State& state) {
   for (auto _ : state) {
     const long before = bench::residentKb();
-    ClipboardItemList items = std::make_shared<const std::vector<ClipboardItem>>(makeItems());
+    ClipboardItemList items = makeItemList(makeItems());
     const long withItems = bench::residentKb();
     auto screen = std::make_unique<Screen>();
     screen->model.setItems(nullptr, items);

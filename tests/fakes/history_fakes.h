@@ -89,7 +89,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     co_return;
   }
   QCoro::Task<std::vector<corvane::ClipboardItem>> getAll() override {
-    co_return *liveList(1 << 30);
+    co_return liveList(1 << 30)->toVector();
   }
   QCoro::Task<int> getCount() override { co_return static_cast<int>(liveList(1 << 30)->size()); }
   QCoro::Task<std::vector<corvane::ClipboardItem>> getPotentiallyExpiredItems(
@@ -110,7 +110,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     std::stable_sort(live.begin(), live.end(),
                      [](const auto& a, const auto& b) { return a.createdAt.isAfter(b.createdAt); });
     if (static_cast<int>(live.size()) > cap) live.resize(cap);
-    return std::make_shared<const std::vector<corvane::ClipboardItem>>(std::move(live));
+    return corvane::makeItemList(std::move(live));
   }
   void put(const corvane::ClipboardItem& item) {
     if (auto* row = find(item.id)) {

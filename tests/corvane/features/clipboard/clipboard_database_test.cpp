@@ -292,14 +292,19 @@ TEST(ClipboardDatabase, TheLiveListConvertsOnlyChangedRows) {
   for (int i = 1; i <= 4; ++i) runUntilDone(f.source->put(item("i" + std::to_string(i), i)));
   auto converted = std::make_shared<std::vector<std::string>>();  // touched on the worker only
   std::vector<std::vector<std::string>> lists;
+  std::vector<std::vector<std::shared_ptr<const std::string>>> shared;
   auto sub = f.db->watchAllEntriesAs(
                      3,
                      [converted](ClipboardItemModel&& m) {
                        converted->push_back(m.id);
                        return m.id + ":" + m.content;
                      },
-                     [](std::vector<std::string>&& rows) { return rows; })
-                 .listen([&](const std::vector<std::string>& l) { lists.push_back(l); });
+                     [](std::vector<std::shared_ptr<const std::string>>&& rows) { return rows; })
+                 .listen([&](const std::vector<std::shared_ptr<const std::string>>& l) {
+                   lists.push_back({});
+                   for (const auto& row : l) lists.back().push_back(*row);
+                   shared.push_back(l);
+                 });
   f.settle();
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists.back(),
@@ -314,6 +319,11 @@ TEST(ClipboardDatabase, TheLiveListConvertsOnlyChangedRows) {
   EXPECT_EQ(lists.back(),
             (std::vector<std::string>{"i4:content of i4", "i3:edited", "i2:content of i2"}));
   EXPECT_EQ(*converted, std::vector<std::string>{"i3"});
+  // The rows it kept are the ones of the list before, not copies.
+  ASSERT_EQ(shared.size(), 2u);
+  EXPECT_EQ(shared[1][0], shared[0][0]);
+  EXPECT_NE(shared[1][1], shared[0][1]);
+  EXPECT_EQ(shared[1][2], shared[0][2]);
 
   converted->clear();
   runUntilDone(f.source->deleteById("i4"));
@@ -349,7 +359,11 @@ TEST(ClipboardDatabase, TheFirstLongReadLetsAWriteGoFirst) {
                        std::this_thread::sleep_for(std::chrono::microseconds(100));
                        return m.id;
                      },
-                     [](std::vector<std::string>&& rows) { return rows; })
+                     [](std::vector<std::shared_ptr<const std::string>>&& rows) {
+                       std::vector<std::string> ids;
+                       for (const auto& row : rows) ids.push_back(*row);
+                       return ids;
+                     })
                  .listen([&](const std::vector<std::string>& l) { lists.push_back(l); });
   auto write = f.source->put(item("new", kRows));
   queued.set_value();

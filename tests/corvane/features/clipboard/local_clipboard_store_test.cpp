@@ -65,7 +65,7 @@ struct Recorder {
   foundation::Subscription sub;
   explicit Recorder(const foundation::Stream<ClipboardItemList>& s)
       : sub(s.listen(
-            [this](const ClipboardItemList& l) { lists.push_back(*l); },
+            [this](const ClipboardItemList& l) { lists.push_back(l->toVector()); },
             [this](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); })) {}
   std::vector<std::string> last() const {
     return lists.empty() ? std::vector<std::string>{} : idsOf(lists.back());

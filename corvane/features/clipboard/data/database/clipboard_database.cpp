@@ -201,7 +201,10 @@ std::vector<ClipboardItemModel> ClipboardDatabase::selectLive(Connection& c,
 foundation::Stream<ClipboardItemModels> ClipboardDatabase::watchAllEntries(int limit) {
   return watchAllEntriesAs(
       limit, [](ClipboardItemModel&& model) { return std::move(model); },
-      [](std::vector<ClipboardItemModel>&& models) {
+      [](std::vector<std::shared_ptr<const ClipboardItemModel>>&& rows) {
+        std::vector<ClipboardItemModel> models;
+        models.reserve(rows.size());
+        for (const auto& row : rows) models.push_back(*row);
         return ClipboardItemModels(releasedOffThread(std::move(models)));
       });
 }

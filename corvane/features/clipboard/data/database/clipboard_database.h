@@ -45,7 +45,8 @@ class ClipboardDatabase {
   foundation::Stream<ClipboardItemModels> watchAllEntries(int limit);
   // The same live query with each row turned into an Item by convertRow and
   // each list into a value by wrap, both on the worker. Converted rows are
-  // kept between runs: a run reads and converts only the rows written since.
+  // kept between runs: a run reads and converts only the rows written since,
+  // and wrap gets the kept rows shared (std::shared_ptr<const Item>), not copied.
   template <typename ConvertRow, typename Wrap>
   auto watchAllEntriesAs(int limit, ConvertRow convertRow, Wrap wrap) {
     using Item = std::invoke_result_t<ConvertRow, ClipboardItemModel&&>;
@@ -114,8 +115,9 @@ class ClipboardDatabase {
   class LiveRowCache {
    public:
     template <typename Convert>
-    std::vector<Item> refresh(platform::sqlite::Connection& c,
-                              const std::vector<std::int64_t>& rowids, Convert convert) {
+    std::vector<std::shared_ptr<const Item>> refresh(platform::sqlite::Connection& c,
+                                                     const std::vector<std::int64_t>& rowids,
+                                                     Convert convert) {
       const auto changed = c.rowsChangedSince(kItems, seen_);
       if (changed) {
         for (const std::int64_t rowid : *changed) rows_.erase(rowid);
@@ -126,7 +128,7 @@ class ClipboardDatabase {
       ++run_;
       const auto began = std::chrono::steady_clock::now();
       std::size_t read = 0;
-      std::vector<const Item*> listed;  // map nodes stay put while others are added
+      std::vector<std::shared_ptr<const Item>> listed;
       listed.reserve(rowids.size());
       for (const std::int64_t rowid : rowids) {
         auto [it, added] = rows_.try_emplace(rowid);
@@ -140,52 +142,27 @@ class ClipboardDatabase {
           }
           ++read;
           try {
-            it->second.item = convert(readRow(c, rowid));
+            it->second.item = std::make_shared<const Item>(convert(readRow(c, rowid)));
           } catch (...) {
             rows_.erase(it);  // read again next time
             throw;
           }
         }
         it->second.run = run_;
-        listed.push_back(&it->second.item);
+        listed.push_back(it->second.item);
       }
-      std::vector<Item> out = copyAll(listed);
       // Rows no longer listed are let go.
       if (rows_.size() > rowids.size())
         std::erase_if(rows_, [this](const auto& e) { return e.second.run != run_; });
-      return out;
+      return listed;
     }
 
    private:
-    // The list is a new copy each time (lists are immutable values); thousands
-    // of items are copied by a few threads at once, each allocating apart.
-    static std::vector<Item> copyAll(const std::vector<const Item*>& from) {
-      constexpr std::size_t kPerThread = 2000;
-      const std::size_t threads =
-          std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
-                                 (from.size() + kPerThread - 1) / kPerThread});
-      std::vector<Item> out(from.size());
-      auto copyRange = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) out[i] = *from[i];
-      };
-      if (threads <= 1) {
-        copyRange(0, from.size());
-        return out;
-      }
-      const std::size_t step = (from.size() + threads - 1) / threads;
-      std::vector<std::thread> helpers;
-      for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(copyRange, t * step, std::min(from.size(), (t + 1) * step));
-      copyRange(0, std::min(from.size(), step));
-      for (auto& h : helpers) h.join();
-      return out;
-    }
-
     static constexpr std::size_t kReadBeforeYield = 64;
     static constexpr auto kTimeBeforeYield = std::chrono::milliseconds(5);
 
     struct Entry {
-      Item item{};
+      std::shared_ptr<const Item> item;
       std::uint64_t run = 0;
     };
     std::unordered_map<std::int64_t, Entry> rows_;

@@ -11,7 +11,7 @@ namespace corvane {
 namespace {
 
 struct ListWithFacts {
-  std::vector<ClipboardItem> items;
+  ItemList items;
   ItemListFacts facts;
 };
 
@@ -30,8 +30,8 @@ struct ReleaseOffThread {
 
 }  // namespace
 
-ClipboardItemList liveItemList(std::vector<ClipboardItem>&& items) {
-  auto* list = new ListWithFacts{std::move(items), {}};
+ClipboardItemList liveItemList(std::vector<ItemList::Shared>&& items) {
+  auto* list = new ListWithFacts{ItemList(std::move(items)), {}};
   for (std::uint32_t i = 0; i < list->items.size(); ++i) {
     const ClipboardItem& item = list->items[i];
     if (item.isPinned) list->facts.pinned.push_back(i);

@@ -19,7 +19,7 @@ struct ItemListFacts {
 
 // The list as one shared immutable value, freed off the UI thread (see releasedOffThread), with
 // its facts. Any thread.
-ClipboardItemList liveItemList(std::vector<ClipboardItem>&& items);
+ClipboardItemList liveItemList(std::vector<ItemList::Shared>&& items);
 // The facts of a list made by liveItemList; nothing for a list made otherwise (a restored
 // snapshot, a test's list), whose items are then read instead.
 const ItemListFacts* factsOf(const ClipboardItemList& list);

@@ -16,7 +16,7 @@ QCoro::Task<void> DriftClipboardLocalDataSource::clear() {
 foundation::Stream<ClipboardItemList> DriftClipboardLocalDataSource::watchAll(int cap) {
   return database_->watchAllEntriesAs(
       cap, [](ClipboardItemModel&& model) { return std::move(model).toEntity(); },
-      [](std::vector<ClipboardItem>&& items) { return liveItemList(std::move(items)); });
+      [](std::vector<ItemList::Shared>&& items) { return liveItemList(std::move(items)); });
 }
 
 QCoro::Task<void> DriftClipboardLocalDataSource::put(ClipboardItemModel model) {

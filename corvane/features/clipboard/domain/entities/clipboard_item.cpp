@@ -145,4 +145,21 @@ bool ClipboardItem::operator==(const ClipboardItem& o) const {
              std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);
 }
 
+ItemList::ItemList(std::vector<ClipboardItem> items) {
+  items_.reserve(items.size());
+  for (ClipboardItem& item : items)
+    items_.push_back(std::make_shared<const ClipboardItem>(std::move(item)));
+}
+
+bool ItemList::operator==(const ItemList& other) const {
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i)
+    if (items_[i] != other.items_[i] && !(*items_[i] == *other.items_[i])) return false;
+  return true;
+}
+
+ClipboardItemList makeItemList(std::vector<ClipboardItem> items) {
+  return std::make_shared<const ItemList>(std::move(items));
+}
+
 }  // namespace corvane

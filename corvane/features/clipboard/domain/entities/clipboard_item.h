@@ -1,5 +1,8 @@
 #pragma once
 
+#include <compare>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,8 +86,81 @@ struct ClipboardItem {
   bool operator==(const ClipboardItem& other) const;
 };
 
+// The items of a list, each held shared: a new live list keeps the items it has in common with
+// the one before (a capture's list differs by an item or two) instead of copying 10,000 items.
+class ItemList {
+ public:
+  using Shared = std::shared_ptr<const ClipboardItem>;
+
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = ClipboardItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const ClipboardItem*;
+    using reference = const ClipboardItem&;
+    Iterator() = default;
+    explicit Iterator(std::vector<Shared>::const_iterator at) : at_(at) {}
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return at_->get(); }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(at_++); }
+    Iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    Iterator operator--(int) { return Iterator(at_--); }
+    Iterator& operator+=(difference_type n) {
+      at_ += n;
+      return *this;
+    }
+    Iterator& operator-=(difference_type n) {
+      at_ -= n;
+      return *this;
+    }
+    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
+    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
+    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.at_ - b.at_; }
+    auto operator<=>(const Iterator&) const = default;
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    std::vector<Shared>::const_iterator at_;
+  };
+
+  ItemList() = default;
+  explicit ItemList(std::vector<ClipboardItem> items);
+  explicit ItemList(std::vector<Shared> items) : items_(std::move(items)) {}
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const ClipboardItem& operator[](std::size_t i) const { return *items_[i]; }
+  const ClipboardItem& front() const { return *items_.front(); }
+  const ClipboardItem& back() const { return *items_.back(); }
+  Iterator begin() const { return Iterator(items_.begin()); }
+  Iterator end() const { return Iterator(items_.end()); }
+  std::reverse_iterator<Iterator> rbegin() const { return std::reverse_iterator(end()); }
+  std::reverse_iterator<Iterator> rend() const { return std::reverse_iterator(begin()); }
+  // The item as held, to keep it in another list.
+  const Shared& shared(std::size_t i) const { return items_[i]; }
+  std::vector<ClipboardItem> toVector() const { return {begin(), end()}; }
+  // By the items.
+  bool operator==(const ItemList& other) const;
+
+ private:
+  std::vector<Shared> items_;
+};
+
 // A list of items as one immutable value: live lists go to several listeners
 // without being copied.
-using ClipboardItemList = std::shared_ptr<const std::vector<ClipboardItem>>;
+using ClipboardItemList = std::shared_ptr<const ItemList>;
+
+// A list of its own of these items.
+ClipboardItemList makeItemList(std::vector<ClipboardItem> items = {});
 
 }  // namespace corvane

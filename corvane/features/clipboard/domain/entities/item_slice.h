@@ -22,7 +22,7 @@ class ItemSlice {
       : source_(source ? std::move(source) : emptyList()), positions_(std::move(positions)) {}
   // A list of its own (tests, restored snapshots).
   static ItemSlice of(std::vector<ClipboardItem> items) {
-    return ItemSlice(std::make_shared<const std::vector<ClipboardItem>>(std::move(items)));
+    return ItemSlice(makeItemList(std::move(items)));
   }
 
   std::size_t size() const { return positions_ ? positions_->size() : source_->size(); }
@@ -109,7 +109,7 @@ class ItemSlice {
 
  private:
   static const ClipboardItemList& emptyList() {
-    static const ClipboardItemList empty = std::make_shared<const std::vector<ClipboardItem>>();
+    static const ClipboardItemList empty = makeItemList();
     return empty;
   }
   ClipboardItemList source_;

@@ -66,7 +66,7 @@ std::string SearchIndex::searchableText(const ClipboardItem& item) {
 }
 
 void SearchIndex::setItems(ClipboardItemList items) {
-  items_ = items ? std::move(items) : std::make_shared<const std::vector<ClipboardItem>>();
+  items_ = items ? std::move(items) : makeItemList();
   stale_ = true;
 }
 

@@ -36,7 +36,7 @@ class SearchIndex {
   };
   void refresh();
 
-  ClipboardItemList items_ = std::make_shared<const std::vector<ClipboardItem>>();
+  ClipboardItemList items_ = makeItemList();
   bool stale_ = false;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::string, Entry> byId_;

@@ -57,7 +57,7 @@ inline ClipboardItem imageItem(const std::string& id, foundation::Bytes bytes, i
 }
 
 inline ClipboardItemList list(std::vector<ClipboardItem> items) {
-  return std::make_shared<const std::vector<ClipboardItem>>(std::move(items));
+  return makeItemList(std::move(items));
 }
 
 }  // namespace corvane::history_test

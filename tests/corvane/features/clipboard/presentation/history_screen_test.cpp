@@ -125,8 +125,7 @@ TEST(HistoryScreen, CapturesWhileTheWindowIsHiddenShowOnceItIsShownAgain) {
   Screen s(f);
   f.show({at(f, "a", ClipboardItemType::text, "alpha")});
   ASSERT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:a"}));
-  std::weak_ptr<const std::vector<ClipboardItem>> shown =
-      f.clipboard->state().clipboardItems.value()->source();
+  std::weak_ptr<const ItemList> shown = f.clipboard->state().clipboardItems.value()->source();
 
   s.window->hide();
   f.show({at(f, "b", ClipboardItemType::text, "beta", false, 1)});
