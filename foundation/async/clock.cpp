@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <coroutine>
+#include <memory>
+#include <unordered_map>
 
 #include "foundation/async/event_loop.h"
 
@@ -101,32 +103,86 @@ QCoro::Task<void> Clock::delay(Duration d) {
 
 DateTime SystemClock::now() const { return DateTime::nowUtc(); }
 
+namespace {
+
+// The system clock's pending timers of one thread, as ids of one object's timers: a timer costs
+// no object, connection or deferred deletion of its own (the debouncers of a capture start
+// several).
+class TimerHost : public QObject {
+ public:
+  explicit TimerHost(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("foundation.timers"));
+  }
+  ~TimerHost() override {
+    // What the pending functions hold goes with them; killing the timers first keeps a
+    // function that starts another from reaching this half-destroyed object.
+    for (const auto& [id, fn] : pending_) killTimer(id);
+    auto pending = std::move(pending_);
+    pending_.clear();
+  }
+  int add(int ms, std::function<void()> fn) {
+    const int id = startTimer(ms, Qt::PreciseTimer);
+    if (id != 0) pending_.emplace(id, std::move(fn));
+    return id;
+  }
+  void remove(int id) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    killTimer(id);
+    // Freed after the erase: its destructor may start or cancel timers.
+    auto fn = std::move(it->second);
+    pending_.erase(it);
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    const int id = event->timerId();
+    killTimer(id);
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    auto fn = std::move(it->second);
+    pending_.erase(it);
+    fn();
+  }
+
+ private:
+  std::unordered_map<int, std::function<void()>> pending_;
+};
+
+// Owned by the application object on its thread, so that a timer still pending at exit goes
+// with it, and with it what its function holds; on any other thread, by the thread.
+TimerHost* timerHost() {
+  thread_local QPointer<TimerHost> host;
+  thread_local std::unique_ptr<TimerHost> owned;
+  if (!host) {
+    QObject* app = QCoreApplication::instance();
+    if (app != nullptr && app->thread() == QThread::currentThread()) {
+      host = new TimerHost(app);
+    } else {
+      owned = std::make_unique<TimerHost>(nullptr);
+      host = owned.get();
+    }
+  }
+  return host;
+}
+
+}  // namespace
+
 TimerHandle SystemClock::singleShot(Duration d, std::function<void()> fn) {
   auto state = std::make_shared<TimerHandle::State>();
   const auto ms = std::max<std::int64_t>(0, (d.count() + 999) / 1000);
-  // Owned by the application object, so that one still pending at exit goes
-  // with it, and with it what its function holds.
-  QObject* app = QCoreApplication::instance();
-  auto* timer =
-      new QTimer(app != nullptr && app->thread() == QThread::currentThread() ? app : nullptr);
-  timer->setSingleShot(true);
-  timer->setTimerType(Qt::PreciseTimer);
-  QPointer<QTimer> guard(timer);
-  state->stop = [guard]() {
-    if (guard) {
-      guard->stop();
-      guard->deleteLater();
-    }
+  TimerHost* host = timerHost();
+  // The host's entry owns the state: a dropped handle must not stop the timer.
+  const int id = host->add(static_cast<int>(std::min<std::int64_t>(ms, INT32_MAX)),
+                           [s = state, fn = std::move(fn)]() {
+                             if (!s->active) return;
+                             s->active = false;
+                             s->stop = nullptr;
+                             fn();
+                           });
+  state->stop = [host = QPointer<TimerHost>(host), id]() {
+    if (host) host->remove(id);
   };
-  // The timer owns the state: a dropped handle must not stop the timer.
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, s = state, fn = std::move(fn)]() {
-    timer->deleteLater();
-    if (!s->active) return;
-    s->active = false;
-    s->stop = nullptr;
-    fn();
-  });
-  timer->start(static_cast<int>(std::min<std::int64_t>(ms, INT32_MAX)));
   return TimerHandle(state);
 }
 

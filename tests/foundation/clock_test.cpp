@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/async/clock.h"
@@ -77,22 +79,46 @@ TEST(Detach, LogsErrorsUnderTheCallersLoggerAndReportsThem) {
   EXPECT_EQ(lines[0].error, "disk full");
 }
 
-TEST(SystemClock, SingleShotRunsOnTheEventLoop) {
-  bool fired = false;
-  systemClock()->singleShot(milliseconds(1), [&] { fired = true; });
-  EXPECT_TRUE(test_support::waitUntil([&] { return fired; }));
+TEST(SystemClock, SingleShotsRunOnTheEventLoopInTimeOrderAndCancelsHold) {
+  std::vector<std::string> fired;
+  auto clock = systemClock();
+  clock->singleShot(milliseconds(30), [&] { fired.push_back("30 ms"); });
+  auto cancelled = clock->singleShot(milliseconds(5), [&] { fired.push_back("cancelled"); });
+  TimerHandle cancelledByAnother =
+      clock->singleShot(milliseconds(20), [&] { fired.push_back("cancelled by another"); });
+  clock->singleShot(milliseconds(10), [&] {
+    fired.push_back("10 ms");
+    cancelledByAnother.cancel();
+    // One started from a timer's function runs too, after it.
+    clock->singleShot(milliseconds(0), [&] { fired.push_back("started by 10 ms"); });
+  });
+  clock->singleShot(milliseconds(0), [&] { fired.push_back("at once"); });
+  cancelled.cancel();
+  EXPECT_TRUE(fired.empty());  // not before the event loop runs
+  const auto at = [&](const std::string& what) {
+    return std::find(fired.begin(), fired.end(), what) - fired.begin();
+  };
+  const auto ran = [&](const std::string& what) { return at(what) < long(fired.size()); };
+  // The cancelled ones were due before the last.
+  EXPECT_TRUE(test_support::waitUntil([&] { return ran("30 ms") && ran("started by 10 ms"); }));
+  EXPECT_EQ(fired.size(), 4u);
+  EXPECT_EQ(at("at once"), 0);
+  EXPECT_LT(at("10 ms"), at("30 ms"));
+  EXPECT_LT(at("10 ms"), at("started by 10 ms"));
+  EXPECT_FALSE(cancelled.isActive());
 }
 
-// A timer still pending at exit goes with the application object, and with it
-// what its function holds.
+// A timer still pending at exit goes with the application object, and with it what its
+// function holds; a cancel lets it go at once.
 TEST(SystemClock, APendingTimerBelongsToTheApplication) {
-  const auto timers = [] { return QCoreApplication::instance()->findChildren<QTimer*>().size(); };
-  const auto before = timers();
-  auto timer = systemClock()->singleShot(std::chrono::hours(1), [] {});
-  EXPECT_EQ(timers(), before + 1);
+  auto held = std::make_shared<int>(0);
+  auto timer = systemClock()->singleShot(std::chrono::hours(1), [held] {});
+  EXPECT_EQ(held.use_count(), 2);
+  const auto hosts = QCoreApplication::instance()->findChildren<QObject*>(
+      QStringLiteral("foundation.timers"), Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(hosts.size(), 1);
   timer.cancel();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(timers(), before);
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 // A delay whose clock goes first fails, so that what awaits it ends and its
