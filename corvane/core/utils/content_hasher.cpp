@@ -34,10 +34,16 @@ constexpr char32_t kNextLine = 0x85;
 // spans while the caller fills the next block (for inputs large enough to pay
 // for the thread); anything else is then copied, as it may change meanwhile.
 class Sha256Stream {
+  // Looked up once: the library's own name for it is looked up again at every start.
+  static const EVP_MD* sha256() {
+    static const EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+  }
+
  public:
   explicit Sha256Stream(bool pipelined = false)
       : ctx_(EVP_MD_CTX_new()), blockCount_(pipelined ? kPipelineBlocks : 1) {
-    if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
+    if (ctx_ == nullptr || sha256() == nullptr || EVP_DigestInit_ex(ctx_, sha256(), nullptr) != 1) {
       EVP_MD_CTX_free(ctx_);
       throw std::runtime_error("SHA-256 digest failed");
     }
