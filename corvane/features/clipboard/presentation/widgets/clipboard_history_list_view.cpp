@@ -233,8 +233,7 @@ void ClipboardHistoryListView::rowsInserted(const QModelIndex& parent, int start
   relayout();
 }
 
-void ClipboardHistoryListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
-                                                    int end) {
+void ClipboardHistoryListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
   stale_ = true;  // laid out again once they are gone
 }

@@ -117,8 +117,7 @@ void ClipboardItemTileDelegate::drawShaped(QPainter* p, const QRectF& box, Qt::A
 
 void ClipboardItemTileDelegate::drawSprite(
     QPainter* p, const QRectF& box, const QString& key,
-    const std::function<void(QPainter&, const QRectF&)>& draw,
-    QCache<QString, QPixmap>& cache) const {
+    const std::function<void(QPainter&, const QRectF&)>& draw, SpriteCache& cache) const {
   // Drawn at whole pixels with the box's fraction inside, so the pixels are those of a direct
   // paint.
   const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -128,25 +127,20 @@ void ClipboardItemTileDelegate::drawSprite(
   if (size.isEmpty()) return;
   const QString full = key + QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(),
                                                local.width(), local.height(), ratio);
-  QPixmap* sprite = cache.object(full);
-  if (!sprite) {
-    const QSize pixels = size * ratio;
-    // Counted in bytes, so a window resized through many widths keeps a few boxes only.
-    const int cost = pixels.width() * pixels.height() * 4;
-    if (cost > cache.maxCost()) {
-      draw(*p, box);
-      return;
-    }
-    sprite = new QPixmap(pixels);
-    sprite->setDevicePixelRatio(ratio);
-    sprite->fill(Qt::transparent);
-    QPainter q(sprite);
-    q.setRenderHint(QPainter::Antialiasing);
-    draw(q, local);
-    q.end();
-    cache.insert(full, sprite, cost);
-    sprite = cache.object(full);
+  if (const QPixmap* kept = cache.find(full)) {
+    p->drawPixmap(origin, *kept);
+    return;
   }
+  // Counted in bytes, so a window resized through many widths keeps a few boxes only.
+  QPixmap* sprite = cache.add(full, size * ratio, ratio);
+  if (!sprite) {
+    draw(*p, box);
+    return;
+  }
+  QPainter q(sprite);
+  q.setRenderHint(QPainter::Antialiasing);
+  draw(q, local);
+  q.end();
   p->drawPixmap(origin, *sprite);
 }
 
@@ -198,6 +192,11 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
     tile.preview = previewLine(item);
 
   // A capture moves every row on screen: a row is drawn once for what it shows, then copied.
+  if (const QWidget* list = option.widget) {
+    const qreal ratio = list->devicePixelRatioF();
+    rows_.setMaxBytes(
+        std::max(kMinRowBytes, qint64(2 * 4 * list->width() * list->height() * ratio * ratio)));
+  }
   QString key = QStringLiteral("row|") + tile.fill.name(QColor::HexArgb) +
                 c.outline.name(QColor::HexArgb) + c.onSurface.name(QColor::HexArgb) +
                 c.primary.name(QColor::HexArgb) + c.tertiary.name(QColor::HexArgb) +

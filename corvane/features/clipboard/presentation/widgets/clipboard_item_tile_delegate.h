@@ -12,6 +12,7 @@
 
 #include "corvane/core/theme/app_theme.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
+#include "corvane/features/clipboard/presentation/widgets/sprite_cache.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 #include "foundation/async/clock.h"
 
@@ -78,15 +79,17 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   }
   void drawSprite(QPainter* p, const QRectF& box, const QString& key,
                   const std::function<void(QPainter&, const QRectF&)>& draw,
-                  QCache<QString, QPixmap>& cache) const;
+                  SpriteCache& cache) const;
 
   std::shared_ptr<foundation::Clock> clock_;
   TileTexts texts_;
   QFont previewFont_, timeFont_, badgeFont_, headerFont_, glyphFont_, brokenFont_;
   mutable QCache<QString, QStaticText> shaped_{512};
   mutable QCache<QString, int> advances_{256};
-  mutable QCache<QString, QPixmap> sprites_{4 << 20};  // bytes
-  mutable QCache<QString, QPixmap> rows_{8 << 20};     // bytes: the rows on screen, and some
+  mutable SpriteCache sprites_{4 << 20};
+  // The rows on screen, and as many again: sized to the list at each paint.
+  mutable SpriteCache rows_{kMinRowBytes};
+  static constexpr qint64 kMinRowBytes = 2 << 20;
 };
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_list_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
+#include "corvane/features/clipboard/presentation/widgets/sprite_cache.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 #include "foundation/async/event_loop.h"
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
@@ -216,12 +217,46 @@ TEST(HistoryListView, RowsOfALiveListAreLaidOutAsTheRowsOfItsItems) {
     return std::make_tuple(ids(pinned), ids(recent), rects);
   };
   for (const std::size_t skip : {0u, 2u}) {
-    const auto live = layout(liveItemList(std::vector<ClipboardItem>(items)), skip);
-    ASSERT_NE(factsOf(liveItemList(std::vector<ClipboardItem>(items))), nullptr);
+    std::vector<ItemList::Shared> rows;
+    for (const ClipboardItem& i : items) rows.push_back(std::make_shared<const ClipboardItem>(i));
+    const ClipboardItemList liveList = liveItemList(std::move(rows));
+    ASSERT_NE(factsOf(liveList), nullptr);
+    const auto live = layout(liveList, skip);
     const auto plain = layout(list(items), skip);
     EXPECT_EQ(live, plain) << "skipping " << skip;
   }
   EXPECT_EQ(std::get<0>(layout(list(items), 0)), (std::vector<std::string>{"p1", "p2"}));
+}
+
+TEST(SpriteCache, KeepsTheRecentlyUsedWithinItsBytesAndReusesTheMemoryOfOneThatGoes) {
+  const QSize row(100, 10);  // 4,000 bytes
+  SpriteCache cache(10000);
+  QPixmap* a = cache.add("a", row, 1.0);
+  ASSERT_NE(a, nullptr);
+  a->fill(Qt::red);
+  const auto memoryOf = [](const QPixmap* p) { return std::as_const(*p).toImage().constBits(); };
+  const uchar* bMemory = memoryOf(cache.add("b", row, 1.0));
+  ASSERT_NE(cache.find("a"), nullptr);  // a is now the more recent
+  // A third does not fit: b goes, the least recently used, and its memory comes back cleared.
+  QPixmap* c = cache.add("c", row, 1.0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(cache.find("b"), nullptr);
+  EXPECT_NE(cache.find("a"), nullptr);
+  EXPECT_EQ(cache.count(), 2);
+  EXPECT_EQ(c->toImage().pixelColor(5, 5).alpha(), 0);
+  EXPECT_EQ(cache.find("a")->toImage().pixelColor(5, 5), QColor(Qt::red));
+  EXPECT_EQ(c->size(), row);
+  EXPECT_EQ(memoryOf(c), bMemory);
+
+  // Another size is made anew; a sprite larger than the cache is not kept.
+  EXPECT_EQ(cache.add("d", QSize(10, 10), 1.0)->size(), QSize(10, 10));
+  EXPECT_EQ(cache.add("huge", QSize(1000, 1000), 1.0), nullptr);
+  EXPECT_LE(cache.bytes(), cache.maxBytes());
+  // A smaller bound lets the oldest go at once.
+  cache.setMaxBytes(4000);
+  EXPECT_LE(cache.bytes(), 4000);
+  EXPECT_EQ(cache.count(), 1);
+  EXPECT_NE(cache.find("d"), nullptr);
 }
 
 TEST(ClipboardHistoryModel, DecodesEachImageOnceAcrossNewLists) {
