@@ -26,42 +26,53 @@ ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QAbstractI
   setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; border: none; }"));
 }
 
-const std::vector<int>& ClipboardHistoryListView::tops() const {
+const ClipboardHistoryListView::Layout& ClipboardHistoryListView::layout() const {
   const QAbstractItemModel* source = model();
   const int rows = source ? source->rowCount(rootIndex()) : 0;
-  if (!stale_ && int(tops_.size()) == rows + 1) return tops_;
+  if (!stale_ && layout_.rows == rows) return layout_;
   stale_ = false;
-  tops_.assign(std::size_t(rows) + 1, 0);
-  if (rows == 0) return tops_;
+  layout_ = Layout{};
+  layout_.rows = rows;
+  if (rows == 0) return layout_;
   const QStyleOptionViewItem option = viewOptions();
   const auto heightOf = [&](int row) {
     return itemDelegate()->sizeHint(option, source->index(row, 0, rootIndex())).height();
   };
   const auto* history = qobject_cast<const ClipboardHistoryModel*>(source);
   if (!history) {
-    for (int r = 0; r < rows; ++r) tops_[std::size_t(r) + 1] = tops_[std::size_t(r)] + heightOf(r);
-    return tops_;
+    layout_.tops.assign(std::size_t(rows) + 1, 0);
+    for (int r = 0; r < rows; ++r)
+      layout_.tops[std::size_t(r) + 1] = layout_.tops[std::size_t(r)] + heightOf(r);
+    return layout_;
   }
   // Every row of a kind is as tall as the first of that kind: the delegate is asked three
-  // times, and no item is read.
-  const std::vector<int>& pictures = history->pictureRows();
-  int header = -1, item = -1, picture = pictures.empty() ? -1 : heightOf(pictures.front());
-  auto next = pictures.begin();
-  for (int r = 0; r < rows; ++r) {
-    int height;
-    if (history->isHeaderRow(r)) {
-      if (header < 0) header = heightOf(r);
-      height = header;
-    } else if (next != pictures.end() && *next == r) {
-      height = picture;
-      ++next;
-    } else {
-      if (item < 0) item = heightOf(r);
-      height = item;
-    }
-    tops_[std::size_t(r) + 1] = tops_[std::size_t(r)] + height;
+  // times, no item is read, and a row's place is worked out from the rows before it.
+  layout_.byKind = true;
+  layout_.pictures = history->pictureRows();
+  const std::size_t pinned = history->pinnedItems().size();
+  if (pinned > 0 && !history->recentItems().empty()) layout_.secondHeader = int(pinned) + 1;
+  layout_.header = heightOf(0);
+  if (!layout_.pictures.empty()) layout_.picture = heightOf(layout_.pictures.front());
+  // The first item row that shows no picture.
+  int row = 1;
+  for (const int picture : layout_.pictures) {
+    if (picture != row) break;
+    ++row;
   }
-  return tops_;
+  if (row == layout_.secondHeader) ++row;
+  while (row < rows && std::binary_search(layout_.pictures.begin(), layout_.pictures.end(), row))
+    ++row;
+  if (row < rows) layout_.item = heightOf(row);
+  return layout_;
+}
+
+int ClipboardHistoryListView::topOf(int row) const {
+  const Layout& l = layout();
+  if (!l.byKind) return l.tops.empty() ? 0 : l.tops[std::size_t(row)];
+  const int headers = (row > 0 ? 1 : 0) + (l.secondHeader >= 0 && row > l.secondHeader ? 1 : 0);
+  const int pictures =
+      int(std::lower_bound(l.pictures.begin(), l.pictures.end(), row) - l.pictures.begin());
+  return headers * l.header + pictures * l.picture + (row - headers - pictures) * l.item;
 }
 
 void ClipboardHistoryListView::relayout() {
@@ -71,16 +82,24 @@ void ClipboardHistoryListView::relayout() {
 }
 
 int ClipboardHistoryListView::rowAt(int contentY) const {
-  const auto& t = tops();
-  if (contentY < 0 || contentY >= t.back()) return -1;
-  return int(std::upper_bound(t.begin(), t.end(), contentY) - t.begin()) - 1;
+  const int rows = layout().rows;
+  if (contentY < 0 || contentY >= topOf(rows)) return -1;
+  // The last row whose top is at or above contentY.
+  int low = 0, high = rows - 1;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (topOf(mid) <= contentY)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
 }
 
 QRect ClipboardHistoryListView::rowRect(int row) const {
-  const auto& t = tops();
-  if (row < 0 || row + 1 >= int(t.size())) return {};
-  const auto top = t[std::size_t(row)];
-  return {0, top - verticalOffset(), viewport()->width(), t[std::size_t(row) + 1] - top};
+  if (row < 0 || row >= layout().rows) return {};
+  const int top = topOf(row);
+  return {0, top - verticalOffset(), viewport()->width(), topOf(row + 1) - top};
 }
 
 QRect ClipboardHistoryListView::visualRect(const QModelIndex& index) const {
@@ -154,14 +173,13 @@ QRegion ClipboardHistoryListView::visualRegionForSelection(const QItemSelection&
 void ClipboardHistoryListView::paintEvent(QPaintEvent* event) {
   if (!model() || !itemDelegate()) return;
   QPainter painter(viewport());
-  const auto& t = tops();
+  const int rows = layout().rows;
   const int offset = verticalOffset();
   const QRect area = event->rect();
   QStyleOptionViewItem option = viewOptions();
-  const int rows = int(t.size()) - 1;
   for (int row = std::max(0, rowAt(area.top() + offset)); row < rows; ++row) {
-    if (t[std::size_t(row)] - offset > area.bottom()) break;
     option.rect = rowRect(row);
+    if (option.rect.top() > area.bottom()) break;
     if (row == hoverRow_)
       option.state |= QStyle::State_MouseOver;
     else
@@ -208,12 +226,12 @@ void ClipboardHistoryListView::scrollContentsBy(int dx, int dy) {
 }
 
 void ClipboardHistoryListView::updateGeometries() {
-  const auto& t = tops();
+  const int rows = layout().rows;
   const int height = viewport()->height();
   // As a list view scrolled by the pixel steps: by its first row's height.
-  verticalScrollBar()->setSingleStep(t.size() > 1 ? t[1] : 1);
+  verticalScrollBar()->setSingleStep(rows > 0 ? topOf(1) : 1);
   verticalScrollBar()->setPageStep(height);
-  verticalScrollBar()->setRange(0, std::max(0, t.back() - height));
+  verticalScrollBar()->setRange(0, std::max(0, topOf(rows) - height));
   QAbstractItemView::updateGeometries();
 }
 

@@ -41,14 +41,27 @@ class ClipboardHistoryListView : public QAbstractItemView {
   void verticalScrollbarValueChanged(int value) override;
 
  private:
-  // Row tops in content coordinates, one more than there are rows (the content's height).
-  const std::vector<int>& tops() const;
+  // Where the rows are. The history model's rows are as tall as their kind (header, item,
+  // item with a picture): their places follow from the counts of each kind before them, so a
+  // new list of 10,000 items is laid out from its picture rows alone. Other models' rows are
+  // measured one by one.
+  struct Layout {
+    int rows = 0;
+    bool byKind = false;
+    int header = 0, item = 0, picture = 0;
+    int secondHeader = -1;      // the "Recent" header below the pinned items, if any
+    std::vector<int> pictures;  // the rows with a picture, ascending
+    std::vector<int> tops;      // other models: each row's top, and the content's height
+  };
+  const Layout& layout() const;
+  // The row's top in content coordinates; the content's height for the row past the last.
+  int topOf(int row) const;
   void relayout();
   int rowAt(int contentY) const;
   QRect rowRect(int row) const;
   void setHoverRow(int row);
 
-  mutable std::vector<int> tops_;
+  mutable Layout layout_;
   mutable bool stale_ = true;
   bool resetLaidOut_ = false;
   int hoverRow_ = -1;

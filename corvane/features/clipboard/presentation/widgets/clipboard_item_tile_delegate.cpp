@@ -146,15 +146,25 @@ void ClipboardItemTileDelegate::drawSprite(
 
 void ClipboardItemTileDelegate::paintHeader(QPainter* p, const QRect& rect, bool pinned) const {
   const ColorScheme& c = currentTheme().colors;
-  const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
-  const QRect line(rect.left(), rect.top() + kHeaderAbove, rect.width(), lineHeight);
   const QString title = sentenceCase(ClipboardHistoryModel::headerTitle(pinned)).toUpper();
-  p->setPen(c.onSurface);
-  drawShaped(p, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
-  const int textRight = line.left() + advance(title, headerFont_);
-  p->setPen(QPen(withOpacity(c.outline, 0.8), 1));
-  const double y = line.center().y() + 0.5;
-  p->drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
+  const QColor rule = withOpacity(c.outline, 0.8);
+  // Painted at every capture with the rows: drawn once, then copied.
+  drawSprite(
+      p, QRectF(rect),
+      QStringLiteral("header|") + c.onSurface.name(QColor::HexArgb) + rule.name(QColor::HexArgb) +
+          QLatin1Char('|') + title,
+      [&](QPainter& q, const QRectF& at) {
+        const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
+        const QRect box = at.toRect();
+        const QRect line(box.left(), box.top() + kHeaderAbove, box.width(), lineHeight);
+        q.setPen(c.onSurface);
+        drawShaped(&q, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
+        const int textRight = line.left() + advance(title, headerFont_);
+        q.setPen(QPen(rule, 1));
+        const double y = line.center().y() + 0.5;
+        q.drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
+      },
+      rows_);
 }
 
 int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, const QString& label,
