@@ -22,18 +22,6 @@ constexpr int kTextLine = 20;  // the tallest of glyph, badge and text in a text
 
 QFont fontOf(const TextStyle& style) { return style.font(); }
 
-// The longest start of `text` that fits `width`, ending in an ellipsis when cut. Eliding
-// shapes what it is given: a line longer than the row is cut to what could fit first (twice
-// the characters of average width that fill it), and elided whole only when that part fitted
-// entirely.
-QString elided(const QFontMetrics& fm, const QString& text, int width) {
-  const int part = 2 * width / std::max(1, fm.averageCharWidth()) + 1;
-  QString shown = fm.elidedText(text.left(part), Qt::ElideRight, width);
-  if (text.size() > part && shown.size() == part)
-    shown = fm.elidedText(text, Qt::ElideRight, width);
-  return shown;
-}
-
 // A kept text's name. The fonts are members of the delegate, so their address names them.
 QString textKey(const QFont& font, int width, const QString& text) {
   return QString::number(quintptr(&font), 16) + QLatin1Char('|') + QString::number(width) +
@@ -87,11 +75,17 @@ const QStaticText& ClipboardItemTileDelegate::shaped(const QString& text, const 
                                                      int width) const {
   const QString key = textKey(font, width, text);
   if (const QStaticText* hit = shaped_.object(key)) return *hit;
-  auto* line = new QStaticText(width < 0 ? text : elided(QFontMetrics(font), text, width));
+  auto* line = new QStaticText(width < 0 ? text : cut(text, font, width));
   line->setTextFormat(Qt::PlainText);
   line->prepare(QTransform(), font);
   shaped_.insert(key, line);
   return *shaped_.object(key);
+}
+
+QString ClipboardItemTileDelegate::cut(const QString& text, const QFont& font, int width) const {
+  auto at = cutters_.find(&font);
+  if (at == cutters_.end()) at = cutters_.emplace(&font, LineCutter(font)).first;
+  return at->second.cut(text, width);
 }
 
 int ClipboardItemTileDelegate::advance(const QString& text, const QFont& font) const {

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "corvane/core/theme/app_theme.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_image_cache.h"
+#include "corvane/features/clipboard/presentation/widgets/line_cutter.h"
 #include "corvane/features/clipboard/presentation/widgets/sprite_cache.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 #include "foundation/async/clock.h"
@@ -71,6 +73,8 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   // drawn once per size and colour, then reused by the next paints.
   const QStaticText& shaped(const QString& text, const QFont& font, int width = -1) const;
   int advance(const QString& text, const QFont& font) const;
+  // The longest start of the text that fits the width, ending in an ellipsis when cut.
+  QString cut(const QString& text, const QFont& font, int width) const;
   void drawShaped(QPainter* p, const QRectF& box, Qt::Alignment align, const QString& text,
                   const QFont& font, int width = -1) const;
   void drawSprite(QPainter* p, const QRectF& box, const QString& key,
@@ -86,6 +90,8 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   QFont previewFont_, timeFont_, badgeFont_, headerFont_, glyphFont_, brokenFont_;
   mutable QCache<QString, QStaticText> shaped_{512};
   mutable QCache<QString, int> advances_{256};
+  // By the delegate's own fonts.
+  mutable std::unordered_map<const QFont*, LineCutter> cutters_;
   mutable SpriteCache sprites_{4 << 20};
   // The rows on screen, and as many again: sized to the list at each paint.
   mutable SpriteCache rows_{kMinRowBytes};

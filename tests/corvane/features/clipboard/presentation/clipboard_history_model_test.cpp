@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_list_view.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
+#include "corvane/features/clipboard/presentation/widgets/line_cutter.h"
 #include "corvane/features/clipboard/presentation/widgets/sprite_cache.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 #include "foundation/async/event_loop.h"
@@ -321,6 +323,41 @@ TEST(ClipboardHistoryModel, DecodesLargeImagesAndFilesOffTheUiThread) {
   for (const auto& change : changes) rows.insert(change[0].value<QModelIndex>().row());
   EXPECT_EQ(rows, (std::set<int>{1, 2}));
   EXPECT_EQ(model.images().decodeCount(), 2);
+}
+
+TEST(LineCutter, CutsToTheWidthWithAnEllipsisAndLeavesWhatFits) {
+  const QFont font = AppTextStyle::bodySmall().font();
+  const LineCutter cutter(font);
+  const QFontMetricsF fm(font);
+  const QString ellipsis(QChar(0x2026));
+  struct Case {
+    const char* what;
+    QString text;
+    bool tight = true;  // Qt's own cut of a tab leaves room, as it measures tabs its own way
+  };
+  const std::vector<Case> cases = {
+      {"a long Latin line", QString("Copied text: lorem ipsum dolor sit amet, ").repeated(20)},
+      {"wide letters", QString("WMWMWMWMWMWM").repeated(20)},
+      {"accents", QString::fromUtf8("Ça déjà été créé à côté ").repeated(20)},
+      {"another script", QString::fromUtf8("剪贴板历史记录").repeated(40)},
+      {"a tab", QString("column one\tcolumn two ").repeated(20), false},
+  };
+  for (const int width : {40, 180, 400}) {
+    for (const auto& k : cases) {
+      const QString shown = cutter.cut(k.text, width);
+      SCOPED_TRACE(std::string(k.what) + " at " + std::to_string(width));
+      ASSERT_TRUE(shown.endsWith(ellipsis));
+      const QString kept = shown.chopped(1);
+      EXPECT_TRUE(k.text.startsWith(kept));
+      // It fits (up to the pixel kerning may add), and one character more would not.
+      EXPECT_LE(fm.horizontalAdvance(shown), width + 1.0);
+      if (k.tight) {
+        EXPECT_GT(fm.horizontalAdvance(k.text.left(kept.size() + 1) + ellipsis), width - 2.0);
+      }
+    }
+  }
+  EXPECT_EQ(cutter.cut("short", 400), "short");
+  EXPECT_EQ(cutter.cut("", 400), "");
 }
 
 TEST(TileTexts, PreviewOfAHugeTextReadsOnlyItsStart) {
