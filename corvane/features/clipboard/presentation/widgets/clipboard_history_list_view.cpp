@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 
 namespace corvane {
@@ -20,9 +21,11 @@ ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QAbstractI
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_Hover);
+  // The rows are drawn on the page's background (the theme's window background) and the rest
+  // is filled with it, so what lies behind the list is not painted first at every capture.
   viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
-  setAttribute(Qt::WA_TranslucentBackground);
   setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; border: none; }"));
 }
 
@@ -34,7 +37,10 @@ const ClipboardHistoryListView::Layout& ClipboardHistoryListView::layout() const
   layout_ = Layout{};
   layout_.rows = rows;
   if (rows == 0) return layout_;
-  const QStyleOptionViewItem option = viewOptions();
+  // The rows' heights depend on their kind and the row's width only: the view's full options
+  // (style, palette, font) are not worked out for them.
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, viewport()->width(), 0);
   const auto heightOf = [&](int row) {
     return itemDelegate()->sizeHint(option, source->index(row, 0, rootIndex())).height();
   };
@@ -171,21 +177,31 @@ QRegion ClipboardHistoryListView::visualRegionForSelection(const QItemSelection&
 }
 
 void ClipboardHistoryListView::paintEvent(QPaintEvent* event) {
-  if (!model() || !itemDelegate()) return;
   QPainter painter(viewport());
-  const int rows = layout().rows;
-  const int offset = verticalOffset();
   const QRect area = event->rect();
   QStyleOptionViewItem option = viewOptions();
-  for (int row = std::max(0, rowAt(area.top() + offset)); row < rows; ++row) {
-    option.rect = rowRect(row);
-    if (option.rect.top() > area.bottom()) break;
-    if (row == hoverRow_)
-      option.state |= QStyle::State_MouseOver;
-    else
-      option.state &= ~QStyle::State_MouseOver;
-    itemDelegate()->paint(&painter, option, model()->index(row, 0, rootIndex()));
+  // Each row covers its whole rect; below the last, the window's background.
+  int painted = area.top();
+  if (model() && itemDelegate()) {
+    const int rows = layout().rows;
+    const int offset = verticalOffset();
+    // An area below the last row starts past it.
+    int first = rowAt(area.top() + offset);
+    if (first < 0) first = area.top() + offset < 0 ? 0 : rows;
+    for (int row = first; row < rows; ++row) {
+      option.rect = rowRect(row);
+      if (option.rect.top() > area.bottom()) break;
+      if (row == hoverRow_)
+        option.state |= QStyle::State_MouseOver;
+      else
+        option.state &= ~QStyle::State_MouseOver;
+      itemDelegate()->paint(&painter, option, model()->index(row, 0, rootIndex()));
+      painted = option.rect.bottom() + 1;
+    }
   }
+  if (painted <= area.bottom())
+    painter.fillRect(QRect(area.left(), painted, area.width(), area.bottom() + 1 - painted),
+                     currentTheme().colors.windowBackground);
 }
 
 void ClipboardHistoryListView::setHoverRow(int row) {

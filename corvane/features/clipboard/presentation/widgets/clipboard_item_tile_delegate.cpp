@@ -65,7 +65,7 @@ void ClipboardItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewI
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   if (entry.kind == ClipboardHistoryModel::EntryKind::header)
-    paintHeader(painter, option.rect, entry.pinned);
+    paintHeader(painter, option, entry.pinned);
   else
     paintItem(painter, option, model, index.row());
   painter->restore();
@@ -111,7 +111,8 @@ void ClipboardItemTileDelegate::drawShaped(QPainter* p, const QRectF& box, Qt::A
 
 void ClipboardItemTileDelegate::drawSprite(
     QPainter* p, const QRectF& box, const QString& key,
-    const std::function<void(QPainter&, const QRectF&)>& draw, SpriteCache& cache) const {
+    const std::function<void(QPainter&, const QRectF&)>& draw, SpriteCache& cache,
+    const QColor* background) const {
   // Drawn at whole pixels with the box's fraction inside, so the pixels are those of a direct
   // paint.
   const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -119,15 +120,28 @@ void ClipboardItemTileDelegate::drawSprite(
   const QRectF local = box.translated(-origin);
   const QSize size(int(std::ceil(local.right())), int(std::ceil(local.bottom())));
   if (size.isEmpty()) return;
-  const QString full = key + QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(),
-                                               local.width(), local.height(), ratio);
+  QString full = key + QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(), local.width(),
+                                         local.height(), ratio);
+  if (background) full += background->name(QColor::HexArgb);
+  const auto copy = [&](const QPixmap& sprite) {
+    if (!background) {
+      p->drawPixmap(origin, sprite);
+      return;
+    }
+    const QPainter::CompositionMode mode = p->compositionMode();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->drawPixmap(origin, sprite);
+    p->setCompositionMode(mode);
+  };
   if (const QPixmap* kept = cache.find(full)) {
-    p->drawPixmap(origin, *kept);
+    copy(*kept);
     return;
   }
   // Counted in bytes, so a window resized through many widths keeps a few boxes only.
-  QPixmap* sprite = cache.add(full, size * ratio, ratio);
+  QPixmap* sprite =
+      cache.add(full, size * ratio, ratio, background ? *background : QColor(Qt::transparent));
   if (!sprite) {
+    if (background) p->fillRect(box, *background);
     draw(*p, box);
     return;
   }
@@ -135,30 +149,29 @@ void ClipboardItemTileDelegate::drawSprite(
   q.setRenderHint(QPainter::Antialiasing);
   draw(q, local);
   q.end();
-  p->drawPixmap(origin, *sprite);
+  copy(*sprite);
 }
 
-void ClipboardItemTileDelegate::paintHeader(QPainter* p, const QRect& rect, bool pinned) const {
+void ClipboardItemTileDelegate::paintHeader(QPainter* p, const QStyleOptionViewItem& option,
+                                            bool pinned) const {
   const ColorScheme& c = currentTheme().colors;
   const QString title = sentenceCase(ClipboardHistoryModel::headerTitle(pinned)).toUpper();
   const QColor rule = withOpacity(c.outline, 0.8);
   // Painted at every capture with the rows: drawn once, then copied.
-  drawSprite(
-      p, QRectF(rect),
-      QStringLiteral("header|") + c.onSurface.name(QColor::HexArgb) + rule.name(QColor::HexArgb) +
-          QLatin1Char('|') + title,
-      [&](QPainter& q, const QRectF& at) {
-        const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
-        const QRect box = at.toRect();
-        const QRect line(box.left(), box.top() + kHeaderAbove, box.width(), lineHeight);
-        q.setPen(c.onSurface);
-        drawShaped(&q, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
-        const int textRight = line.left() + advance(title, headerFont_);
-        q.setPen(QPen(rule, 1));
-        const double y = line.center().y() + 0.5;
-        q.drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
-      },
-      rows_);
+  drawRow(p, option.rect, c.windowBackground,
+          QStringLiteral("header|") + c.onSurface.name(QColor::HexArgb) +
+              rule.name(QColor::HexArgb) + QLatin1Char('|') + title,
+          [&](QPainter& q, const QRectF& at) {
+            const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
+            const QRect box = at.toRect();
+            const QRect line(box.left(), box.top() + kHeaderAbove, box.width(), lineHeight);
+            q.setPen(c.onSurface);
+            drawShaped(&q, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
+            const int textRight = line.left() + advance(title, headerFont_);
+            q.setPen(QPen(rule, 1));
+            const double y = line.center().y() + 0.5;
+            q.drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
+          });
 }
 
 int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, const QString& label,
@@ -215,9 +228,8 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
            (tile.thumbnail.failed ? QStringLiteral("!") : QString());
   else
     key += tile.preview;
-  drawSprite(
-      p, QRectF(option.rect), key,
-      [&](QPainter& q, const QRectF& at) { paintTile(&q, at.toRect(), tile); }, rows_);
+  drawRow(p, option.rect, c.windowBackground, key,
+          [&](QPainter& q, const QRectF& at) { paintTile(&q, at.toRect(), tile); });
 }
 
 void ClipboardItemTileDelegate::paintTile(QPainter* p, const QRect& rect, const Tile& tile) const {

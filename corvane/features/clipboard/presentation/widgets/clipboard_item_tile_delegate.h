@@ -52,7 +52,7 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   static int itemHeight(bool withThumbnail);
 
  private:
-  void paintHeader(QPainter* p, const QRect& rect, bool pinned) const;
+  void paintHeader(QPainter* p, const QStyleOptionViewItem& option, bool pinned) const;
   // What an item's row shows.
   struct Tile {
     bool hovered = false;
@@ -81,9 +81,15 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
                   const std::function<void(QPainter&, const QRectF&)>& draw) const {
     drawSprite(p, box, key, draw, sprites_);
   }
+  // A row, drawn on the list's background and copied over what is there: the list paints no
+  // background under its rows.
+  void drawRow(QPainter* p, const QRect& row, const QColor& background, const QString& key,
+               const std::function<void(QPainter&, const QRectF&)>& draw) const {
+    drawSprite(p, QRectF(row), key, draw, rows_, &background);
+  }
   void drawSprite(QPainter* p, const QRectF& box, const QString& key,
-                  const std::function<void(QPainter&, const QRectF&)>& draw,
-                  SpriteCache& cache) const;
+                  const std::function<void(QPainter&, const QRectF&)>& draw, SpriteCache& cache,
+                  const QColor* background = nullptr) const;
 
   std::shared_ptr<foundation::Clock> clock_;
   TileTexts texts_;

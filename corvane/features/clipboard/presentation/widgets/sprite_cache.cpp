@@ -13,7 +13,8 @@ const QPixmap* SpriteCache::find(const QString& key) {
   return &entries_.front().pixmap;
 }
 
-QPixmap* SpriteCache::add(const QString& key, const QSize& pixels, qreal ratio) {
+QPixmap* SpriteCache::add(const QString& key, const QSize& pixels, qreal ratio,
+                          const QColor& fill) {
   const qint64 cost = costOf(pixels);
   if (cost > max_ || pixels.isEmpty()) return nullptr;
   if (const auto at = index_.constFind(key); at != index_.constEnd()) {
@@ -24,7 +25,7 @@ QPixmap* SpriteCache::add(const QString& key, const QSize& pixels, qreal ratio) 
   QPixmap pixmap = makeRoom(cost, pixels);
   if (pixmap.isNull()) pixmap = QPixmap(pixels);
   pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(fill);
   entries_.push_front(Entry{key, std::move(pixmap), cost});
   index_.insert(key, entries_.begin());
   bytes_ += cost;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QPixmap>
 #include <QSize>
@@ -17,9 +18,10 @@ class SpriteCache {
   explicit SpriteCache(qint64 maxBytes) : max_(maxBytes) {}
 
   const QPixmap* find(const QString& key);
-  // A transparent pixmap of that size in device pixels, kept under the key; null when it is
-  // larger than the whole cache.
-  QPixmap* add(const QString& key, const QSize& pixels, qreal ratio);
+  // A pixmap of that size in device pixels filled with the colour (transparent by default),
+  // kept under the key; null when it is larger than the whole cache.
+  QPixmap* add(const QString& key, const QSize& pixels, qreal ratio,
+               const QColor& fill = Qt::transparent);
   // A smaller bound lets the oldest go at once.
   void setMaxBytes(qint64 bytes);
   qint64 maxBytes() const { return max_; }
