@@ -78,9 +78,11 @@ class TARVOLT_ENGINE_EXPORT ServiceLocator {
   };
   using Key = std::pair<std::type_index, std::string>;
 
+  // Worked out once per type: every get<T>() names its type for the errors it may raise.
   template <typename T>
-  static std::string demangledName() {
-    return foundation::demangle(typeid(T).name());
+  static const std::string& demangledName() {
+    static const std::string name = foundation::demangle(typeid(T).name());
+    return name;
   }
 
   Entry& add(const std::type_info& type, const std::string& name, const std::string& label);

@@ -82,7 +82,10 @@ QCoro::Task<void> QtTrayFacility::setContextMenu(TrayMenu menu) {
   number(menu.items, next);
   const bool scheduled = pending_.has_value();
   pending_ = std::move(menu);
-  if (!scheduled) QTimer::singleShot(0, this, [this]() { rebuild(); });
+  // On a later turn of the event loop, without a timer object per new menu (one per capture).
+  if (!scheduled)
+    QMetaObject::invokeMethod(
+        this, [this]() { rebuild(); }, Qt::QueuedConnection);
   co_return;
 }
 

@@ -205,7 +205,13 @@ void X11OsServices::frontmostApplication(FrontmostReply reply) {
     reply({});
     return;
   }
-  frontmost_->resolve(w, wmClassOf(display_, w), std::move(reply));
+  // A window's class is set before it is mapped: copies in a row from one window ask for it
+  // once (a window without one yet is asked again).
+  if (w != classWindow_ || windowClass_.isEmpty()) {
+    windowClass_ = wmClassOf(display_, w);
+    classWindow_ = w;
+  }
+  frontmost_->resolve(w, windowClass_, std::move(reply));
 }
 
 void X11OsServices::rememberFrontmostWindow() {

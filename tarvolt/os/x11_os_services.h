@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileSystemWatcher>
+#include <QString>
 #include <map>
 #include <memory>
 
@@ -68,6 +69,9 @@ class X11OsServices : public OsServices {
   std::unique_ptr<FrontmostAppCache> frontmost_;
   QFileSystemWatcher launcherFolders_;
   unsigned long remembered_ = 0;
+  // The last frontmost window and its WM_CLASS.
+  unsigned long classWindow_ = 0;
+  QString windowClass_;
   int xtest_ = -1;  // unknown until asked
   unsigned long timeWindow_ = 0;
 };

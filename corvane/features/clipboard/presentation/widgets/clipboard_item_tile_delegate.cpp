@@ -290,9 +290,12 @@ void ClipboardItemTileDelegate::paintTile(QPainter* p, const QRect& rect, const 
   }
   const int width = previewRight - previewLeft;
   if (width <= 0) return;
+  // Drawn once into the row's picture: kept as a shaped line, it would not be drawn again.
   p->setPen(c.onSurface);
-  drawShaped(p, QRect(previewLeft, content.top(), width, content.height()),
-             Qt::AlignLeft | Qt::AlignVCenter, tile.preview, previewFont_, width);
+  p->setFont(previewFont_);
+  p->drawText(QRectF(previewLeft, content.top(), width, content.height()),
+              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+              cut(tile.preview, previewFont_, width));
 }
 
 }  // namespace corvane
