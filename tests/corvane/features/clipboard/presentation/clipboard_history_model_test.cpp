@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHoverEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <algorithm>
@@ -228,6 +229,53 @@ TEST(HistoryListView, RowsOfALiveListAreLaidOutAsTheRowsOfItsItems) {
     EXPECT_EQ(live, plain) << "skipping " << skip;
   }
   EXPECT_EQ(std::get<0>(layout(list(items), 0)), (std::vector<std::string>{"p1", "p2"}));
+}
+
+// Which rows were painted hovered.
+class HoverRecorder : public ClipboardItemTileDelegate {
+ public:
+  using ClipboardItemTileDelegate::ClipboardItemTileDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (option.state & QStyle::State_MouseOver) hovered.insert(index.row());
+    ClipboardItemTileDelegate::paint(p, option, index);
+  }
+  mutable std::set<int> hovered;
+};
+
+TEST(HistoryListView, TheRowUnderThePointerIsPaintedHovered) {
+  ClipboardHistoryModel model(30);
+  HoverRecorder delegate(std::make_shared<foundation::FakeClock>());
+  ClipboardHistoryListView view;
+  view.setModel(&model);
+  view.setItemDelegate(&delegate);
+  view.resize(640, 200);
+  view.show();
+  std::vector<ClipboardItem> items;
+  for (int i = 0; i < 20; ++i)
+    items.push_back(item("i" + std::to_string(i), ClipboardItemType::text, "row"));
+  model.setItems(nullptr, list(items));
+  view.doItemsLayout();
+  const auto hoveredAfter = [&](QEvent::Type type, QPoint at) {
+    QHoverEvent event(type, at, at);
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    delegate.hovered.clear();
+    view.viewport()->grab();
+    return delegate.hovered;
+  };
+  const QRect third = view.visualRect(model.index(3));
+  ASSERT_EQ(view.indexAt(third.center()).row(), 3);
+  EXPECT_EQ(hoveredAfter(QEvent::HoverEnter, third.center()), std::set<int>{3});
+  const QRect second = view.visualRect(model.index(2));
+  EXPECT_EQ(hoveredAfter(QEvent::HoverMove, second.center()), std::set<int>{2});
+  // Scrolled under a pointer that stays, the row that came under it is the hovered one.
+  view.verticalScrollBar()->setValue(view.visualRect(model.index(1)).top() +
+                                     view.verticalScrollBar()->value());
+  delegate.hovered.clear();
+  view.viewport()->grab();
+  EXPECT_EQ(view.indexAt(second.center()).row(), 3);
+  EXPECT_EQ(delegate.hovered, std::set<int>{3});
+  EXPECT_TRUE(hoveredAfter(QEvent::HoverLeave, {}).empty());
 }
 
 TEST(SpriteCache, KeepsTheRecentlyUsedWithinItsBytesAndReusesTheMemoryOfOneThatGoes) {
