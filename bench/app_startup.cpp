@@ -6,8 +6,8 @@
 //   before, with the time until the first copy is in the database;
 // - 200 copies on that history: resident memory after them, bytes written to disk per copy
 //   (write_bytes of /proc/<pid>/io, all threads), write() bytes per copy (wchar: files and
-//   sockets), the UI thread's CPU time per copy, the state store's file at the end, and
-//   whether the quit leaves a -wal file;
+//   sockets), the UI thread's CPU time per copy (also less what it does idle), the state store's
+//   file at the end, and whether the quit leaves a -wal file;
 // - resident memory before, during and after three 20 MB texts in a 30-item history.
 // Copies are made with xclip, spaced like a user's (each waits for the one before to be stored
 // and for the program to go quiet).
@@ -389,10 +389,17 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
     }
     waitUntilQuiet(run.pid());
     const long pid = run.pid();
+    // What the UI thread does with nothing copied (a shown window's text cursor blinks), so the
+    // captures' own share can be told apart.
+    const double idleFrom = uiThreadMs(pid);
+    const auto idleBegin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double idlePerSecond = (uiThreadMs(pid) - idleFrom) / secondsSince(idleBegin);
     const long rssStart = bench::residentKb(pid);
     const long long written = ioField(pid, "write_bytes");
     const long long wchar = ioField(pid, "wchar");
     const double ui = uiThreadMs(pid);
+    const auto loopBegin = Clock::now();
     double stored = 0;
     for (int i = 0; i < kCopies; ++i) {
       const std::string tag = "copy " + std::to_string(i) + " of the run";
@@ -402,6 +409,8 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
       stored += secondsSince(begin);
       waitUntilQuiet(pid, 150);
     }
+    const double uiLoop = uiThreadMs(pid) - ui;
+    const double loopSeconds = secondsSince(loopBegin);
     // The time from a copy until it is in the database.
     state.SetIterationTime(stored / kCopies);
     // Until the last writes (a snapshot follows 2 s after the last change) are done.
@@ -412,6 +421,9 @@ void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
         double(ioField(pid, "write_bytes") - written) / 1000.0 / kCopies;
     state.counters["wchar_kB_per_copy"] = double(ioField(pid, "wchar") - wchar) / 1000.0 / kCopies;
     state.counters["ui_ms_per_copy"] = (uiThreadMs(pid) - ui) / kCopies;
+    state.counters["ui_idle_ms_per_s"] = idlePerSecond;
+    // The copies' loop less what the UI thread would have done idle in that time.
+    state.counters["ui_ms_per_capture"] = (uiLoop - idlePerSecond * loopSeconds) / kCopies;
     state.counters["hive_MB"] = double(QFileInfo(run.dataFile("hydrated_box.hive")).size()) / 1e6;
     history.reset();  // the last connection to close removes the -wal file
     run.stop();

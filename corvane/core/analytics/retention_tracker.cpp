@@ -38,11 +38,16 @@ QCoro::Task<void> RetentionTracker::trackAppOpened() {
 }
 
 QCoro::Task<bool> RetentionTracker::isFirstClipboardCapture() {
+  if (captured_) co_return false;
   auto reading = storage_->read(kFirstCaptureKey);
   const std::optional<std::string> stored = co_await std::move(reading);
-  if (stored) co_return false;
+  if (stored) {
+    captured_ = true;
+    co_return false;
+  }
   auto writing = storage_->write(kFirstCaptureKey, "true");
   co_await std::move(writing);
+  captured_ = true;
   co_return true;
 }
 

@@ -30,6 +30,8 @@ class RetentionTracker {
  private:
   std::shared_ptr<SecureStorageService> storage_;
   std::shared_ptr<foundation::Clock> clock_;
+  // Once known, the first capture is not read again at every capture.
+  bool captured_ = false;
 };
 
 }  // namespace corvane

@@ -30,6 +30,10 @@ class ItemSlice {
   const ClipboardItem& operator[](std::size_t i) const {
     return positions_ ? (*source_)[(*positions_)[i]] : (*source_)[i];
   }
+  // The item as held by the source list.
+  const ItemList::Shared& shared(std::size_t i) const {
+    return source_->shared(positions_ ? (*positions_)[i] : i);
+  }
   const ClipboardItemList& source() const { return source_; }
   // The chosen items of this slice.
   template <typename Pred>

@@ -37,7 +37,8 @@ ClipboardHistoryModel::Entry ClipboardHistoryModel::entryAt(int row) const {
   const int at = pinned ? row : row - pinnedEnd;
   if (at == 0) return Entry{EntryKind::header, pinned, nullptr};
   const ItemSlice& slice = pinned ? pinned_ : recent_;
-  return Entry{EntryKind::item, pinned, &slice[std::size_t(at - 1)]};
+  const ItemList::Shared& shared = slice.shared(std::size_t(at - 1));
+  return Entry{EntryKind::item, pinned, shared.get(), &shared};
 }
 
 void ClipboardHistoryModel::setItems(ClipboardItemList pinned, ClipboardItemList recent) {

@@ -33,8 +33,9 @@ class ClipboardHistoryModel : public QAbstractListModel {
 
   struct Entry {
     EntryKind kind = EntryKind::item;
-    bool pinned = false;                  // in the pinned section
-    const ClipboardItem* item = nullptr;  // into pinnedItems() or recentItems()
+    bool pinned = false;                       // in the pinned section
+    const ClipboardItem* item = nullptr;       // into pinnedItems() or recentItems()
+    const ItemList::Shared* shared = nullptr;  // the item as the list holds it
   };
 
   // thumbnailSide: the thumbnails' box in device pixels.

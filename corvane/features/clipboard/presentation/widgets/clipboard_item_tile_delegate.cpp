@@ -120,8 +120,14 @@ void ClipboardItemTileDelegate::drawSprite(
   const QRectF local = box.translated(-origin);
   const QSize size(int(std::ceil(local.right())), int(std::ceil(local.bottom())));
   if (size.isEmpty()) return;
-  QString full = key + QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(), local.width(),
-                                         local.height(), ratio);
+  QString full = key;
+  // A row's box is whole pixels: its size names it.
+  if (local.topLeft().isNull() && local.size() == QSizeF(size) && ratio == 1.0)
+    full += QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x') +
+            QString::number(size.height());
+  else
+    full += QString::asprintf("|%g,%g,%g,%g|%g", local.x(), local.y(), local.width(),
+                              local.height(), ratio);
   if (background) full += background->name(QColor::HexArgb);
   const auto copy = [&](const QPixmap& sprite) {
     if (!background) {
@@ -187,11 +193,44 @@ int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, c
   return right - width;
 }
 
+const ClipboardItemTileDelegate::ItemTexts& ClipboardItemTileDelegate::itemTexts(
+    const ItemList::Shared& item) const {
+  auto at = itemTexts_.find(item.get());
+  if (at != itemTexts_.end() && at->second.item.lock() == item) return at->second;
+  // Kept for the rows of a few screens; the items gone are dropped first.
+  constexpr std::size_t kMost = 512;
+  if (at == itemTexts_.end() && itemTexts_.size() >= kMost) {
+    std::erase_if(itemTexts_, [](const auto& entry) { return entry.second.item.expired(); });
+    if (itemTexts_.size() >= kMost) itemTexts_.clear();
+  }
+  ItemTexts texts;
+  texts.item = item;
+  texts.badge =
+      texts_.typeBadge(*item, item->type == ClipboardItemType::text && texts_.isCode(*item));
+  if (!ClipboardImageCache::hasImage(*item)) texts.preview = previewLine(*item);
+  return itemTexts_[item.get()] = std::move(texts);
+}
+
+const QString& ClipboardItemTileDelegate::colourKey(const ColorScheme& c,
+                                                    const QColor& fill) const {
+  const std::array<QRgb, 6> of{fill.rgba(),      c.outline.rgba(),  c.onSurface.rgba(),
+                               c.primary.rgba(), c.tertiary.rgba(), c.onTertiary.rgba()};
+  // The hovered fill and the other one take turns as the pointer moves.
+  const int slot = colourKeyOf_[0] == of ? 0 : colourKeyOf_[1] == of ? 1 : -1;
+  if (slot >= 0) return colourKey_[slot];
+  colourKeyOf_[1] = std::exchange(colourKeyOf_[0], of);
+  colourKey_[1] = std::exchange(colourKey_[0], QString());
+  for (const QRgb rgba : of) colourKey_[0] += QColor::fromRgba(rgba).name(QColor::HexArgb);
+  return colourKey_[0];
+}
+
 void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewItem& option,
                                           const ClipboardHistoryModel& model, int row) const {
   const ThemeData& theme = currentTheme();
   const ColorScheme& c = theme.colors;
-  const ClipboardItem& item = *model.entryAt(row).item;
+  const ClipboardHistoryModel::Entry entry = model.entryAt(row);
+  const ClipboardItem& item = *entry.item;
+  const ItemTexts& texts = itemTexts(*entry.shared);
   Tile tile;
   tile.hovered = option.state & QStyle::State_MouseOver;
   tile.fill = tile.hovered ? withOpacity(darken(c.tertiary, 5), 0.5) : darken(c.surface, 2);
@@ -200,13 +239,13 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
                                                           : typeColor(item.type);
   tile.glyph = material_icons::glyph(typeGlyph(item.type));
   tile.time = texts_.timeText(item, clock_->now());
-  tile.badge = texts_.typeBadge(item, item.type == ClipboardItemType::text && texts_.isCode(item));
+  tile.badge = texts.badge;
   if (tile.hovered && texts_.hoverBadge) tile.hoverBadge = texts_.hoverBadge(item);
   tile.image = ClipboardImageCache::hasImage(item);
   if (tile.image)
     tile.thumbnail = model.thumbnailAt(row);
   else
-    tile.preview = previewLine(item);
+    tile.preview = texts.preview;
 
   // A capture moves every row on screen: a row is drawn once for what it shows, then copied.
   if (const QWidget* list = option.widget) {
@@ -214,12 +253,9 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
     rows_.setMaxBytes(
         std::max(kMinRowBytes, qint64(2 * 4 * list->width() * list->height() * ratio * ratio)));
   }
-  QString key = QStringLiteral("row|") + tile.fill.name(QColor::HexArgb) +
-                c.outline.name(QColor::HexArgb) + c.onSurface.name(QColor::HexArgb) +
-                c.primary.name(QColor::HexArgb) + c.tertiary.name(QColor::HexArgb) +
-                c.onTertiary.name(QColor::HexArgb) + tile.glyphColor.name(QColor::HexArgb) +
-                QLatin1Char('|') + tile.glyph + QLatin1Char('|') + tile.time + QLatin1Char('|') +
-                tile.badge + QLatin1Char('|');
+  QString key = QStringLiteral("row|") + colourKey(c, tile.fill) +
+                tile.glyphColor.name(QColor::HexArgb) + QLatin1Char('|') + tile.glyph +
+                QLatin1Char('|') + tile.time + QLatin1Char('|') + tile.badge + QLatin1Char('|');
   if (tile.hoverBadge)
     key += tile.hoverBadge->first + tile.hoverBadge->second.name(QColor::HexArgb);
   key += QLatin1Char('|');

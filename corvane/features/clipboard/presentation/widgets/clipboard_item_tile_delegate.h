@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QStaticText>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,15 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   };
   void paintItem(QPainter* p, const QStyleOptionViewItem& option,
                  const ClipboardHistoryModel& model, int row) const;
+  // What a text row shows of its item alone, worked out once per item: a capture paints every
+  // row on screen again.
+  struct ItemTexts {
+    std::weak_ptr<const ClipboardItem> item;  // alive: the address is still this item's
+    QString badge, preview;
+  };
+  const ItemTexts& itemTexts(const ItemList::Shared& item) const;
+  // The colours' part of a row's key, for the fill it has.
+  const QString& colourKey(const ColorScheme& c, const QColor& fill) const;
   void paintTile(QPainter* p, const QRect& rect, const Tile& tile) const;
   // Draws the pill right-aligned to `right` and returns its left edge.
   int paintBadge(QPainter* p, int right, int centreY, const QString& label,
@@ -102,6 +112,9 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   // The rows on screen, and as many again: sized to the list at each paint.
   mutable SpriteCache rows_{kMinRowBytes};
   static constexpr qint64 kMinRowBytes = 2 << 20;
+  mutable std::unordered_map<const ClipboardItem*, ItemTexts> itemTexts_;
+  mutable std::array<QRgb, 6> colourKeyOf_[2]{};
+  mutable QString colourKey_[2];
 };
 
 }  // namespace corvane
