@@ -211,17 +211,15 @@ const ClipboardItemTileDelegate::ItemTexts& ClipboardItemTileDelegate::itemTexts
   return itemTexts_[item.get()] = std::move(texts);
 }
 
-const QString& ClipboardItemTileDelegate::colourKey(const ColorScheme& c,
-                                                    const QColor& fill) const {
-  const std::array<QRgb, 6> of{fill.rgba(),      c.outline.rgba(),  c.onSurface.rgba(),
-                               c.primary.rgba(), c.tertiary.rgba(), c.onTertiary.rgba()};
-  // The hovered fill and the other one take turns as the pointer moves.
-  const int slot = colourKeyOf_[0] == of ? 0 : colourKeyOf_[1] == of ? 1 : -1;
-  if (slot >= 0) return colourKey_[slot];
-  colourKeyOf_[1] = std::exchange(colourKeyOf_[0], of);
-  colourKey_[1] = std::exchange(colourKey_[0], QString());
-  for (const QRgb rgba : of) colourKey_[0] += QColor::fromRgba(rgba).name(QColor::HexArgb);
-  return colourKey_[0];
+const QString& ClipboardItemTileDelegate::colourKey(const ColorScheme& c) const {
+  const std::array<QRgb, 5> of{c.outline.rgba(), c.onSurface.rgba(), c.primary.rgba(),
+                               c.tertiary.rgba(), c.onTertiary.rgba()};
+  if (colourKey_.isEmpty() || of != colourKeyOf_) {
+    colourKeyOf_ = of;
+    colourKey_.clear();
+    for (const QRgb rgba : of) colourKey_ += QColor::fromRgba(rgba).name(QColor::HexArgb);
+  }
+  return colourKey_;
 }
 
 void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewItem& option,
@@ -253,7 +251,7 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
     rows_.setMaxBytes(
         std::max(kMinRowBytes, qint64(2 * 4 * list->width() * list->height() * ratio * ratio)));
   }
-  QString key = QStringLiteral("row|") + colourKey(c, tile.fill) +
+  QString key = QStringLiteral("row|") + tile.fill.name(QColor::HexArgb) + colourKey(c) +
                 tile.glyphColor.name(QColor::HexArgb) + QLatin1Char('|') + tile.glyph +
                 QLatin1Char('|') + tile.time + QLatin1Char('|') + tile.badge + QLatin1Char('|');
   if (tile.hoverBadge)

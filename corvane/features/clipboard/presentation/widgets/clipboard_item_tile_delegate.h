@@ -43,7 +43,10 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
                                      TileTexts texts = TileTexts::defaults(),
                                      QObject* parent = nullptr);
 
-  void setTexts(TileTexts texts) { texts_ = std::move(texts); }
+  void setTexts(TileTexts texts) {
+    texts_ = std::move(texts);
+    itemTexts_.clear();  // worked out by the texts before
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -72,8 +75,8 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
     QString badge, preview;
   };
   const ItemTexts& itemTexts(const ItemList::Shared& item) const;
-  // The colours' part of a row's key, for the fill it has.
-  const QString& colourKey(const ColorScheme& c, const QColor& fill) const;
+  // The theme colours' part of a row's key.
+  const QString& colourKey(const ColorScheme& c) const;
   void paintTile(QPainter* p, const QRect& rect, const Tile& tile) const;
   // Draws the pill right-aligned to `right` and returns its left edge.
   int paintBadge(QPainter* p, int right, int centreY, const QString& label,
@@ -113,8 +116,8 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   mutable SpriteCache rows_{kMinRowBytes};
   static constexpr qint64 kMinRowBytes = 2 << 20;
   mutable std::unordered_map<const ClipboardItem*, ItemTexts> itemTexts_;
-  mutable std::array<QRgb, 6> colourKeyOf_[2]{};
-  mutable QString colourKey_[2];
+  mutable std::array<QRgb, 5> colourKeyOf_{};
+  mutable QString colourKey_;
 };
 
 }  // namespace corvane
