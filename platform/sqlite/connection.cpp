@@ -89,6 +89,9 @@ Connection::Connection(const std::string& path) {
     throw SqliteException(rc, "Cannot open " + path + ": " + message);
   }
   sqlite3_extended_result_codes(db_, 1);
+  // Another process reading the file (a backup, a viewer) holds its lock for moments: waited
+  // out instead of failing, as an opening that fails stays failed.
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_update_hook(
       db_,
       [](void* self, int op, const char* database, const char* table, sqlite3_int64 rowid) {

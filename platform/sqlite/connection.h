@@ -52,6 +52,9 @@ struct Row {
 // worker thread. Values reach SQL only as bound parameters.
 class Connection {
  public:
+  // How long a statement waits for another process's lock on the file.
+  static constexpr int kBusyTimeoutMs = 5000;
+
   // Opens (creating when missing) the file; throws SqliteException.
   explicit Connection(const std::string& path);
   ~Connection();

@@ -8,7 +8,10 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "foundation/async/event_loop.h"
 #include "platform/sqlite/database.h"
@@ -74,6 +77,34 @@ TEST(SqliteDatabase, OpensLazilyWithWalAndNormalSyncAndCreatesFolders) {
   EXPECT_EQ(pragmas.second, 1) << "NORMAL";
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(runUntilDone(db.read([](Connection& c) { return c.userVersion(); })), 1);
+}
+
+TEST(SqliteDatabase, OpeningWaitsOutAnotherProcessReadingTheFile) {
+  // A reader of the file as it is (not yet in WAL mode) blocks the switch for a moment; the
+  // opening must not fail for it, as a failed opening stays failed.
+  test_support::TempDir dir;
+  const std::string path = dir.file("db.sqlite");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "CREATE TABLE t (x); BEGIN; SELECT * FROM t;", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  std::thread release([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+  });
+  Database db(notesOptions(path));
+  std::string failure;
+  try {
+    runUntilDone(addNote(db, "written once the reader is done"));
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  release.join();
+  sqlite3_close(reader);
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(runUntilDone(db.read(allNotes)),
+            std::vector<std::string>{"written once the reader is done"});
 }
 
 TEST(SqliteDatabase, FailedMigrationRollsBackAndKeepsFailing) {
