@@ -168,6 +168,7 @@ X11OsServices::X11OsServices(std::shared_ptr<DesktopEntries> entries)
 }
 
 X11OsServices::~X11OsServices() {
+  rootChanges_.reset();
   if (timeWindow_) XDestroyWindow(display_, timeWindow_);
   if (display_) XCloseDisplay(display_);
 }
@@ -193,9 +194,33 @@ std::string X11OsServices::applicationIdOf(unsigned long window) {
 }
 
 unsigned long X11OsServices::activeWindow() {
-  auto active = cardinalProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"),
-                                 XA_WINDOW);
-  return active.empty() ? 0 : active[0];
+  const Window root = DefaultRootWindow(display_);
+  if (!rootChanges_) {
+    // The window manager's changes to the root window's properties come as events: the
+    // active window is asked for (a round trip) only after one changed it, not at every copy.
+    XSelectInput(display_, root, PropertyChangeMask);
+    rootChanges_ =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+    QObject::connect(rootChanges_.get(), &QSocketNotifier::activated,
+                     [this]() { readRootChanges(); });
+    activeKnown_ = false;
+  }
+  readRootChanges();
+  if (!activeKnown_) {
+    auto active = cardinalProperty(display_, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    active_ = active.empty() ? 0 : active[0];
+    activeKnown_ = true;
+  }
+  return active_;
+}
+
+void X11OsServices::readRootChanges() {
+  // Only the root window's events are taken: the time window's are waited for where asked.
+  const Window root = DefaultRootWindow(display_);
+  const Atom active = atom("_NET_ACTIVE_WINDOW");
+  XEvent e;
+  while (XCheckTypedWindowEvent(display_, root, PropertyNotify, &e))
+    if (e.xproperty.atom == active) activeKnown_ = false;
 }
 
 // The UI thread's share: two small properties and a map look-up.

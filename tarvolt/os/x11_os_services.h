@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QString>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ class X11OsServices : public OsServices {
   bool windowManagerRunning();
   std::vector<unsigned long> clientWindows();
   unsigned long activeWindow();
+  void readRootChanges();
   void changeState(unsigned long window, const char* state, bool on);
   void setDesktop(unsigned long window, bool allDesktops);
   bool isMapped(unsigned long window);
@@ -74,6 +76,10 @@ class X11OsServices : public OsServices {
   QString windowClass_;
   int xtest_ = -1;  // unknown until asked
   unsigned long timeWindow_ = 0;
+  // _NET_ACTIVE_WINDOW as last read; read again after the root window says it changed.
+  std::unique_ptr<QSocketNotifier> rootChanges_;
+  unsigned long active_ = 0;
+  bool activeKnown_ = false;
 };
 
 }  // namespace tarvolt

@@ -24,6 +24,15 @@ class HostChannelsE2e : public ::testing::Test {
     ASSERT_TRUE(target.start()) << "the target never became the active window";
   }
 
+  // A window of this process, made the active one.
+  static bool putInFront(QWidget& other) {
+    other.setWindowTitle("Somewhere else");
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    return e2e::waitUntil([&]() { return e2e::activeWindow() == other.winId(); });
+  }
+
   engine::InProcessMessenger messenger;
   std::shared_ptr<tarvolt::X11OsServices> os;
   e2e::TargetApp target;
@@ -70,14 +79,30 @@ TEST_F(HostChannelsE2e, GetAnswersTheActiveApplicationsIdNameAndIcon) {
   EXPECT_EQ(image.pixelColor(36, 36).alpha(), 0) << "the clear quarter stays clear";
 }
 
+TEST_F(HostChannelsE2e, GetFollowsTheActiveWindowAfterItIsAskedOnce) {
+  tarvolt::FrontmostAppChannel host(os, messenger.hostEnd());
+  engine::MethodChannel library(tarvolt::FrontmostAppChannel::kName, messenger.libraryEnd());
+  const auto frontmostId = [&]() {
+    const EncodableValue reply = runUntilDone(library.invokeMethod("get"));
+    const EncodableValue* id = reply.isMap() ? reply.find("bundle_id") : nullptr;
+    return id && id->isString() ? id->asString() : std::string();
+  };
+  ASSERT_EQ(frontmostId(), e2e::kTargetId);
+  const unsigned long targetWindow = e2e::activeWindow();
+  // Asked again after each change of the active window, not answered from the first question.
+  QWidget other;
+  ASSERT_TRUE(putInFront(other));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return frontmostId() != e2e::kTargetId; }))
+      << "another window in front is not the target";
+  os->activate({e2e::kTargetId, targetWindow});
+  ASSERT_TRUE(e2e::waitUntil([&]() { return e2e::activeWindow() == targetWindow; }));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return frontmostId() == e2e::kTargetId; }));
+}
+
 TEST_F(HostChannelsE2e, PasteActivatesTheTargetAndTypesTheClipboardIntoIt) {
   // Another window in front, so the paste has to bring the target back.
   QWidget other;
-  other.setWindowTitle("Somewhere else");
-  other.resize(300, 200);
-  other.show();
-  other.activateWindow();
-  ASSERT_TRUE(e2e::waitUntil([&]() { return e2e::activeWindow() == other.winId(); }));
+  ASSERT_TRUE(putInFront(other));
   ASSERT_TRUE(e2e::xclipSet("pasted through the host"));
 
   tarvolt::PasteToAppChannel host(os, messenger.hostEnd());
