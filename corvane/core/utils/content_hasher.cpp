@@ -42,12 +42,17 @@ class Sha256Stream {
 
  public:
   explicit Sha256Stream(bool pipelined = false)
-      : ctx_(EVP_MD_CTX_new()), blockCount_(pipelined ? kPipelineBlocks : 1) {
+      : ctx_(EVP_MD_CTX_new()),
+        blockCount_(pipelined ? kPipelineBlocks : 1),
+        // A digest of its own thread gathers large blocks; one of a short text needs no 64 KB
+        // (fresh pages at every capture).
+        blockSize_(pipelined ? kBlock : kDirect) {
     if (ctx_ == nullptr || sha256() == nullptr || EVP_DigestInit_ex(ctx_, sha256(), nullptr) != 1) {
       EVP_MD_CTX_free(ctx_);
       throw std::runtime_error("SHA-256 digest failed");
     }
-    blocks_ = std::make_unique_for_overwrite<char[]>(blockCount_ * kBlock);  // written before read
+    blocks_ =
+        std::make_unique_for_overwrite<char[]>(blockCount_ * blockSize_);  // written before read
     if (pipelined) helper_ = std::thread([this] { digestQueued(); });
   }
   ~Sha256Stream() {
@@ -75,7 +80,7 @@ class Sha256Stream {
   }
   void put(std::string_view text) { put(text.data(), text.size()); }
   void put(char c) {
-    if (used_ == kBlock) flush();
+    if (used_ == blockSize_) flush();
     block()[used_++] = c;
   }
 
@@ -107,12 +112,12 @@ class Sha256Stream {
     int block;  // the block to hand back once digested, or -1
   };
 
-  char* block() { return blocks_.get() + std::size_t(current_) * kBlock; }
+  char* block() { return blocks_.get() + std::size_t(current_) * blockSize_; }
 
   void copyIn(const char* data, std::size_t size) {
     while (size > 0) {
-      if (used_ == kBlock) flush();
-      const std::size_t n = std::min(size, kBlock - used_);
+      if (used_ == blockSize_) flush();
+      const std::size_t n = std::min(size, blockSize_ - used_);
       std::memcpy(block() + used_, data, n);
       used_ += n;
       data += n;
@@ -178,6 +183,7 @@ class Sha256Stream {
 
   EVP_MD_CTX* ctx_;
   std::size_t blockCount_;
+  std::size_t blockSize_;
   std::unique_ptr<char[]> blocks_;
   int current_ = 0;
   std::size_t used_ = 0;

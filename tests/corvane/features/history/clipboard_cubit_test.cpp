@@ -184,6 +184,32 @@ TEST(ClipboardCubit, ReusePicksTheMostRecentlyUsedOlderOnTies) {
   EXPECT_EQ(f.store->upsertsWithLimit[0].first.id, "used") << "equal times: the older item";
 }
 
+TEST(ClipboardCubit, ReuseFindsTheItemOfTheContentAmongManyOthers) {
+  CubitFixture f;
+  // Enough rows that their hashes share places in the list's index.
+  for (int i = 0; i < 500; ++i) {
+    ClipboardItem item;
+    item.id = "row-" + std::to_string(i);
+    item.content = "content " + std::to_string(i);
+    item.contentHash = f.text(item.content).contentHash.value();
+    item.createdAt = DateTime::utc(2025, 3, 1, 11, 0).add(std::chrono::seconds(500 - i));
+    item.updatedAt = item.createdAt;
+    f.store->rows.push_back(item);
+  }
+  f.start();
+  auto settings = f.userSettings();
+  settings.maxHistoryItems = 1000;
+  f.settings->put(settings);
+  f.settle();
+  for (const int row : {0, 137, 499}) {
+    f.copy(f.text("content " + std::to_string(row)));
+    EXPECT_EQ(f.store->upsertsWithLimit.back().first.id, "row-" + std::to_string(row));
+  }
+  f.copy(f.text("content 500"));
+  EXPECT_EQ(f.store->upsertsWithLimit.back().first.content, "content 500");
+  EXPECT_EQ(f.store->upsertsWithLimit.back().first.usageCount, 0) << "a new item";
+}
+
 TEST(ClipboardCubit, SettingsErrorPublishesTheListButKeepsQueueing) {
   CubitFixture f;
   f.start();

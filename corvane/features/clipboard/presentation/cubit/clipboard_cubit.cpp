@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "corvane/core/analytics/analytics.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/utils/id_generator.h"
-#include "corvane/features/clipboard/data/database/released_off_thread.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
@@ -69,20 +68,39 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
 // UI thread in one pass over its items.
 struct ClipboardCubit::ListIndex {
   ClipboardItemList list;
-  // Positions in list order.
-  std::unordered_map<std::string_view, std::vector<std::uint32_t>> byHash;
+  // The list's positions by content hash in one open-addressed table (position + 1, 0 free):
+  // one block to free, so the index a new list replaces is freed where it is dropped.
+  std::vector<std::uint32_t> slots;
   std::vector<std::string> largeIds;
 
   explicit ListIndex(ClipboardItemList items) : list(std::move(items)) {
-    if (!list) return;
-    byHash.reserve(list->size());
+    if (!list || list->empty()) return;
+    std::size_t size = 2;
+    while (size < 2 * list->size()) size *= 2;
+    slots.assign(size, 0);
     for (std::uint32_t i = 0; i < list->size(); ++i) {
       const ClipboardItem& item = (*list)[i];
-      byHash[item.contentHash].push_back(i);
+      std::size_t at = slotOf(item.contentHash);
+      while (slots[at] != 0) at = (at + 1) & (slots.size() - 1);
+      slots[at] = i + 1;
       const std::size_t bytes = item.content.size() +
                                 (item.htmlContent ? item.htmlContent->size() : 0) +
                                 (item.imageBytes ? item.imageBytes->size() : 0);
       if (bytes >= kLargeItemBytes) largeIds.push_back(item.id);
+    }
+  }
+
+  std::size_t slotOf(std::string_view hash) const {
+    return std::hash<std::string_view>{}(hash) & (slots.size() - 1);
+  }
+
+  // The items with this content hash, in list order (they were placed in it along one probe).
+  template <typename F>
+  void forEachWithHash(std::string_view hash, F&& each) const {
+    if (slots.empty()) return;
+    for (std::size_t at = slotOf(hash); slots[at] != 0; at = (at + 1) & (slots.size() - 1)) {
+      const ClipboardItem& item = (*list)[slots[at] - 1];
+      if (item.contentHash == hash) each(item);
     }
   }
 };
@@ -281,9 +299,8 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
 
 QCoro::Task<void> ClipboardCubit::indexList(ClipboardItemList items, std::weak_ptr<void> alive) {
   // Off the UI thread: it reads every item of the list.
-  // Its thousands of map nodes are freed off the UI thread as well, once a
-  // newer index replaces it.
-  auto indexing = foundation::offUiThread([items] { return releasedOffThread(ListIndex(items)); });
+  auto indexing =
+      foundation::offUiThread([items] { return std::make_shared<const ListIndex>(items); });
   std::shared_ptr<const ListIndex> index = co_await std::move(indexing);
   if (alive.expired() || isClosed()) co_return;
   // A large item was stored or has left: the copies made on the way are
@@ -324,9 +341,7 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
     const bool indexed =
         listIndex_ && items.source() == listIndex_->list && items.size() == items.source()->size();
     if (indexed) {
-      const auto found = listIndex_->byHash.find(*data.contentHash);
-      if (found != listIndex_->byHash.end())
-        for (const std::uint32_t i : found->second) consider((*listIndex_->list)[i]);
+      listIndex_->forEachWithHash(*data.contentHash, consider);
     } else {
       for (const auto& item : items)
         if (item.contentHash == *data.contentHash) consider(item);
