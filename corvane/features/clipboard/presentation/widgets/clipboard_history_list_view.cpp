@@ -10,6 +10,7 @@
 
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_item_tile_delegate.h"
 
 namespace corvane {
 
@@ -148,8 +149,92 @@ QModelIndex ClipboardHistoryListView::indexAt(const QPoint& point) const {
 void ClipboardHistoryListView::reset() {
   QAbstractItemView::reset();
   hoverRow_ = -1;
-  relayout();
+  stale_ = true;
+  updateGeometries();
+  if (!moveShownRows()) {
+    shown_.clear();
+    viewport()->update();
+  }
   resetLaidOut_ = true;
+}
+
+bool ClipboardHistoryListView::moveShownRows() {
+  const auto* delegate = qobject_cast<const ClipboardItemTileDelegate*>(itemDelegate());
+  if (!delegate || !model() || shown_.empty() || verticalOffset() != 0 ||
+      shownBackground_ != currentTheme().colors.windowBackground.rgba())
+    return false;
+  const QRect area = viewport()->rect();
+  const int rows = layout().rows;
+  // The rows now on screen, and the tops at which each was painted as it looks now.
+  struct Row {
+    QRect rect;
+    std::vector<int> paintedAt;
+    bool at(int top) const {
+      return std::find(paintedAt.begin(), paintedAt.end(), top) != paintedAt.end();
+    }
+  };
+  std::vector<Row> now;
+  QStyleOptionViewItem option;
+  option.widget = this;
+  for (int row = 0; row < rows; ++row) {
+    const QRect rect = rowRect(row);
+    if (rect.top() > area.bottom()) break;
+    option.rect = rect;
+    option.state = row == hoverRow_ ? QStyle::State_MouseOver : QStyle::State_None;
+    const QString key = delegate->rowKey(option, model()->index(row, 0, rootIndex()));
+    Row r{rect, {}};
+    for (const Shown& s : shown_)
+      if (s.rect.size() == rect.size() && s.key == key) r.paintedAt.push_back(s.rect.top());
+    now.push_back(std::move(r));
+  }
+  // The distance most rows moved down by.
+  int dy = 0, most = 0;
+  for (const Row& r : now)
+    for (const int top : r.paintedAt) {
+      const int by = r.rect.top() - top;
+      if (by <= 0 || by == dy) continue;
+      const auto count = std::count_if(now.begin(), now.end(),
+                                       [&](const Row& o) { return o.at(o.rect.top() - by); });
+      if (count > most) most = int(count), dy = by;
+    }
+  if (dy == 0 || dy >= area.height()) return false;
+  // From the first of them down the pixels move by dy; the strip they leave is painted again.
+  int from = area.bottom() + 1;
+  for (const Row& r : now)
+    if (r.at(r.rect.top() - dy)) from = std::min(from, r.rect.top() - dy);
+  viewport()->scroll(0, dy, QRect(0, from, area.width(), area.bottom() + 1 - from));
+  std::vector<Shown> kept;
+  for (Shown s : shown_) {
+    if (s.rect.top() < from && s.rect.bottom() >= from) continue;  // cut by the move
+    if (s.rect.top() >= from) s.rect.translate(0, dy);
+    if (s.rect.top() < from + dy && s.rect.bottom() >= from) continue;  // in the strip left
+    // A row that goes on below the viewport shows the part in it (nothing moves up).
+    if (s.rect.top() > area.bottom()) continue;
+    kept.push_back(std::move(s));
+  }
+  shown_ = std::move(kept);
+  // A row that does not show now what it must is painted again.
+  for (const Row& r : now) {
+    const bool stays = r.rect.bottom() < from      ? r.at(r.rect.top())
+                       : r.rect.top() >= from + dy ? r.at(r.rect.top() - dy)
+                                                   : false;
+    if (!stays) {
+      forgetShown(r.rect);
+      viewport()->update(r.rect);
+    }
+  }
+  // Below the last row, the window's background.
+  const int end = topOf(rows);
+  if (end <= area.bottom()) {
+    const QRect below(0, end, area.width(), area.bottom() + 1 - end);
+    forgetShown(below);
+    viewport()->update(below);
+  }
+  return true;
+}
+
+void ClipboardHistoryListView::forgetShown(const QRegion& area) {
+  std::erase_if(shown_, [&](const Shown& s) { return area.intersects(s.rect); });
 }
 
 void ClipboardHistoryListView::doItemsLayout() {
@@ -179,7 +264,13 @@ QRegion ClipboardHistoryListView::visualRegionForSelection(const QItemSelection&
 void ClipboardHistoryListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
+  const QRegion& region = event->region();
   QStyleOptionViewItem option = viewOptions();
+  const auto* delegate = qobject_cast<const ClipboardItemTileDelegate*>(itemDelegate());
+  const QRgb background = currentTheme().colors.windowBackground.rgba();
+  if (background != shownBackground_) shown_.clear();
+  shownBackground_ = background;
+  forgetShown(region);
   // Each row covers its whole rect; below the last, the window's background.
   int painted = area.top();
   if (model() && itemDelegate()) {
@@ -191,12 +282,17 @@ void ClipboardHistoryListView::paintEvent(QPaintEvent* event) {
     for (int row = first; row < rows; ++row) {
       option.rect = rowRect(row);
       if (option.rect.top() > area.bottom()) break;
+      painted = option.rect.bottom() + 1;
+      if (!region.intersects(option.rect)) continue;  // between the parts of the area
       if (row == hoverRow_)
         option.state |= QStyle::State_MouseOver;
       else
         option.state &= ~QStyle::State_MouseOver;
       itemDelegate()->paint(&painter, option, model()->index(row, 0, rootIndex()));
-      painted = option.rect.bottom() + 1;
+      // Only a row painted whole (where it is on screen) is known there.
+      if (delegate && option.rect.top() >= 0 &&
+          (QRegion(option.rect & viewport()->rect()) - region).isEmpty())
+        shown_.push_back({delegate->paintedKey(), option.rect});
     }
   }
   if (painted <= area.bottom())
@@ -238,6 +334,7 @@ void ClipboardHistoryListView::verticalScrollbarValueChanged(int value) {
 
 void ClipboardHistoryListView::scrollContentsBy(int dx, int dy) {
   QAbstractItemView::scrollContentsBy(dx, dy);
+  shown_.clear();
   viewport()->update();  // nothing of it can be moved: what lies behind shows through
 }
 

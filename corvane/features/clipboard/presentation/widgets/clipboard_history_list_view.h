@@ -61,6 +61,18 @@ class ClipboardHistoryListView : public QAbstractItemView {
   QRect rowRect(int row) const;
   void setHoverRow(int row);
 
+  // What the viewport shows of the rows painted last, so that after a new list the rows it
+  // still has, moved by the same distance, are moved on screen instead of painted again (a
+  // capture moves every row below the header by one).
+  struct Shown {
+    QString key;
+    QRect rect;  // in the viewport
+  };
+  bool moveShownRows();
+  void forgetShown(const QRegion& area);
+  std::vector<Shown> shown_;
+  QRgb shownBackground_ = 0;
+
   mutable Layout layout_;
   mutable bool stale_ = true;
   bool resetLaidOut_ = false;

@@ -158,26 +158,33 @@ void ClipboardItemTileDelegate::drawSprite(
   copy(*sprite);
 }
 
+QString ClipboardItemTileDelegate::headerTitle(bool pinned) {
+  return sentenceCase(ClipboardHistoryModel::headerTitle(pinned)).toUpper();
+}
+
+QString ClipboardItemTileDelegate::headerKey(const ColorScheme& c, const QString& title) {
+  return QStringLiteral("header|") + c.onSurface.name(QColor::HexArgb) +
+         withOpacity(c.outline, 0.8).name(QColor::HexArgb) + QLatin1Char('|') + title;
+}
+
 void ClipboardItemTileDelegate::paintHeader(QPainter* p, const QStyleOptionViewItem& option,
                                             bool pinned) const {
   const ColorScheme& c = currentTheme().colors;
-  const QString title = sentenceCase(ClipboardHistoryModel::headerTitle(pinned)).toUpper();
+  const QString title = headerTitle(pinned);
   const QColor rule = withOpacity(c.outline, 0.8);
   // Painted at every capture with the rows: drawn once, then copied.
-  drawRow(p, option.rect, c.windowBackground,
-          QStringLiteral("header|") + c.onSurface.name(QColor::HexArgb) +
-              rule.name(QColor::HexArgb) + QLatin1Char('|') + title,
-          [&](QPainter& q, const QRectF& at) {
-            const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
-            const QRect box = at.toRect();
-            const QRect line(box.left(), box.top() + kHeaderAbove, box.width(), lineHeight);
-            q.setPen(c.onSurface);
-            drawShaped(&q, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
-            const int textRight = line.left() + advance(title, headerFont_);
-            q.setPen(QPen(rule, 1));
-            const double y = line.center().y() + 0.5;
-            q.drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
-          });
+  paintedKey_ = headerKey(c, title);
+  drawRow(p, option.rect, c.windowBackground, paintedKey_, [&](QPainter& q, const QRectF& at) {
+    const int lineHeight = AppTextStyle::functionalSmall().lineHeightPx();
+    const QRect box = at.toRect();
+    const QRect line(box.left(), box.top() + kHeaderAbove, box.width(), lineHeight);
+    q.setPen(c.onSurface);
+    drawShaped(&q, line, Qt::AlignLeft | Qt::AlignVCenter, title, headerFont_);
+    const int textRight = line.left() + advance(title, headerFont_);
+    q.setPen(QPen(rule, 1));
+    const double y = line.center().y() + 0.5;
+    q.drawLine(QPointF(textRight + kSpacing, y), QPointF(line.right(), y));
+  });
 }
 
 int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, const QString& label,
@@ -222,8 +229,8 @@ const QString& ClipboardItemTileDelegate::colourKey(const ColorScheme& c) const 
   return colourKey_;
 }
 
-void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewItem& option,
-                                          const ClipboardHistoryModel& model, int row) const {
+ClipboardItemTileDelegate::Tile ClipboardItemTileDelegate::tileOf(
+    const QStyleOptionViewItem& option, const ClipboardHistoryModel& model, int row) const {
   const ThemeData& theme = currentTheme();
   const ColorScheme& c = theme.colors;
   const ClipboardHistoryModel::Entry entry = model.entryAt(row);
@@ -244,13 +251,10 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
     tile.thumbnail = model.thumbnailAt(row);
   else
     tile.preview = texts.preview;
+  return tile;
+}
 
-  // A capture moves every row on screen: a row is drawn once for what it shows, then copied.
-  if (const QWidget* list = option.widget) {
-    const qreal ratio = list->devicePixelRatioF();
-    rows_.setMaxBytes(
-        std::max(kMinRowBytes, qint64(2 * 4 * list->width() * list->height() * ratio * ratio)));
-  }
+QString ClipboardItemTileDelegate::tileKey(const Tile& tile, const ColorScheme& c) const {
   QString key = QStringLiteral("row|") + tile.fill.name(QColor::HexArgb) + colourKey(c) +
                 tile.glyphColor.name(QColor::HexArgb) + QLatin1Char('|') + tile.glyph +
                 QLatin1Char('|') + tile.time + QLatin1Char('|') + tile.badge + QLatin1Char('|');
@@ -262,7 +266,31 @@ void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewIte
            (tile.thumbnail.failed ? QStringLiteral("!") : QString());
   else
     key += tile.preview;
-  drawRow(p, option.rect, c.windowBackground, key,
+  return key;
+}
+
+QString ClipboardItemTileDelegate::rowKey(const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  const auto& model = static_cast<const ClipboardHistoryModel&>(*index.model());
+  const auto& entry = model.entryAt(index.row());
+  const ColorScheme& c = currentTheme().colors;
+  return entry.kind == ClipboardHistoryModel::EntryKind::header
+             ? headerKey(c, headerTitle(entry.pinned))
+             : tileKey(tileOf(option, model, index.row()), c);
+}
+
+void ClipboardItemTileDelegate::paintItem(QPainter* p, const QStyleOptionViewItem& option,
+                                          const ClipboardHistoryModel& model, int row) const {
+  const ColorScheme& c = currentTheme().colors;
+  const Tile tile = tileOf(option, model, row);
+  // A capture moves every row on screen: a row is drawn once for what it shows, then copied.
+  if (const QWidget* list = option.widget) {
+    const qreal ratio = list->devicePixelRatioF();
+    rows_.setMaxBytes(
+        std::max(kMinRowBytes, qint64(2 * 4 * list->width() * list->height() * ratio * ratio)));
+  }
+  paintedKey_ = tileKey(tile, c);
+  drawRow(p, option.rect, c.windowBackground, paintedKey_,
           [&](QPainter& q, const QRectF& at) { paintTile(&q, at.toRect(), tile); });
 }
 

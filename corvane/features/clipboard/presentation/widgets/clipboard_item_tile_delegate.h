@@ -51,6 +51,11 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // What the row shows, as a name: rows of equal keys and sizes are painted alike, so a list
+  // can move the pixels of a row it painted instead of painting it again.
+  QString rowKey(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  // The key of the row painted last (on the theme's window background).
+  const QString& paintedKey() const { return paintedKey_; }
 
   static int headerHeight();
   static int itemHeight(bool withThumbnail);
@@ -66,6 +71,11 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
     bool image = false;
     ClipboardImageCache::Thumbnail thumbnail;
   };
+  static QString headerTitle(bool pinned);
+  static QString headerKey(const ColorScheme& c, const QString& title);
+  Tile tileOf(const QStyleOptionViewItem& option, const ClipboardHistoryModel& model,
+              int row) const;
+  QString tileKey(const Tile& tile, const ColorScheme& c) const;
   void paintItem(QPainter* p, const QStyleOptionViewItem& option,
                  const ClipboardHistoryModel& model, int row) const;
   // What a text row shows of its item alone, worked out once per item: a capture paints every
@@ -118,6 +128,7 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   mutable std::unordered_map<const ClipboardItem*, ItemTexts> itemTexts_;
   mutable std::array<QRgb, 5> colourKeyOf_{};
   mutable QString colourKey_;
+  mutable QString paintedKey_;
 };
 
 }  // namespace corvane

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHoverEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWindow>
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -276,6 +278,82 @@ TEST(HistoryListView, TheRowUnderThePointerIsPaintedHovered) {
   EXPECT_EQ(view.indexAt(second.center()).row(), 3);
   EXPECT_EQ(delegate.hovered, std::set<int>{3});
   EXPECT_TRUE(hoveredAfter(QEvent::HoverLeave, {}).empty());
+}
+
+class PaintCounter : public ClipboardItemTileDelegate {
+ public:
+  using ClipboardItemTileDelegate::ClipboardItemTileDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    ++painted;
+    ClipboardItemTileDelegate::paint(p, option, index);
+  }
+  mutable int painted = 0;
+};
+
+TEST(HistoryListView, RowsMovedOnScreenByANewListShowWhatAFullPaintShows) {
+  // A new list whose rows are those on screen moved down moves their pixels: what is on
+  // screen must then be what painting every row gives, also after the time texts changed or
+  // with a row hovered, and when the rows move otherwise.
+  auto clock = std::make_shared<foundation::FakeClock>();
+  ClipboardHistoryModel model(30);
+  PaintCounter delegate(clock);
+  ClipboardHistoryListView view;
+  view.setModel(&model);
+  view.setItemDelegate(&delegate);
+  view.resize(640, 420);
+  view.show();
+  std::vector<ClipboardItem> items;
+  for (int i = 0; i < 12; ++i)
+    items.push_back(item("i" + std::to_string(i), ClipboardItemType::text,
+                         "row number " + std::to_string(i), 2 + 3 * i));
+  auto pin = item("p", ClipboardItemType::text, "pinned", 1);
+  pin.isPinned = true;
+  const auto onScreen = [&]() {
+    QCoreApplication::processEvents();
+    return view.windowHandle()->screen()->grabWindow(view.winId()).toImage();
+  };
+  const auto fullPaint = [&]() {
+    view.viewport()->repaint();
+    return onScreen();
+  };
+  const auto capture = [&](const std::string& id, ClipboardItemList pinned) {
+    items.insert(items.begin(), item(id, ClipboardItemType::text, "copied " + id, 0));
+    items.pop_back();
+    delegate.painted = 0;
+    model.setItems(std::move(pinned), list(items));
+  };
+  model.setItems(nullptr, list(items));
+  view.doItemsLayout();
+  fullPaint();
+
+  capture("a", nullptr);
+  QImage now = onScreen();
+  EXPECT_EQ(delegate.painted, 1) << "only the new row is painted";
+  EXPECT_TRUE(now == fullPaint()) << "a capture";
+
+  clock->advance(std::chrono::hours(30));  // every time text is another one
+  capture("b", nullptr);
+  now = onScreen();
+  EXPECT_GT(delegate.painted, 1);
+  EXPECT_TRUE(now == fullPaint()) << "new time texts";
+
+  QHoverEvent enter(QEvent::HoverEnter, view.visualRect(model.index(3)).center(), {});
+  QCoreApplication::sendEvent(view.viewport(), &enter);
+  fullPaint();
+  capture("c", nullptr);
+  EXPECT_TRUE(onScreen() == fullPaint()) << "a hovered row";
+
+  capture("d", list({pin}));
+  EXPECT_TRUE(onScreen() == fullPaint()) << "a pinned item above";
+  capture("e", list({pin}));
+  now = onScreen();
+  EXPECT_LE(delegate.painted, 2) << "the rows below the second header move";
+  EXPECT_TRUE(now == fullPaint()) << "a capture below the pinned items";
+
+  items.erase(items.begin());  // the newest item deleted: the rows move up
+  model.setItems(list({pin}), list(items));
+  EXPECT_TRUE(onScreen() == fullPaint()) << "rows moved up";
 }
 
 TEST(SpriteCache, KeepsTheRecentlyUsedWithinItsBytesAndReusesTheMemoryOfOneThatGoes) {
