@@ -233,13 +233,25 @@ struct Fill {
 };
 
 // A data folder whose history holds the items, made once per fill.
+// Why the last template could not be made.
+std::string& templateFailure() {
+  static std::string why = "the program did not start (no display?)";
+  return why;
+}
+
 QString templateWith(const Fill& fill, QTemporaryDir& holder) {
   Run first;
-  if (!first.start() || !first.startedUp()) return {};
+  if (!first.start() || !first.startedUp()) {
+    templateFailure() = "a fresh profile's start-up did not complete";
+    return {};
+  }
   {
     // Once a copy is stored, both databases have their tables and the new user's settings.
     History history(first.dataFile("clipboard_db.sqlite"));
-    if (!first.copyUntilStored("template", history)) return {};
+    if (!first.copyUntilStored("template", history)) {
+      templateFailure() = "no copy was stored in a fresh profile";
+      return {};
+    }
   }
   first.stop();
   QProcess::execute("cp", {"-a", first.dataFolder(), holder.path()});
@@ -310,9 +322,15 @@ QString templateAfterOneRun() {
     const QString data = templateWithCappedItems();
     if (data.isEmpty()) return QString();
     Run run(data);
-    if (!run.start() || !run.startedUp()) return QString();
+    if (!run.start() || !run.startedUp()) {
+      templateFailure() = "the start-up over 10,000 items did not complete";
+      return QString();
+    }
     History history(run.dataFile("clipboard_db.sqlite"));
-    if (!run.copyUntilStored("previous run", history)) return QString();
+    if (!run.copyUntilStored("previous run", history)) {
+      templateFailure() = "no copy was stored over 10,000 items";
+      return QString();
+    }
     waitUntilQuiet(run.pid());
     run.stop();
     QProcess::execute("cp", {"-a", run.dataFolder(), holder.path()});
@@ -323,7 +341,7 @@ QString templateAfterOneRun() {
 
 void BM_StartUpWith10kItems(benchmark::State& state) {
   const QString data = templateWithItems();
-  if (data.isEmpty()) return state.SkipWithError("the program did not start (no display?)");
+  if (data.isEmpty()) return state.SkipWithError(templateFailure().c_str());
   long rss = 0;
   for (auto _ : state) {
     Run run(data);
@@ -342,7 +360,7 @@ BENCHMARK(BM_StartUpWith10kItems)->Unit(benchmark::kMillisecond)->UseManualTime(
 // run before left in the state store.
 void BM_StartUpWith10kLiveItems(benchmark::State& state) {
   const QString data = state.range(0) ? templateAfterOneRun() : templateWithCappedItems();
-  if (data.isEmpty()) return state.SkipWithError("the program did not start (no display?)");
+  if (data.isEmpty()) return state.SkipWithError(templateFailure().c_str());
   double firstCopy = 0;
   long rss = 0;
   int n = 0;
@@ -373,7 +391,7 @@ BENCHMARK(BM_StartUpWith10kLiveItems)
 // copying in other programs; 1: the window shown all along.
 void BM_200CopiesWith10kLiveItems(benchmark::State& state) {
   const QString data = templateAfterOneRun();
-  if (data.isEmpty()) return state.SkipWithError("the program did not start (no display?)");
+  if (data.isEmpty()) return state.SkipWithError(templateFailure().c_str());
   constexpr int kCopies = 200;
   for (auto _ : state) {
     Run run(data);
@@ -483,7 +501,7 @@ BENCHMARK(BM_ThreeLargeTextsLeaveHistory)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_HotkeyToWindowShown(benchmark::State& state) {
   const QString data = templateWithItems();
-  if (data.isEmpty()) return state.SkipWithError("the program did not start (no display?)");
+  if (data.isEmpty()) return state.SkipWithError(templateFailure().c_str());
   Run run(data);
   if (!run.start() || !run.startedUp() || !waitFor(windowMapped))
     return state.SkipWithError("the window was not shown");
