@@ -14,6 +14,16 @@
 
 namespace corvane {
 
+namespace {
+
+// Which item a row shows, to find the rows painted before (an equal hash only says where to
+// compare what the rows show).
+std::size_t itemHash(const ClipboardHistoryModel::Entry& entry) {
+  return entry.item ? std::hash<std::string>{}(entry.item->id) | 1 : 0;
+}
+
+}  // namespace
+
 ClipboardHistoryListView::ClipboardHistoryListView(QWidget* parent) : QAbstractItemView(parent) {
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -160,7 +170,8 @@ void ClipboardHistoryListView::reset() {
 
 bool ClipboardHistoryListView::moveShownRows() {
   const auto* delegate = qobject_cast<const ClipboardItemTileDelegate*>(itemDelegate());
-  if (!delegate || !model() || shown_.empty() || verticalOffset() != 0 ||
+  const auto* history = qobject_cast<const ClipboardHistoryModel*>(model());
+  if (!delegate || !history || shown_.empty() || verticalOffset() != 0 ||
       shownBackground_ != currentTheme().colors.windowBackground.rgba())
     return false;
   const QRect area = viewport()->rect();
@@ -174,18 +185,34 @@ bool ClipboardHistoryListView::moveShownRows() {
     }
   };
   std::vector<Row> now;
-  QStyleOptionViewItem option;
-  option.widget = this;
+  std::vector<std::vector<const Shown*>> same;  // the records of each row's item, by id
+  bool down = false;
   for (int row = 0; row < rows; ++row) {
     const QRect rect = rowRect(row);
     if (rect.top() > area.bottom()) break;
-    option.rect = rect;
+    const ClipboardHistoryModel::Entry entry = history->entryAt(row);
+    std::vector<const Shown*> of;
+    for (const Shown& s : shown_)
+      if (s.rect.size() == rect.size() && s.pinned == entry.pinned && s.item == itemHash(entry)) {
+        of.push_back(&s);
+        down = down || s.rect.top() < rect.top();
+      }
+    now.push_back({rect, {}});
+    same.push_back(std::move(of));
+  }
+  // Nothing on screen came from above it (a new filter, a deletion): painted whole, without
+  // working out what each row shows.
+  if (!down) return false;
+  QStyleOptionViewItem option;
+  option.widget = this;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (same[i].empty()) continue;
+    const int row = int(i);
+    option.rect = now[i].rect;
     option.state = row == hoverRow_ ? QStyle::State_MouseOver : QStyle::State_None;
     const QString key = delegate->rowKey(option, model()->index(row, 0, rootIndex()));
-    Row r{rect, {}};
-    for (const Shown& s : shown_)
-      if (s.rect.size() == rect.size() && s.key == key) r.paintedAt.push_back(s.rect.top());
-    now.push_back(std::move(r));
+    for (const Shown* s : same[i])
+      if (s->key == key) now[i].paintedAt.push_back(s->rect.top());
   }
   // The distance most rows moved down by.
   int dy = 0, most = 0;
@@ -267,6 +294,8 @@ void ClipboardHistoryListView::paintEvent(QPaintEvent* event) {
   const QRegion& region = event->region();
   QStyleOptionViewItem option = viewOptions();
   const auto* delegate = qobject_cast<const ClipboardItemTileDelegate*>(itemDelegate());
+  const auto* history = qobject_cast<const ClipboardHistoryModel*>(model());
+  const QRect inView = viewport()->rect();
   const QRgb background = currentTheme().colors.windowBackground.rgba();
   if (background != shownBackground_) shown_.clear();
   shownBackground_ = background;
@@ -290,9 +319,13 @@ void ClipboardHistoryListView::paintEvent(QPaintEvent* event) {
         option.state &= ~QStyle::State_MouseOver;
       itemDelegate()->paint(&painter, option, model()->index(row, 0, rootIndex()));
       // Only a row painted whole (where it is on screen) is known there.
-      if (delegate && option.rect.top() >= 0 &&
-          (QRegion(option.rect & viewport()->rect()) - region).isEmpty())
-        shown_.push_back({delegate->paintedKey(), option.rect});
+      const QRect visible = option.rect & inView;
+      if (delegate && history && option.rect.top() >= 0 &&
+          (region.rectCount() == 1 ? area.contains(visible)
+                                   : (QRegion(visible) - region).isEmpty())) {
+        const ClipboardHistoryModel::Entry entry = history->entryAt(row);
+        shown_.push_back({itemHash(entry), entry.pinned, delegate->paintedKey(), option.rect});
+      }
     }
   }
   if (painted <= area.bottom())

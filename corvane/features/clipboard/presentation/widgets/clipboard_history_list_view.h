@@ -65,6 +65,8 @@ class ClipboardHistoryListView : public QAbstractItemView {
   // still has, moved by the same distance, are moved on screen instead of painted again (a
   // capture moves every row below the header by one).
   struct Shown {
+    std::size_t item = 0;  // a hash of the item's id; 0 for a header
+    bool pinned = false;
     QString key;
     QRect rect;  // in the viewport
   };
