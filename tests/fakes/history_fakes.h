@@ -32,6 +32,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   std::vector<std::pair<corvane::ClipboardItem, int>> upsertsWithLimit;
   std::vector<corvane::ClipboardItem> upserts;
   std::vector<std::string> deletes;
+  std::vector<std::string> liveItemReads;
   std::vector<foundation::DateTime> expiryQueries;
   std::optional<std::string> upsertError, deleteError;
   std::vector<std::string> deleteFailsFor;
@@ -58,6 +59,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   QCoro::Task<void> upsertWithLimit(corvane::ClipboardItem item, int cap) override {
     upsertsWithLimit.emplace_back(item, cap);
     if (upsertError) throw foundation::Exception(*upsertError);
+    if (item.partial) throw foundation::Exception("the item lacks its large parts");
     if (cap <= 0) co_return;
     if (holder(item) && holder(item)->id != item.id) co_return;
     if (!find(item.id) || find(item.id)->deletedAt) {
@@ -75,6 +77,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   QCoro::Task<bool> upsert(corvane::ClipboardItem item) override {
     upserts.push_back(item);
     if (upsertError) throw foundation::Exception(*upsertError);
+    if (item.partial) throw foundation::Exception("the item lacks its large parts");
     if (holder(item) && holder(item)->id != item.id) co_return false;
     put(item);
     co_return true;
@@ -87,6 +90,13 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     if (auto* row = find(id)) row->deletedAt = foundation::DateTime::utc(2025);
     publish();
     co_return;
+  }
+  QCoro::Task<std::optional<corvane::ClipboardItem>> getLiveItem(std::string id,
+                                                                 std::string contentHash) override {
+    liveItemReads.push_back(id);
+    const auto* row = find(id);
+    if (!row || row->deletedAt || row->contentHash != contentHash) co_return std::nullopt;
+    co_return *row;
   }
   QCoro::Task<std::vector<corvane::ClipboardItem>> getAll() override {
     co_return liveList(1 << 30)->toVector();
