@@ -48,11 +48,12 @@ QString readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000,
+             std::chrono::microseconds every = std::chrono::microseconds(500)) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
     if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(every);
   }
   return false;
 }
@@ -827,7 +828,8 @@ void BM_LargeTextToRow(benchmark::State& state) {
           }
           return inDb && onScreen;
         },
-        60000);
+        // Looking at the screen costs the X server a copy of the list: not too often.
+        60000, std::chrono::milliseconds(4));
     if (!both) return state.SkipWithError("the large text did not show");
     state.SetIterationTime(secondsSince(ended));
   }
