@@ -277,7 +277,22 @@ QCoro::Task<void> ClipboardCubit::drainPending(std::deque<ClipboardData> events,
 
 void ClipboardCubit::ensureLocalItemsSubscription(std::optional<int> previousCap) {
   const int next = cap();
-  if (!previousCap || next != *previousCap || !hasItemsSub_) subscribeLocalItems(next);
+  if (!previousCap || next != *previousCap || !hasItemsSub_) {
+    subscribeLocalItems(next);
+    // A lowered cap, or rows from elsewhere: the store comes down to the user's own cap (never
+    // to the stand-in cap used while no settings are known).
+    if (settings_)
+      foundation::detach(trimToCap(next), "ClipboardCubit trimming to the cap", "ClipboardCubit");
+  }
+}
+
+QCoro::Task<void> ClipboardCubit::trimToCap(int cap) {
+  try {
+    auto trimming = c_.store->trimToCap(cap);
+    co_await std::move(trimming);
+  } catch (...) {
+    reportWithHint(std::current_exception(), Json{{"operation", "trim_clipboard_items"}});
+  }
 }
 
 void ClipboardCubit::subscribeLocalItems(int cap) {

@@ -96,6 +96,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   QCoro::Task<void> indexList(ClipboardItemList items, std::weak_ptr<void> alive);
   void ensureLocalItemsSubscription(std::optional<int> previousCap);
   void subscribeLocalItems(int cap);
+  QCoro::Task<void> trimToCap(int cap);
   int cap() const;
 
   QCoro::Task<void> handleClipboardData(ClipboardData data);
