@@ -274,19 +274,32 @@ TEST(ClipboardCubit, AnonymousUserIdAndCapChanges) {
   EXPECT_EQ(f.store->upsertsWithLimit.back().second, 2000);
 }
 
-TEST(ClipboardCubit, PeriodicCleanupEverySixHoursNotAtStart) {
+TEST(ClipboardCubit, CleanupRunsShortlyAfterStartThenEverySixHoursAlsoAcrossSleep) {
   CubitFixture f;
   f.start();
-  EXPECT_EQ(f.cleanup->runs, 0);
-  f.clock->advance(6h - 1s);
+  EXPECT_EQ(f.cleanup->runs, 0) << "not on the start-up's path";
+  f.clock->advance(ClipboardCubit::kFirstCleanupDelay - 1s);
   EXPECT_EQ(f.cleanup->runs, 0);
   f.clock->advance(1s);
+  EXPECT_EQ(f.cleanup->runs, 1) << "the first run, shortly after start";
+  f.clock->advance(6h - 1s);
   EXPECT_EQ(f.cleanup->runs, 1);
-  f.clock->advance(6h);
+  f.clock->advance(1s);
   EXPECT_EQ(f.cleanup->runs, 2);
-  f.cubit->close();
+
+  // Asleep for 7 hours (timers stand still): the due run comes soon after waking.
+  f.clock->sleep(7h);
+  EXPECT_EQ(f.cleanup->runs, 2);
+  f.clock->advance(ClipboardCubit::kCleanupCheckInterval);
+  EXPECT_EQ(f.cleanup->runs, 3);
+  // The wall clock set back a day: 6 hours awake still bring the next run.
+  f.clock->sleep(-24h);
   f.clock->advance(6h);
-  EXPECT_EQ(f.cleanup->runs, 2) << "close stops the timer";
+  EXPECT_EQ(f.cleanup->runs, 4);
+
+  f.cubit->close();
+  f.clock->advance(12h);
+  EXPECT_EQ(f.cleanup->runs, 4) << "close stops the timer";
 }
 
 TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
