@@ -339,8 +339,8 @@ bool X11OsServices::isActive(const RunningApplication& app) {
 
 // The X11 form of the paste chord's four key events: Shift+Insert (Shift
 // down, Insert down, Insert up, Shift up). Control+V types a literal ^V in
-// terminals, and Control+Shift+V is our own toggle hotkey, so neither is
-// posted. Text fields paste CLIPBOARD on Shift+Insert, terminals PRIMARY:
+// terminals, and Control+Shift+V is a terminal's paste but not every text
+// field's, so neither is posted. Text fields paste CLIPBOARD on Shift+Insert, terminals PRIMARY:
 // both hold what was just written.
 void X11OsServices::postPasteKeys() {
   QClipboard* clipboard = QGuiApplication::clipboard();

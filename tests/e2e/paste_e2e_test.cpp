@@ -21,8 +21,8 @@ using foundation::runUntilDone;
 
 namespace {
 
-// The default toggle hotkey, Ctrl+Shift+V, held by another client as our
-// hotkey service holds it: a paste that posted it would never arrive.
+// Ctrl+Shift+V held by another client, as a user's own global shortcut may
+// hold it: a paste that posted it would never arrive.
 class GrabbedToggleHotkey {
  public:
   GrabbedToggleHotkey() : d_(XOpenDisplay(nullptr)) {
