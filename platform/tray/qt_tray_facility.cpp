@@ -167,6 +167,8 @@ void QtTrayFacility::update(const std::vector<TrayMenuItem>& items, std::size_t&
 }
 
 QCoro::Task<void> QtTrayFacility::popUpContextMenu() {
+  // A menu handed over just before is the one the user sees.
+  rebuild();
   if (menu_) menu_->popup(QCursor::pos());
   co_return;
 }

@@ -21,9 +21,15 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   QCoro::Task<int> getCountNonDeleted() override;
   QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff) override;
-  QCoro::Task<bool> putWithLimit(ClipboardItemModel model, int cap) override;
+  QCoro::Task<int> putWithLimit(ClipboardItemModel model, int cap) override;
+  QCoro::Task<int> trimToCap(int cap) override;
 
  private:
+  // The cap's removal: soft-deletes the oldest unpinned live rows until at most keep are live;
+  // with oldestWhenAllPinned, a history of pinned rows only gives up its oldest row instead.
+  static int evictOn(platform::sqlite::Connection& c, int keep, const foundation::DateTime& now,
+                     bool oldestWhenAllPinned);
+
   std::shared_ptr<ClipboardDatabase> database_;
 };
 

@@ -161,8 +161,23 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
   auto storing =
       guarded(dataSource_->putWithLimit(ClipboardItemModel::fromEntity(std::move(item)), cap),
               kUpsertFailed, kUpsertLog);
-  const bool evicted = co_await std::move(storing);
-  if (evicted) Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
+  const int evicted = co_await std::move(storing);
+  logEvictions(evicted);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::trimToCap(int cap) {
+  auto entering = writes_.enter();
+  co_await entering;
+  SerialGate::Leave leave(writes_);
+  auto trimming = guarded(dataSource_->trimToCap(cap),
+                          "Failed to trim the clipboard history: ", "Error in trimToCap: ");
+  const int evicted = co_await std::move(trimming);
+  logEvictions(evicted);
+}
+
+void LocalClipboardStoreImpl::logEvictions(int count) {
+  for (int i = 0; i < count; ++i)
+    Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
 }
 
 QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
