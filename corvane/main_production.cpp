@@ -12,6 +12,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog("startup", "Corvane");
+
 QCoro::Task<void> start() {
   auto starting = bootstrap([]() -> QWidget* { return new App(); });
   if (co_await std::move(starting)) co_return;
@@ -24,7 +26,7 @@ QCoro::Task<void> start() {
 }  // namespace
 
 void main() {
-  foundation::Log("Corvane").info("Application library started");
+  kLog.info("Application library started");
   foundation::detach(start(), "Start-up", "Startup");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "foundation/async/detach.h"
 #include "foundation/log/log.h"
+#include "foundation/log/qt_messages.h"
 #include "tarvolt/app_delegate.h"
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
@@ -70,6 +71,8 @@ tarvolt::QuitSignals::Limits quitLimits() {
 int main(int argc, char** argv) {
   // Before any other Xlib call: X connections are used from more than one thread.
   XInitThreads();
+  // Qt's own warnings go where ours go, the log file included.
+  foundation::routeQtMessages();
   corvane::FreedMemoryRelease::configureProcess();
   if (!hasX11Display()) return 1;
   // The window draws with the raster engine alone; loading GLX would bring in
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tarvolt");
   QApplication::setDesktopFileName("tarvolt");
   tarvolt::AppDelegate delegate;
-  const foundation::Log log("Tarvolt");
+  const foundation::Log log("host", "Tarvolt");
 
   // Before the library opens its state store: a second launch must never
   // meet a locked store, it only hands over its link.

@@ -66,7 +66,7 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   std::shared_ptr<platform::TrayFacility> tray_;
   TrayHistory history_;
   TrayApplication application_;
-  foundation::Log log_{"TrayManagerService"};
+  foundation::Log log_{"tray", "TrayManagerService"};
   bool initialized_ = false;
   bool listening_ = false;
   foundation::Subscription clipboardSubscription_;

@@ -7,6 +7,12 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog("paste", "MethodChannelPasteToAppService.pasteToApp");
+
+}  // namespace
+
 MethodChannelPasteToAppService::MethodChannelPasteToAppService()
     : channel_("tarvolt/paste_to_app") {}
 
@@ -23,8 +29,7 @@ QCoro::Task<bool> MethodChannelPasteToAppService::pasteToApp(std::string bundleI
     co_return pasted;
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("MethodChannelPasteToAppService.pasteToApp")
-        .error("Error pasting to app: " + foundation::errorText(e), e, foundation::stackTraceOf(e));
+    kLog.error("Error pasting to app: " + foundation::errorText(e), e, foundation::stackTraceOf(e));
     throw;
   }
 }

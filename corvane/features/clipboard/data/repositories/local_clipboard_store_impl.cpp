@@ -11,6 +11,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog("clipboard", "LocalClipboardStoreImpl");
+
 using foundation::Stream;
 using foundation::Subscription;
 using Items = ClipboardItemList;
@@ -33,9 +35,7 @@ QCoro::Task<T> guarded(QCoro::Task<T> task, std::string message,
     error = std::current_exception();
   }
   const std::string text = foundation::errorText(error);
-  if (logPrefix)
-    foundation::Log("LocalClipboardStoreImpl")
-        .error(*logPrefix + text, error, foundation::stackTraceOf(error));
+  if (logPrefix) kLog.error(*logPrefix + text, error, foundation::stackTraceOf(error));
   throw CacheException(message + text);
 }
 

@@ -10,7 +10,7 @@ namespace corvane {
 
 namespace {
 const foundation::Log& log() {
-  static const foundation::Log logger("RetentionCleanupService");
+  static const foundation::Log logger("clipboard", "RetentionCleanupService");
   return logger;
 }
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 using foundation::Json;
 
 const foundation::Log& log() {
-  static const foundation::Log logger("ClipboardCubit");
+  static const foundation::Log logger("clipboard", "ClipboardCubit");
   return logger;
 }
 

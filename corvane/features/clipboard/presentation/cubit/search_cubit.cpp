@@ -9,7 +9,7 @@ namespace corvane {
 
 namespace {
 const foundation::Log& log() {
-  static const foundation::Log logger("SearchCubit");
+  static const foundation::Log logger("clipboard", "SearchCubit");
   return logger;
 }
 
