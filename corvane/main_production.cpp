@@ -4,6 +4,7 @@
 
 #include "corvane/app/startup/startup.h"
 #include "corvane/app/view/app.h"
+#include "corvane/core/utils/freed_memory_release.h"
 #include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
@@ -24,6 +25,8 @@ QCoro::Task<void> start() {
 }
 
 }  // namespace
+
+void configureProcess() { FreedMemoryRelease::configureProcess(); }
 
 void main() {
   kLog.info("Application library started");

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "corvane/core/utils/freed_memory_release.h"
 #include "corvane/main_production.h"
 #include "engine/engine.h"
 #include "foundation/async/detach.h"
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
   XInitThreads();
   // Qt's own warnings go where ours go, the log file included.
   foundation::routeQtMessages();
-  corvane::FreedMemoryRelease::configureProcess();
+  corvane::configureProcess();
   if (!hasX11Display()) return 1;
   // The window draws with the raster engine alone; loading GLX would bring in
   // the whole software OpenGL stack for nothing.
