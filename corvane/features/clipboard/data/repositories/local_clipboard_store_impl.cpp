@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+using foundation::SerialGate;
+
 namespace {
 
 const foundation::Log kLog("clipboard", "LocalClipboardStoreImpl");
