@@ -1,6 +1,7 @@
 #include "corvane/core/services/paste_to_app_service/method_channel_paste_to_app_service.h"
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/platform/channel_replies.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
@@ -25,7 +26,7 @@ QCoro::Task<bool> MethodChannelPasteToAppService::pasteToApp(std::string bundleI
                                       engine::EncodableMap{{"bundleId", std::move(bundleId)}});
     const engine::EncodableValue reply = co_await std::move(call);
     const bool pasted = boolReply(reply);
-    if (pasted) Analytics::log("paste_to_app_used");
+    if (pasted) Analytics::log(std::string(analytics_events::kPasteToAppUsed));
     co_return pasted;
   } catch (...) {
     auto e = std::current_exception();

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/core/utils/debouncer.h"
 #include "foundation/errors/exception.h"
@@ -164,7 +165,9 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
       guarded(dataSource_->putWithLimit(ClipboardItemModel::fromEntity(std::move(item)), cap),
               kUpsertFailed, kUpsertLog);
   const bool evicted = co_await std::move(storing);
-  if (evicted) Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
+  if (evicted)
+    Analytics::log(std::string(analytics_events::kItemAutoDeleted),
+                   foundation::Json{{"reason", "manual_cleanup"}});
 }
 
 QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
