@@ -33,6 +33,8 @@ struct TrayApplication {
   std::function<QCoro::Task<void>()> closeStateStore;
 };
 
+// TrayManagerService over the desktop's tray (platform::TrayFacility), logging under
+// "TrayManagerService". UI thread only.
 class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayListener {
  public:
   static constexpr const char* kIcon = "assets/icons/icon_white.png";
