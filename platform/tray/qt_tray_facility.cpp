@@ -14,7 +14,7 @@
 namespace platform {
 
 namespace {
-const foundation::Log kLog("QtTrayFacility");
+const foundation::Log kLog("tray", "QtTrayFacility");
 
 void number(std::vector<TrayMenuItem>& items, int& next) {
   for (TrayMenuItem& item : items) {

@@ -31,10 +31,12 @@ namespace tarvolt {
 
 namespace {
 
+const foundation::Log kLog("host", "X11OsServices");
+
 // Windows vanish between listing and reading them; such errors are expected
 // and must not end the process (Xlib's default handler does).
 int ignoreXError(Display*, XErrorEvent* e) {
-  foundation::Log("X11OsServices").fine("X error " + std::to_string(int(e->error_code)));
+  kLog.fine("X error " + std::to_string(int(e->error_code)));
   return 0;
 }
 

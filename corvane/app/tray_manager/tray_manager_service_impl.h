@@ -38,6 +38,8 @@ struct TrayApplication {
   std::function<bool()> ownWindowActive;
 };
 
+// TrayManagerService over the desktop's tray (platform::TrayFacility), logging under
+// "TrayManagerService". UI thread only.
 class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayListener {
  public:
   static constexpr const char* kIcon = "assets/icons/icon_white.png";
@@ -81,7 +83,7 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   TrayApplication application_;
   std::shared_ptr<foundation::Clock> clock_;
   std::optional<SourceApp> menuTarget_;
-  foundation::Log log_{"TrayManagerService"};
+  foundation::Log log_{"tray", "TrayManagerService"};
   bool initialized_ = false;
   bool listening_ = false;
   foundation::Subscription clipboardSubscription_;

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/core/utils/debouncer.h"
 #include "foundation/errors/exception.h"
@@ -9,7 +10,11 @@
 
 namespace corvane {
 
+using foundation::SerialGate;
+
 namespace {
+
+const foundation::Log kLog("clipboard", "LocalClipboardStoreImpl");
 
 using foundation::Stream;
 using foundation::Subscription;
@@ -33,9 +38,7 @@ QCoro::Task<T> guarded(QCoro::Task<T> task, std::string message,
     error = std::current_exception();
   }
   const std::string text = foundation::errorText(error);
-  if (logPrefix)
-    foundation::Log("LocalClipboardStoreImpl")
-        .error(*logPrefix + text, error, foundation::stackTraceOf(error));
+  if (logPrefix) kLog.error(*logPrefix + text, error, foundation::stackTraceOf(error));
   throw CacheException(message + text);
 }
 
@@ -177,7 +180,8 @@ QCoro::Task<void> LocalClipboardStoreImpl::trimToCap(int cap) {
 
 void LocalClipboardStoreImpl::logEvictions(int count) {
   for (int i = 0; i < count; ++i)
-    Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
+    Analytics::log(std::string(analytics_events::kItemAutoDeleted),
+                   foundation::Json{{"reason", "manual_cleanup"}});
 }
 
 QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "corvane/features/clipboard/data/datasources/clipboard_local_data_source.h"
-#include "corvane/features/clipboard/data/repositories/serial_gate.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
 #include "foundation/async/clock.h"
+#include "foundation/async/serial_gate.h"
 
 namespace corvane {
 
@@ -45,7 +45,7 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   std::shared_ptr<ClipboardLocalDataSource> dataSource_;
   std::shared_ptr<foundation::Clock> clock_;
   std::map<int, foundation::Stream<ClipboardItemList>> listCache_;
-  SerialGate writes_;
+  foundation::SerialGate writes_;
 };
 
 }  // namespace corvane

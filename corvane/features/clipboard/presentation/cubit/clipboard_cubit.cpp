@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/utils/id_generator.h"
@@ -23,7 +24,7 @@ namespace {
 using foundation::Json;
 
 const foundation::Log& log() {
-  static const foundation::Log logger("ClipboardCubit");
+  static const foundation::Log logger("clipboard", "ClipboardCubit");
   return logger;
 }
 
@@ -385,7 +386,7 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
     if (alive.expired()) co_return;
     if (now.difference(previousUse) > kReuseQuietPeriod) {
       foundation::detach(enqueueOutboxCopy(copy.id), "Enqueue outbox", "ClipboardCubit");
-      Analytics::log("clipboard_item_used");
+      Analytics::log(std::string(analytics_events::kClipboardItemUsed));
     }
     co_return;
   }
@@ -397,10 +398,10 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
   co_await std::move(storing);
   if (alive.expired()) co_return;
   foundation::detach(enqueueOutboxCopy(id), "Enqueue outbox", "ClipboardCubit");
-  Analytics::log("clipboard_item_captured");
+  Analytics::log(std::string(analytics_events::kClipboardItemCaptured));
   auto asking = c_.retentionTracker->isFirstClipboardCapture();
   const bool first = co_await std::move(asking);
-  if (first) Analytics::log("clipboard_first_item_captured");
+  if (first) Analytics::log(std::string(analytics_events::kClipboardFirstItemCaptured));
 }
 
 bool ClipboardCubit::isSourceAppExcluded(const std::optional<SourceApp>& app) const {
