@@ -26,8 +26,8 @@ using ClipboardItemModels = std::shared_ptr<const std::vector<ClipboardItemModel
 
 // clipboard_db.sqlite: the history items and the outbox. Rows are turned into
 // models on the database's worker, never on the UI thread. No query filters
-// by user. Called on the UI thread; a new live list is copied on the worker
-// by up to four short-lived helper threads.
+// by user. Called on the UI thread; a new live list is built on the worker and
+// shares the items it has in common with the list before.
 class ClipboardDatabase {
  public:
   static constexpr int kSchemaVersion = 2;

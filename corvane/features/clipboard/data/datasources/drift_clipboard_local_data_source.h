@@ -7,6 +7,9 @@
 
 namespace corvane {
 
+// The history rows of ClipboardDatabase: each call is one job (writes one transaction) on the
+// database's SQLite worker, and the cap's eviction runs in the same transaction as the row it
+// makes room for. Called on the UI thread.
 class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
  public:
   explicit DriftClipboardLocalDataSource(std::shared_ptr<ClipboardDatabase> database);
