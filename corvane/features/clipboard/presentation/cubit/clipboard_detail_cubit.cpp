@@ -95,7 +95,7 @@ QCoro::Task<std::optional<ClipboardItem>> ClipboardDetailCubit::wholeItem(Clipbo
     co_return whole;
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("ClipboardDetailCubit")
+    foundation::Log("clipboard", "ClipboardDetailCubit")
         .error("Error reading the whole item: " + foundation::errorText(e), e,
                foundation::stackTraceOf(e));
   }

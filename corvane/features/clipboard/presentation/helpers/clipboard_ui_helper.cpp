@@ -17,6 +17,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kCodeLog("clipboard", "ClipboardItemCodeExtension");
+
 LruCache<bool>& codeDetectionCache() {
   static LruCache<bool> cache(ClipboardItemCodeExtension::kCacheSize);
   return cache;
@@ -129,9 +131,8 @@ bool detect(std::shared_ptr<const SyntaxHighlighter> with, const std::string& te
     if (!with) with = highlighter();
     return with->isCode(text);
   } catch (...) {
-    foundation::Log("ClipboardItemCodeExtension")
-        .info("ClipboardItemCodeExtension.isCode: Failed to detect code. Error: " +
-              foundation::errorText(std::current_exception()));
+    kCodeLog.info("ClipboardItemCodeExtension.isCode: Failed to detect code. Error: " +
+                  foundation::errorText(std::current_exception()));
   }
   return false;
 }
