@@ -62,20 +62,9 @@ double secondsSince(Clock::time_point begin) {
   return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-bool windowMapped() {
-  QProcess p;
-  p.start("xdotool", {"search", "--onlyvisible", "--classname", "tarvolt"});
-  p.waitForFinished();
-  for (const QString& id : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
-    if (id.trimmed().isEmpty()) continue;
-    QProcess info;
-    info.start("xwininfo", {"-id", id.trimmed()});
-    info.waitForFinished();
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    if (text.contains("Width: 800") && text.contains("IsViewable")) return true;
-  }
-  return false;
-}
+std::uint32_t shownWindow();
+
+bool windowMapped() { return shownWindow() != 0; }
 
 bool copyText(const QByteArray& text) {
   QProcess xclip;
