@@ -142,8 +142,11 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     publish();
   }
   void publish() {
+    if (listsHeld) return;
     for (auto& [cap, c] : lists_) c->add(liveList(cap));
   }
+  // While set, the lists do not follow the rows (the store's list arriving late).
+  bool listsHeld = false;
   int listeners() const { return static_cast<int>(lists_.size()); }
   bool watched(int cap) const { return lists_.count(cap) > 0; }
 

@@ -625,6 +625,38 @@ TEST(ClipboardCubit, AWaitingSnapshotIsWrittenWhenTheStoreClosesOrAtQuit) {
   }
 }
 
+// A quit right after a copy is stored, before the store's list holds it, still writes it
+// first; the list's own snapshot then replaces that one.
+TEST(ClipboardCubit, ACaptureStoredBeforeItsListArrivesIsInTheSnapshotWrittenAtQuit) {
+  CubitFixture f;
+  f.startWithTheFirstSnapshotWritten();
+  f.copy(f.text("listed"));
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  f.settle();
+  f.store->listsHeld = true;
+  const std::string large = repeated("stored, not listed yet ", 1 << 20);
+  f.copy(f.text(large));
+  ASSERT_EQ(f.contents(), std::vector<std::string>{"listed"});
+  foundation::flushHeldWrites();
+  f.settle();
+  const Json atQuit = *f.storage->read("ClipboardCubit");
+  ASSERT_EQ(atQuit["clipboardItems"].size(), 2u);
+  const std::string carried = atQuit["clipboardItems"][0]["content"];
+  EXPECT_LE(carried.size(), ClipboardCubit::kCutTextBytes);
+  EXPECT_EQ(large.rfind(carried, 0), 0u);
+  EXPECT_EQ(atQuit["clipboardItems"][1]["content"], "listed");
+
+  f.store->listsHeld = false;
+  f.store->publish();
+  f.settle();
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  f.settle();
+  const Json listed = *f.storage->read("ClipboardCubit");
+  ASSERT_EQ(listed["clipboardItems"].size(), 2u);
+  EXPECT_EQ(listed["clipboardItems"][0]["id"], atQuit["clipboardItems"][0]["id"]);
+  EXPECT_EQ(listed["clipboardItems"][1]["content"], "listed");
+}
+
 TEST(ClipboardCubit, AFlushOvertakingABackgroundEncodingWritesOnce) {
   CubitFixture f;
   const int before = f.startWithTheFirstSnapshotWritten();

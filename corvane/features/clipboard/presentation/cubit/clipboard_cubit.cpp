@@ -208,27 +208,35 @@ void ClipboardCubit::onChange(const ClipboardState& current, const ClipboardStat
 
 bool ClipboardCubit::snapshotBusy() const { return snapshots_->busy(); }
 
-std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state) {
+std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state,
+                                                 const ClipboardItem* stored) {
   try {
     const auto& list = state.clipboardItems.value();
     Json out = Json::object();
     out["clipboardHistory"] =
         listOrNull(ClipboardMapper::historyToJson(state.clipboardHistory.value()));
-    out["clipboardItems"] = list ? Json::array() : Json();
+    out["clipboardItems"] = list || stored ? Json::array() : Json();
     out["excludeAppResult"] = appOrNull(state.excludeAppResult);
     out["includeAppResult"] = appOrNull(state.includeAppResult);
     out["tags"] = listOrNull(ClipboardMapper::tagsToJson(state.tags.value()));
     out["clipboardItemTags"] =
         listOrNull(ClipboardMapper::clipboardItemTagsToJson(state.clipboardItemTags.value()));
-    if (!list) return out;
+    if (!list && !stored) return out;
     // Item by item, in list order, for as long as the write stays within its bound.
     Json& items = out["clipboardItems"];
     std::uint64_t length = BoxFile::frameLength(BoxKey::text("ClipboardCubit"), out);
-    for (std::size_t i = 0; i < std::min(list->size(), kSnapshotItems); ++i) {
-      auto carried = snapshotItem((*list)[i]);
-      if (!carried || length + carried->second > kSnapshotMaxBytes) break;
+    const auto add = [&](const ClipboardItem& item) {
+      auto carried = snapshotItem(item);
+      if (!carried || length + carried->second > kSnapshotMaxBytes) return false;
       length += carried->second;
       items.push_back(std::move(carried->first));
+      return true;
+    };
+    if (stored && !add(*stored)) return out;
+    if (!list) return out;
+    for (std::size_t i = 0; i < list->size() && items.size() < kSnapshotItems; ++i) {
+      if (stored && (*list)[i].id == stored->id) continue;
+      if (!add((*list)[i])) break;
     }
     return out;
   } catch (...) {
@@ -484,9 +492,13 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
   ClipboardItem item = ClipboardDataMapper::toDomain(std::move(data), userId_, *c_.clock);
   item.lastUsedAt = now;
   const std::string id = item.id;
+  // What the snapshot carries of it, taken before the content moves on.
+  ClipboardItem carried =
+      largePartsBytes(item) <= kSnapshotItemBytes ? item : withoutLargeParts(item);
   auto storing = upsertClipboardItem(std::move(item));
-  co_await std::move(storing);
+  const bool stored = co_await std::move(storing);
   if (alive.expired()) co_return;
+  if (stored) snapshotWithStored(std::move(carried));
   foundation::detach(enqueueOutboxCopy(id), "Enqueue outbox", "ClipboardCubit");
   Analytics::log(std::string(analytics_events::kClipboardItemCaptured));
   auto asking = c_.retentionTracker->isFirstClipboardCapture();
@@ -502,15 +514,24 @@ bool ClipboardCubit::isSourceAppExcluded(const std::optional<SourceApp>& app) co
   return false;
 }
 
-QCoro::Task<void> ClipboardCubit::upsertClipboardItem(ClipboardItem item) {
+QCoro::Task<bool> ClipboardCubit::upsertClipboardItem(ClipboardItem item) {
   const int itemCount = state().totalItemsCount();
   try {
     auto storing = c_.store->upsertWithLimit(std::move(item), cap());
     co_await std::move(storing);
+    co_return true;
   } catch (...) {
     reportWithHint(std::current_exception(),
                    Json{{"operation", "upsert_clipboard_item"}, {"item_count", itemCount}});
   }
+  co_return false;
+}
+
+void ClipboardCubit::snapshotWithStored(ClipboardItem carried) {
+  // The store's list holds the capture a little later; a quit before that (a signal right after
+  // the copy) still writes it first. The list's own change replaces this snapshot.
+  auto held = std::make_shared<const ClipboardItem>(std::move(carried));
+  snapshots_->schedule([current = state(), held]() { return snapshotJson(current, held.get()); });
 }
 
 QCoro::Task<std::optional<ClipboardItem>> ClipboardCubit::storedItem(const ClipboardItem& partial) {

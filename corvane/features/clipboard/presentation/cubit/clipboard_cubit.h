@@ -86,7 +86,9 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   // The snapshot object, with at most the first kSnapshotItems items of the
   // list, within the bounds above; nothing when it cannot be built. Reads no
   // more of a large item than it carries. Safe on any thread.
-  static std::optional<foundation::Json> snapshotJson(const ClipboardState& state);
+  // `stored`: a capture already stored that the state's list does not hold yet, carried first.
+  static std::optional<foundation::Json> snapshotJson(const ClipboardState& state,
+                                                      const ClipboardItem* stored = nullptr);
   std::optional<foundation::Json> toJson(const ClipboardState& state) override {
     return snapshotJson(state);
   }
@@ -116,7 +118,9 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
 
   QCoro::Task<void> handleClipboardData(ClipboardData data);
   bool isSourceAppExcluded(const std::optional<SourceApp>& app) const;
-  QCoro::Task<void> upsertClipboardItem(ClipboardItem item);
+  // False when the store failed (reported).
+  QCoro::Task<bool> upsertClipboardItem(ClipboardItem item);
+  void snapshotWithStored(ClipboardItem carried);
   // The stored item with its whole content; nothing when it is not live (or cannot be read).
   QCoro::Task<std::optional<ClipboardItem>> storedItem(const ClipboardItem& partial);
   QCoro::Task<void> enqueueOutboxCopy(std::string itemId);
