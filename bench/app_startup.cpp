@@ -8,25 +8,35 @@
 //   (write_bytes of /proc/<pid>/io, all threads), write() bytes per copy (wchar: files and
 //   sockets), the UI thread's CPU time per copy (also less what it does idle), the state store's
 //   file at the end, and whether the quit leaves a -wal file;
-// - resident memory before, during and after three 20 MB texts in a 30-item history.
+// - resident memory before, during and after three 20 MB texts in a 30-item history;
+// - with a 20 MB text and a 20 MB PNG among the first 100 items: bytes written per small copy,
+//   the size of the "ClipboardCubit" snapshot as written, what the program does idle after them,
+//   and the quit (SIGTERM) with them;
+// - the time from the end of a 20 MB text's transfer until it is in the database and on screen;
+// - the quit by SIGTERM and by SIGINT right after a change, with those two large items;
+// - resident memory before, while and after the details of a 4000 x 3000 PNG are shown.
 // Copies are made with xclip, spaced like a user's (each waits for the one before to be stored
 // and for the program to go quiet).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include "bench/bench_support.h"
+#include "corvane/core/storage/box_file.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 
 namespace {
@@ -38,11 +48,12 @@ QString readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000,
+             std::chrono::microseconds every = std::chrono::microseconds(500)) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
     if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(every);
   }
   return false;
 }
@@ -51,20 +62,9 @@ double secondsSince(Clock::time_point begin) {
   return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-bool windowMapped() {
-  QProcess p;
-  p.start("xdotool", {"search", "--onlyvisible", "--classname", "tarvolt"});
-  p.waitForFinished();
-  for (const QString& id : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
-    if (id.trimmed().isEmpty()) continue;
-    QProcess info;
-    info.start("xwininfo", {"-id", id.trimmed()});
-    info.waitForFinished();
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    if (text.contains("Width: 800") && text.contains("IsViewable")) return true;
-  }
-  return false;
-}
+std::uint32_t shownWindow();
+
+bool windowMapped() { return shownWindow() != 0; }
 
 bool copyText(const QByteArray& text) {
   QProcess xclip;
@@ -79,6 +79,132 @@ bool copyText(const QByteArray& text) {
 // A text of about 1 KB that starts with its tag.
 QByteArray copyOf(const std::string& tag) {
   return QByteArray::fromStdString(tag + " " + bench::itemText(0).substr(20));
+}
+
+// Copies the file's bytes as the MIME type (an image as "image/png").
+bool copyFile(const QString& path, const QString& mime) {
+  return QProcess::execute("xclip", {"-selection", "clipboard", "-t", mime, "-i", path}) == 0;
+}
+
+// A text of about `bytes` that starts with its tag.
+QByteArray largeText(const std::string& tag, int bytes) {
+  QByteArray text = QByteArray::fromStdString(tag + " ");
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) text += "twenty megabytes of plain words. ";
+  return text;
+}
+
+// A PNG of noise with 6 bits a channel (about 2.25 bytes a pixel once compressed), made once
+// per size in a folder of the run of this program.
+QString noisePng(int width, int height) {
+  static QTemporaryDir folder;
+  const QString path = folder.filePath(QString("noise-%1x%2.png").arg(width).arg(height));
+  if (QFile::exists(path)) return path;
+  QImage image(width, height, QImage::Format_RGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) line[x] = 0xff000000u | (random.generate() & 0x3f3f3fu);
+  }
+  return image.save(path, "PNG") ? path : QString();
+}
+
+// The "ClipboardCubit" frames of the state store's file, as they are on disk.
+struct Snapshots {
+  std::size_t frames = 0;
+  std::size_t newestBytes = 0;  // the newest frame's length: the last write of the snapshot
+  std::size_t largestBytes = 0;
+  foundation::Json newest;  // its value
+};
+
+Snapshots snapshotsIn(const QString& hive) {
+  Snapshots out;
+  QFile f(hive);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QByteArray data = f.readAll();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+  std::size_t offset = 0;
+  for (;;) {
+    corvane::BoxFile::ReadResult frame;
+    try {
+      frame = corvane::BoxFile::readFrame(bytes, std::size_t(data.size()), offset);
+    } catch (...) {
+      break;
+    }
+    if (frame.status != corvane::BoxFile::Status::frame) break;
+    if (frame.frame->key == corvane::BoxKey::text("ClipboardCubit") && frame.frame->value) {
+      ++out.frames;
+      out.newestBytes = frame.frame->length;
+      out.largestBytes = std::max<std::size_t>(out.largestBytes, frame.frame->length);
+      out.newest = frame.frame->value->toJson();
+    }
+    offset += frame.frame->length;
+  }
+  return out;
+}
+
+// Whether the snapshot's list starts with an item whose content starts with the tag.
+bool snapshotStartsWith(const Snapshots& snapshots, const std::string& tag) {
+  const auto& items = snapshots.newest.is_object()
+                          ? snapshots.newest.value("clipboardItems", foundation::Json())
+                          : foundation::Json();
+  if (!items.is_array() || items.empty() || !items[0].contains("content")) return false;
+  const auto& content = items[0]["content"];
+  return content.is_string() && content.get_ref<const std::string&>().rfind(tag, 0) == 0;
+}
+
+// The window's pixels in an area, read from the X server (one round trip).
+class WindowPixels {
+ public:
+  WindowPixels() : c_(xcb_connect(nullptr, nullptr)) {}
+  ~WindowPixels() { xcb_disconnect(c_); }
+  QByteArray grab(std::uint32_t window, int x, int y, int width, int height) {
+    auto cookie = xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(x),
+                                std::int16_t(y), std::uint16_t(width), std::uint16_t(height), ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(c_, cookie, nullptr);
+    if (!reply) return {};
+    QByteArray out(reinterpret_cast<const char*>(xcb_get_image_data(reply)),
+                   xcb_get_image_data_length(reply));
+    std::free(reply);
+    return out;
+  }
+
+ private:
+  xcb_connection_t* c_;
+};
+
+// The program's shown window (800 wide), or 0.
+std::uint32_t shownWindow() {
+  QProcess p;
+  p.start("xdotool", {"search", "--onlyvisible", "--classname", "tarvolt"});
+  p.waitForFinished();
+  for (const QString& id : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+    if (id.trimmed().isEmpty()) continue;
+    QProcess info;
+    info.start("xwininfo", {"-id", id.trimmed()});
+    info.waitForFinished();
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    if (text.contains("Width: 800") && text.contains("IsViewable")) return id.trimmed().toUInt();
+  }
+  return 0;
+}
+
+// The window's absolute position on the screen.
+QPoint windowOrigin(std::uint32_t window) {
+  QProcess info;
+  info.start("xwininfo", {"-id", QString::number(window)});
+  info.waitForFinished();
+  QPoint at;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
+    if (line.contains("Absolute upper-left X:")) at.setX(line.section(':', 1).trimmed().toInt());
+    if (line.contains("Absolute upper-left Y:")) at.setY(line.section(':', 1).trimmed().toInt());
+  }
+  return at;
+}
+
+void clickAt(QPoint at) {
+  QProcess::execute("xdotool",
+                    {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 // One number of /proc/<pid>/io.
@@ -136,13 +262,7 @@ class History {
   ~History() { sqlite3_close(db_); }
   // Whether the newest live item starts with the tag.
   bool newestStartsWith(const std::string& tag) {
-    if (!db_ && QFile::exists(file_) &&
-        sqlite3_open_v2(file_.toStdString().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-    }
-    if (!db_) return false;
+    if (!open()) return false;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db_,
                        "SELECT substr(content, 1, ?) FROM clipboard_item_entries WHERE deleted_at "
@@ -157,8 +277,36 @@ class History {
     sqlite3_finalize(s);
     return found;
   }
+  // The rowid and type of the newest live item (0 when there is none), without reading its
+  // content: a poll of a 20 MB row would read all of it each time.
+  std::pair<long long, std::string> newest() {
+    if (!open()) return {0, {}};
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_,
+                       "SELECT rowid, type FROM clipboard_item_entries WHERE deleted_at IS NULL "
+                       "ORDER BY created_at DESC, rowid DESC LIMIT 1",
+                       -1, &s, nullptr);
+    std::pair<long long, std::string> out{0, {}};
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      out.first = sqlite3_column_int64(s, 0);
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+      out.second = type ? type : "";
+    }
+    sqlite3_finalize(s);
+    return out;
+  }
 
  private:
+  bool open() {
+    if (!db_ && QFile::exists(file_) &&
+        sqlite3_open_v2(file_.toStdString().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+    return db_ != nullptr;
+  }
+
   QString file_;
   sqlite3* db_ = nullptr;
 };
@@ -204,6 +352,34 @@ class Run {
     if (process_.state() == QProcess::NotRunning) return;
     process_.terminate();
     process_.waitForFinished(10000);
+  }
+  struct Quit {
+    double seconds = -1;  // from the signal until the process has ended; -1: still running
+    int status = -1;      // the exit status, or 128 + the signal that ended it
+  };
+  // Sends the signal and waits for the end.
+  Quit quit(int signal) {
+    Quit out;
+    const auto begin = Clock::now();
+    ::kill(pid_t(process_.processId()), signal);
+    if (!process_.waitForFinished(20000)) return out;
+    out.seconds = secondsSince(begin);
+    out.status = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode()
+                                                               : 128 + process_.exitCode();
+    return out;
+  }
+  // Copies the file as the MIME type (or the text, when no file is given) and waits until a new
+  // item of the type is the newest of the history.
+  bool copyLargeAndWait(History& history, const char* type, const QString& file,
+                        const QString& mime, const QByteArray& text = {}) {
+    const long long before = history.newest().first;
+    if (!(file.isEmpty() ? copyText(text) : copyFile(file, mime))) return false;
+    return waitFor(
+        [&] {
+          const auto now = history.newest();
+          return now.first != before && now.second == type;
+        },
+        120000);
   }
   // Copies the text and waits until it is the newest item of the history.
   bool copyAndWait(const std::string& tag, History& history, const QByteArray& text) {
@@ -516,6 +692,229 @@ void BM_HotkeyToWindowShown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HotkeyToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- large items
+
+constexpr int kLargeBytes = 20 * 1000 * 1000;
+// A noise PNG of about 20 MB.
+QString png20MB() { return noisePng(3400, 2700); }
+
+// A 20 MB text and a 20 MB PNG among the first 100 items of the 10,000-item history (window
+// hidden), then 20 small copies spaced like a user's: bytes written to disk per small copy, the
+// snapshot's newest and largest write in the file, then 10 s idle (CPU, bytes written, the
+// file's growth) and the quit by SIGTERM (time, status, whether the last snapshot holds the last
+// copy).
+void BM_SmallCopiesWithLargeItems(benchmark::State& state) {
+  const QString data = templateAfterOneRun();
+  if (data.isEmpty()) return state.SkipWithError(templateFailure().c_str());
+  const QString png = png20MB();
+  if (png.isEmpty()) return state.SkipWithError("the PNG could not be made");
+  constexpr int kCopies = 20;
+  for (auto _ : state) {
+    Run run(data);
+    History history(run.dataFile("clipboard_db.sqlite"));
+    if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+    const long pid = run.pid();
+    if (!run.copyUntilStored("warm-up", history))
+      return state.SkipWithError("the copy was not captured");
+    if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
+    QProcess::execute("xdotool", {"key", "super+shift+l"});
+    if (!waitFor([] { return !windowMapped(); }))
+      return state.SkipWithError("the hotkey did not hide the window");
+    if (!run.copyLargeAndWait(history, "text", {}, {}, largeText("large text", kLargeBytes)))
+      return state.SkipWithError("the large text was not captured");
+    if (!run.copyLargeAndWait(history, "image", png, "image/png"))
+      return state.SkipWithError("the large image was not captured");
+    waitUntilQuiet(pid, 3000, 120000);
+    const long long written = ioField(pid, "write_bytes");
+    const auto loopBegin = Clock::now();
+    double stored = 0;
+    std::string last;
+    for (int i = 0; i < kCopies; ++i) {
+      last = "small copy " + std::to_string(i) + " after the large ones";
+      const auto begin = Clock::now();
+      if (!run.copyAndWait(last, history, copyOf(last)))
+        return state.SkipWithError("a copy was not captured");
+      stored += secondsSince(begin);
+      waitUntilQuiet(pid, 150, 10000);
+    }
+    state.SetIterationTime(stored / kCopies);
+    waitUntilQuiet(pid, 3000, 120000);
+    state.counters["loop_s"] = secondsSince(loopBegin);
+    state.counters["disk_kB_per_copy"] =
+        double(ioField(pid, "write_bytes") - written) / 1000.0 / kCopies;
+    const QString hive = run.dataFile("hydrated_box.hive");
+    const Snapshots after = snapshotsIn(hive);
+    state.counters["snapshot_kB"] = double(after.newestBytes) / 1000.0;
+    state.counters["snapshot_largest_kB"] = double(after.largestBytes) / 1000.0;
+    state.counters["hive_MB"] = double(QFileInfo(hive).size()) / 1e6;
+    state.counters["rss_MiB"] = double(bench::residentKb(pid)) / 1024.0;
+    // Nothing changes now: the program should do nothing.
+    const double cpu = processCpuMs(pid);
+    const long long idleWritten = ioField(pid, "write_bytes");
+    const qint64 hiveBefore = QFileInfo(hive).size();
+    const auto idleBegin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    state.counters["idle_cpu_ms_per_s"] = (processCpuMs(pid) - cpu) / secondsSince(idleBegin);
+    state.counters["idle_disk_kB"] = double(ioField(pid, "write_bytes") - idleWritten) / 1000.0;
+    state.counters["idle_hive_growth_MB"] = double(QFileInfo(hive).size() - hiveBefore) / 1e6;
+    const Run::Quit quit = run.quit(SIGTERM);
+    state.counters["quit_s"] = quit.seconds;
+    state.counters["quit_status"] = quit.status;
+    state.counters["last_snapshot"] = snapshotStartsWith(snapshotsIn(hive), last);
+  }
+}
+BENCHMARK(BM_SmallCopiesWithLargeItems)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// A 20 MB text copied with the window shown (a fresh profile): from the end of its transfer
+// (xclip serving one request ends then) until it is the newest row of the database
+// (to_db_ms) and until the list on screen has changed (to_screen_ms); transfer_ms is from the
+// copy until the end of the transfer.
+void BM_LargeTextToRow(benchmark::State& state) {
+  Run run;
+  History history(run.dataFile("clipboard_db.sqlite"));
+  if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+  const long pid = run.pid();
+  if (!run.copyUntilStored("small", history)) return state.SkipWithError("no copy was captured");
+  if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
+  const std::uint32_t window = shownWindow();
+  if (!window) return state.SkipWithError("the window was not found");
+  WindowPixels pixels;
+  // The list's part of the window: right of the sidebar (whose item count changes too), below
+  // the search field (whose text cursor blinks).
+  auto list = [&] { return pixels.grab(window, 170, 130, 630, 370); };
+  double toDb = 0, toScreen = 0, transfer = 0;
+  int n = 0;
+  for (auto _ : state) {
+    waitUntilQuiet(pid, 1000, 60000);
+    const QByteArray text = largeText("large " + std::to_string(n++), kLargeBytes);
+    const QByteArray shown = list();
+    const long long before = history.newest().first;
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    const auto begin = Clock::now();
+    xclip.start("xclip", {"-quiet", "-loops", "1", "-selection", "clipboard", "-i"});
+    if (!xclip.waitForStarted(10000)) return state.SkipWithError("xclip did not start");
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    if (!xclip.waitForFinished(60000)) return state.SkipWithError("the transfer did not end");
+    const auto ended = Clock::now();
+    transfer += std::chrono::duration<double>(ended - begin).count();
+    bool inDb = false, onScreen = false;
+    const bool both = waitFor(
+        [&] {
+          if (!inDb && history.newest().first != before) {
+            inDb = true;
+            toDb += secondsSince(ended);
+          }
+          if (!onScreen && list() != shown) {
+            onScreen = true;
+            toScreen += secondsSince(ended);
+          }
+          return inDb && onScreen;
+        },
+        // Looking at the screen costs the X server a copy of the list: not too often.
+        60000, std::chrono::milliseconds(4));
+    if (!both) return state.SkipWithError("the large text did not show");
+    state.SetIterationTime(secondsSince(ended));
+  }
+  state.counters["to_db_ms"] = 1000 * toDb / n;
+  state.counters["to_screen_ms"] = 1000 * toScreen / n;
+  state.counters["transfer_ms"] = 1000 * transfer / n;
+}
+BENCHMARK(BM_LargeTextToRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A 20 MB text and a 20 MB PNG in a fresh profile, then a small copy and at once the signal
+// (argument): the time until the process has ended, its status, and whether the snapshot in the
+// file holds the small copy first (the drain at quit wrote it).
+void BM_QuitWithLargeItems(benchmark::State& state) {
+  const QString png = png20MB();
+  if (png.isEmpty()) return state.SkipWithError("the PNG could not be made");
+  double seconds = 0, worst = 0;
+  int failures = 0, written = 0, n = 0;
+  for (auto _ : state) {
+    Run run;
+    History history(run.dataFile("clipboard_db.sqlite"));
+    if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+    if (!run.copyUntilStored("small", history)) return state.SkipWithError("no copy was captured");
+    if (!run.copyLargeAndWait(history, "text", {}, {}, largeText("large text", kLargeBytes)))
+      return state.SkipWithError("the large text was not captured");
+    if (!run.copyLargeAndWait(history, "image", png, "image/png"))
+      return state.SkipWithError("the large image was not captured");
+    waitUntilQuiet(run.pid(), 1000, 120000);
+    const std::string last = "the last copy " + std::to_string(n++);
+    if (!run.copyAndWait(last, history, copyOf(last)))
+      return state.SkipWithError("the copy was not captured");
+    const Run::Quit quit = run.quit(int(state.range(0)));
+    if (quit.seconds < 0) return state.SkipWithError("the program did not end");
+    state.SetIterationTime(quit.seconds);
+    seconds += quit.seconds;
+    worst = std::max(worst, quit.seconds);
+    failures += quit.status != 0;
+    written += snapshotStartsWith(snapshotsIn(run.dataFile("hydrated_box.hive")), last);
+  }
+  state.counters["quit_s"] = seconds / n;
+  state.counters["quit_worst_s"] = worst;
+  state.counters["nonzero_status"] = failures;
+  state.counters["last_snapshot_written"] = written;
+}
+BENCHMARK(BM_QuitWithLargeItems)
+    ->Arg(SIGTERM)
+    ->Arg(SIGINT)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// A 4000 x 3000 PNG (about 27 MB) copied into a fresh profile with the window shown: resident
+// memory before its details are opened, while they are shown (and the peak until then), and
+// after they are closed.
+void BM_LargeImageDetails(benchmark::State& state) {
+  const QString png = noisePng(4000, 3000);
+  if (png.isEmpty()) return state.SkipWithError("the PNG could not be made");
+  for (auto _ : state) {
+    Run run;
+    History history(run.dataFile("clipboard_db.sqlite"));
+    if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+    const long pid = run.pid();
+    if (!run.copyUntilStored("small", history)) return state.SkipWithError("no copy was captured");
+    if (!run.copyLargeAndWait(history, "image", png, "image/png"))
+      return state.SkipWithError("the image was not captured");
+    if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
+    const std::uint32_t window = shownWindow();
+    if (!window) return state.SkipWithError("the window was not found");
+    // Past the snapshot that held the image and the memory given back after it.
+    std::this_thread::sleep_for(corvane::ClipboardCubit::kFreedMemoryDelay);
+    waitUntilQuiet(pid, 2000, 60000);
+    const long before = bench::residentKb(pid);
+    const QPoint origin = windowOrigin(window);
+    // The first row of the list, then (details shown) the list's uncovered part to close them.
+    clickAt(origin + QPoint(400, 175));
+    long peak = before;
+    const auto watchPeak = [&](int ms) {
+      const auto end = Clock::now() + std::chrono::milliseconds(ms);
+      while (Clock::now() < end) {
+        peak = std::max(peak, bench::residentKb(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    watchPeak(3000);
+    waitUntilQuiet(pid, 1000, 60000);
+    const long open = bench::residentKb(pid);
+    clickAt(origin + QPoint(250, 350));
+    watchPeak(2000);
+    std::this_thread::sleep_for(corvane::ClipboardCubit::kFreedMemoryDelay);
+    waitUntilQuiet(pid, 2000, 60000);
+    state.counters["rss_before_MiB"] = double(before) / 1024.0;
+    state.counters["rss_open_MiB"] = double(open) / 1024.0;
+    state.counters["rss_peak_MiB"] = double(peak) / 1024.0;
+    state.counters["rss_closed_MiB"] = double(bench::residentKb(pid)) / 1024.0;
+  }
+}
+BENCHMARK(BM_LargeImageDetails)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -47,7 +47,7 @@ struct ControllerCore : std::enable_shared_from_this<ControllerCore<T>> {
     }
   }
 
-  void add(const T& value) {
+  void add(T value) {
     {
       std::lock_guard lock(mutex);
       if (closed) return;
@@ -55,7 +55,7 @@ struct ControllerCore : std::enable_shared_from_this<ControllerCore<T>> {
     }
     auto targets = snapshot();
     if (targets.empty()) return;
-    dispatch([targets, value]() {
+    dispatch([targets, value = std::move(value)]() {
       for (auto& s : targets)
         if (s->active && s->observer.onData) s->observer.onData(value);
     });
@@ -154,6 +154,8 @@ class StreamController {
   StreamController& operator=(const StreamController&) = delete;
 
   void add(const T& value) { core_->add(value); }
+  // Moved to the listeners: a large value is not copied on the way.
+  void add(T&& value) { core_->add(std::move(value)); }
   void addError(std::exception_ptr e) { core_->addError(e); }
   void close() { core_->close(); }
   bool isClosed() const {

@@ -87,8 +87,7 @@ std::vector<std::string> pathsOfUriList(const foundation::Bytes& bytes) {
   return paths;
 }
 
-void decodeTarget(const ClipboardTarget& target, const foundation::Bytes& bytes,
-                  ClipboardSnapshot& out) {
+void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, ClipboardSnapshot& out) {
   if (bytes.empty()) return;
   switch (target.kind) {
     case ClipboardKind::files: {
@@ -99,7 +98,7 @@ void decodeTarget(const ClipboardTarget& target, const foundation::Bytes& bytes,
     }
     case ClipboardKind::image:
       if (target.name == "image/png") {
-        out.image = bytes;
+        out.image = std::move(bytes);
       } else {
         out.image = asPng(bytes);
         if (!out.image)

@@ -32,9 +32,9 @@ std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offer
 // nothing (a list of non-local links, an undecodable image, empty text)
 // leaves the snapshot empty so the next target can be tried. What is changed
 // or skipped on the way (invalid UTF-8 replaced, an image that cannot be
-// decoded) is said in one log line, never with the content.
-void decodeTarget(const ClipboardTarget& target, const foundation::Bytes& bytes,
-                  ClipboardSnapshot& out);
+// decoded) is said in one log line, never with the content. The bytes are
+// taken over: a PNG of megabytes is not copied.
+void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, ClipboardSnapshot& out);
 
 // Why the bytes are not a complete PNG (no signature, cut off inside a chunk,
 // no end chunk); nothing for one that is. Checks the chunk structure only,

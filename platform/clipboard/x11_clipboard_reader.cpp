@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -147,11 +149,11 @@ struct X11ClipboardReader::Connection {
     }
   }
 
-  // The whole property, deleted once read; nothing on failure, and nothing
-  // with tooLarge set past the limit.
-  std::optional<std::pair<xcb_atom_t, foundation::Bytes>> takeProperty(std::size_t limit,
-                                                                       bool& tooLarge) {
-    foundation::Bytes bytes;
+  // The whole property, deleted once read, appended to `out` (read straight into it: a chunk of
+  // megabytes is not copied once more); its type, or nothing on failure, and nothing with
+  // tooLarge set once `out` would pass the limit.
+  std::optional<xcb_atom_t> appendProperty(foundation::Bytes& out, std::size_t limit,
+                                           bool& tooLarge) {
     xcb_atom_t type = XCB_ATOM_NONE;
     uint32_t offset = 0;  // in 32-bit units
     for (;;) {
@@ -162,15 +164,15 @@ struct X11ClipboardReader::Connection {
       type = reply->type;
       const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply.get()));
       const int length = xcb_get_property_value_length(reply.get());
-      if (bytes.size() + std::size_t(length) > limit) {
+      if (out.size() + std::size_t(length) > limit) {
         tooLarge = true;
         return std::nullopt;
       }
-      bytes.insert(bytes.end(), data, data + length);
+      out.insert(out.end(), data, data + length);
       if (reply->bytes_after == 0) break;
       offset += uint32_t(length / 4);
     }
-    return std::make_pair(type, std::move(bytes));
+    return type;
   }
 
   // Asks the owner for one target. Nothing when it refuses, does not answer
@@ -194,16 +196,22 @@ struct X11ClipboardReader::Connection {
     }
     if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
       return std::nullopt;
-    auto first = takeProperty(kMaxTransfer, tooLarge);
-    if (!first) return std::nullopt;
-    if (first->first != incr) return std::move(first->second);
-    return receiveIncrementally(timedOut, tooLarge);
+    foundation::Bytes first;
+    const auto type = appendProperty(first, kMaxTransfer, tooLarge);
+    if (!type) return std::nullopt;
+    if (*type != incr) return first;
+    // INCR's value is at least the size to come: room for it is made once.
+    std::uint32_t atLeast = 0;
+    if (first.size() >= sizeof atLeast) std::memcpy(&atLeast, first.data(), sizeof atLeast);
+    return receiveIncrementally(std::min<std::size_t>(atLeast, kMaxTransfer), timedOut, tooLarge);
   }
 
   // INCR: the owner writes chunk after chunk, each after we delete the last;
   // an empty chunk ends the transfer.
-  std::optional<foundation::Bytes> receiveIncrementally(bool& timedOut, bool& tooLarge) {
+  std::optional<foundation::Bytes> receiveIncrementally(std::size_t expected, bool& timedOut,
+                                                        bool& tooLarge) {
     foundation::Bytes all;
+    all.reserve(expected);
     for (;;) {
       auto e = waitFor(
           [&](xcb_generic_event_t* ev) {
@@ -216,14 +224,13 @@ struct X11ClipboardReader::Connection {
         timedOut = true;
         return std::nullopt;
       }
-      auto chunk = takeProperty(kMaxTransfer - all.size(), tooLarge);
-      if (!chunk) {
+      const std::size_t before = all.size();
+      if (!appendProperty(all, kMaxTransfer, tooLarge)) {
         xcb_delete_property(c, window, property);
         xcb_flush(c);
         return std::nullopt;
       }
-      if (chunk->second.empty()) return all;
-      all.insert(all.end(), chunk->second.begin(), chunk->second.end());
+      if (all.size() == before) return all;
     }
   }
 
@@ -258,7 +265,7 @@ struct X11ClipboardReader::Connection {
         if (tooLarge)
           kLog.warning("The copied " + t.name + " exceeds " + std::to_string(kMaxTransfer >> 20) +
                        " MB; it is skipped");
-        if (bytes) decodeTarget(t, *bytes, snapshot);
+        if (bytes) decodeTarget(t, std::move(*bytes), snapshot);
         if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
       }
     }

@@ -32,6 +32,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   std::vector<std::pair<corvane::ClipboardItem, int>> upsertsWithLimit;
   std::vector<corvane::ClipboardItem> upserts;
   std::vector<std::string> deletes;
+  std::vector<std::string> liveItemReads;
   std::vector<foundation::DateTime> expiryQueries;
   std::vector<int> trims;
   std::optional<std::string> upsertError, deleteError;
@@ -59,6 +60,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   QCoro::Task<void> upsertWithLimit(corvane::ClipboardItem item, int cap) override {
     upsertsWithLimit.emplace_back(item, cap);
     if (upsertError) throw foundation::Exception(*upsertError);
+    if (item.partial) throw foundation::Exception("the item lacks its large parts");
     if (cap <= 0) co_return;
     if (holder(item) && holder(item)->id != item.id) co_return;
     if (!find(item.id) || find(item.id)->deletedAt) {
@@ -86,6 +88,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   QCoro::Task<bool> upsert(corvane::ClipboardItem item) override {
     upserts.push_back(item);
     if (upsertError) throw foundation::Exception(*upsertError);
+    if (item.partial) throw foundation::Exception("the item lacks its large parts");
     if (holder(item) && holder(item)->id != item.id) co_return false;
     put(item);
     co_return true;
@@ -98,6 +101,13 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     if (auto* row = find(id)) row->deletedAt = foundation::DateTime::utc(2025);
     publish();
     co_return;
+  }
+  QCoro::Task<std::optional<corvane::ClipboardItem>> getLiveItem(std::string id,
+                                                                 std::string contentHash) override {
+    liveItemReads.push_back(id);
+    const auto* row = find(id);
+    if (!row || row->deletedAt || row->contentHash != contentHash) co_return std::nullopt;
+    co_return *row;
   }
   QCoro::Task<std::vector<corvane::ClipboardItem>> getAll() override {
     co_return liveList(1 << 30)->toVector();
@@ -132,8 +142,11 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
     publish();
   }
   void publish() {
+    if (listsHeld) return;
     for (auto& [cap, c] : lists_) c->add(liveList(cap));
   }
+  // While set, the lists do not follow the rows (the store's list arriving late).
+  bool listsHeld = false;
   int listeners() const { return static_cast<int>(lists_.size()); }
   bool watched(int cap) const { return lists_.count(cap) > 0; }
 

@@ -371,6 +371,52 @@ void BoxFile::checkKey(const BoxKey& key) {
     throw BoxFormatError("Cannot write a key that is not valid UTF-8");
 }
 
+namespace {
+
+// A type byte and a 4-byte count or length before what follows.
+constexpr std::uint64_t kHeaded = 5;
+
+std::uint64_t lengthOf(const Json& j, int depth) {
+  if (depth > BoxFile::kMaxNesting) throw BoxFormatError("Cannot write a value nested this deep");
+  switch (j.type()) {
+    case Json::value_t::null:
+      return 1;
+    case Json::value_t::boolean:
+      return 2;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      return 9;
+    case Json::value_t::string:
+      return kHeaded + j.get_ref<const std::string&>().size();
+    case Json::value_t::array: {
+      std::uint64_t n = kHeaded;
+      for (const Json& e : j) n += lengthOf(e, depth + 1);
+      return n;
+    }
+    case Json::value_t::object: {
+      std::uint64_t n = kHeaded;
+      for (auto it = j.begin(); it != j.end(); ++it)
+        n += kHeaded + it.key().size() + lengthOf(it.value(), depth + 1);
+      return n;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      break;
+  }
+  throw BoxFormatError("Cannot write a value of this kind");
+}
+
+}  // namespace
+
+std::uint64_t BoxFile::valueLength(const Json& value) { return lengthOf(value, 0); }
+
+std::uint64_t BoxFile::frameLength(const BoxKey& key, const Json& value) {
+  // Length, key kind, the key, the value, the checksum.
+  const std::uint64_t keyBytes = key.isInteger() ? 4 : 1 + key.textValue().size();
+  return 4 + 1 + keyBytes + valueLength(value) + 4;
+}
+
 void BoxFile::appendFrame(std::vector<std::uint8_t>& out, const BoxKey& key, const Json* value,
                           std::uint64_t maxFrameLength) {
   appendWith(out, key, value, maxFrameLength, [](FrameWriter& w, const Json& v) { w.json(v, 0); });

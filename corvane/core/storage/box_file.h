@@ -42,6 +42,11 @@ class BoxFile {
   // Throws BoxFormatError for a key that no frame can hold.
   static void checkKey(const BoxKey& key);
 
+  // The bytes appendFrame writes for the value (its typed value) and for a whole frame of the
+  // key with it, worked out without writing them, so a holder can keep its writes within a size.
+  static std::uint64_t valueLength(const foundation::Json& value);
+  static std::uint64_t frameLength(const BoxKey& key, const foundation::Json& value);
+
   struct Frame {
     BoxKey key;
     std::optional<BoxValue> value;  // none: a deletion

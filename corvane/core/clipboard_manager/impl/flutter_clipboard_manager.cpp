@@ -95,7 +95,8 @@ QCoro::Task<void> FlutterClipboardManager::checkOnce() {
     // A write made while this read ran owns the last hash; the change it
     // causes must still be recognised as our own.
     if (writes_ == writesBefore) lastHash_ = hash;
-    if (!disposed_) channel_->add(*data);
+    // Moved: a capture of many megabytes is not copied on its way to the listeners.
+    if (!disposed_) channel_->add(std::move(*data));
   } catch (...) {
     auto e = std::current_exception();
     captureLog().error("Error checking clipboard change", e, foundation::stackTraceOf(e));
@@ -140,10 +141,10 @@ bool takeHtml(ClipboardData& data, const std::optional<std::string>& html) {
   return true;
 }
 
-bool takeText(ClipboardData& data, const std::optional<std::string>& text) {
+bool takeText(ClipboardData& data, std::optional<std::string> text) {
   if (!text || text->empty()) return false;
   data.type = isUrl(*text) ? ClipboardContentType::url : ClipboardContentType::text;
-  data.content = *text;
+  data.content = std::move(*text);
   return true;
 }
 
@@ -158,7 +159,7 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent()
   auto snapshot = co_await std::move(readAll);
   if (snapshot) {
     if (takeFiles(data, snapshot->filePaths) || takeImage(data, std::move(snapshot->image)) ||
-        takeText(data, snapshot->text))
+        takeText(data, std::move(snapshot->text)))
       co_return data;
     co_return std::nullopt;
   }
@@ -177,7 +178,7 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent()
 
   auto readText = access_->readText();
   auto text = co_await std::move(readText);
-  if (takeText(data, text)) co_return data;
+  if (takeText(data, std::move(text))) co_return data;
   co_return std::nullopt;
 }
 
@@ -251,12 +252,17 @@ QCoro::Task<void> FlutterClipboardManager::setClipboardContent(ClipboardData dat
 }
 
 foundation::Stream<ClipboardData> FlutterClipboardManager::watchClipboard() {
-  auto source = channel_->stream().distinct([](const ClipboardData& a, const ClipboardData& b) {
-    return a.contentHash == b.contentHash;
-  });
+  auto source = channel_->stream();
   return foundation::Stream<ClipboardData>([source](foundation::Observer<ClipboardData> out) {
+    // A capture with the hash of the one before it is skipped. Only the hash is kept: the
+    // last capture itself may be many megabytes.
+    auto lastHash = std::make_shared<std::optional<std::optional<std::string>>>();
     return source.listen(
-        out.onData,
+        [out, lastHash](const ClipboardData& data) {
+          if (*lastHash && **lastHash == data.contentHash) return;
+          *lastHash = data.contentHash;
+          if (out.onData) out.onData(data);
+        },
         [](std::exception_ptr e) {
           kWatchLog.error("Error in watchClipboard stream", e, foundation::stackTraceOf(e));
         },

@@ -85,6 +85,9 @@ TEST(BoxFile, GoldenFrames) {
       BoxFile::appendFrame(out, c.key, static_cast<const Json*>(nullptr));
     }
     EXPECT_EQ(out, fromHex(c.hex));
+    if (c.json) {
+      EXPECT_EQ(BoxFile::frameLength(c.key, *c.json), out.size());
+    }
 
     const auto read = readOne(fromHex(c.hex));
     ASSERT_EQ(read.status, BoxFile::Status::frame);
@@ -96,6 +99,28 @@ TEST(BoxFile, GoldenFrames) {
     }
     if (c.typed) {
       EXPECT_EQ(*read.frame->value, *c.typed);
+    }
+  }
+}
+
+// The lengths a holder bounds its writes by are those of the frames written.
+TEST(BoxFile, FrameLengthsAreWorkedOutWithoutWriting) {
+  const Json values[] = {
+      Json(),
+      Json::object(),
+      Json::array(),
+      Json(std::uint64_t(1) << 40),
+      Json(-3),
+      Json("caf\u00e9 \u2014 \U0001F600"),
+      Json::parse(R"({"a":{"b":[[],{},[1.25,false,"x"]]},"":null})"),
+  };
+  for (const BoxKey& key : {BoxKey::text("ClipboardCubit"), BoxKey::integer(3)}) {
+    for (const Json& value : values) {
+      SCOPED_TRACE(value.dump());
+      Bytes out;
+      BoxFile::appendFrame(out, key, &value);
+      EXPECT_EQ(BoxFile::frameLength(key, value), out.size());
+      EXPECT_EQ(BoxFile::valueLength(value), out.size() - (key.isInteger() ? 13 : 24));
     }
   }
 }

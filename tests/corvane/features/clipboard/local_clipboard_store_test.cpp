@@ -224,6 +224,30 @@ TEST(LocalClipboardStore, OneLiveRowPerContentHash) {
   EXPECT_EQ(f.live(), std::vector<std::string>{"D"});
 }
 
+// An item shown without its large parts is read whole by its id and content; it is never
+// written back as it is.
+TEST(LocalClipboardStore, ALiveItemIsReadWholeAndAPartialOneIsNeverStored) {
+  StoreFixture f;
+  auto whole = entity("A", 1, "hash-a");
+  whole.content = std::string(300 * 1024, 'w');
+  f.put(whole);
+  const auto read = runUntilDone(f.store.getLiveItem("A", "hash-a"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->content, whole.content);
+  EXPECT_FALSE(runUntilDone(f.store.getLiveItem("A", "another hash")));
+  EXPECT_FALSE(runUntilDone(f.store.getLiveItem("B", "hash-a")));
+
+  auto partial = whole;
+  partial.content = "www";
+  partial.partial = true;
+  EXPECT_TRUE(test_support::errorOf(f.store.upsert(partial)));
+  EXPECT_TRUE(test_support::errorOf(f.store.upsertWithLimit(partial, 1000)));
+  EXPECT_EQ(runUntilDone(f.store.getLiveItem("A", "hash-a"))->content, whole.content);
+
+  runUntilDone(f.store.deleteItem("A"));
+  EXPECT_FALSE(runUntilDone(f.store.getLiveItem("A", "hash-a")));
+}
+
 TEST(LocalClipboardStore, OverlappingCapturesOfNewContentMakeOneRow) {
   StoreFixture f;
   auto first = f.store.upsertWithLimit(entity("A", 1, "new"), 30);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <filesystem>
 
+#include "corvane/core/storage/box_file.h"
 #include "corvane/core/storage/state_store.h"
 #include "corvane/core/storage/state_store_worker.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
 #include "corvane/features/clipboard/data/models/clipboard_item_model.h"
+#include "corvane/features/clipboard/domain/entities/clipboard_item_helper.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "foundation/bloc/held_writes.h"
 #include "tests/corvane/features/history/history_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -425,6 +429,134 @@ TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) 
   EXPECT_EQ(idsOf(*g.cubit->state().clipboardItems.value()), all);
 }
 
+namespace {
+// A stored row, hashed as its capture would be, `age` seconds old.
+ClipboardItem storedRow(CubitFixture& f, const std::string& id, int age, ClipboardItemType type,
+                        std::string content, std::optional<std::string> html = std::nullopt,
+                        std::optional<foundation::Bytes> image = std::nullopt) {
+  ClipboardItem item;
+  item.id = id;
+  item.type = type;
+  item.content = std::move(content);
+  item.htmlContent = std::move(html);
+  item.imageBytes = std::move(image);
+  item.contentHash = ClipboardDetailCubit::computeContentHash(
+      item.content, item.filePath, item.htmlContent, item.imageBytes, item.type);
+  item.userId = "anonymous";
+  item.metadata = Json{{"source_app", {{"bundle_id", "org.example.editor"}, {"name", "Editor"}}}};
+  item.createdAt = f.clock->now().subtract(std::chrono::seconds(age));
+  item.updatedAt = item.createdAt;
+  item.lastUsedAt = item.createdAt;
+  return item;
+}
+
+std::string repeated(const std::string& unit, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += unit;
+  return out;
+}
+
+// A large text, image and HTML among the first items, then 150 texts of 3 KB: whole, the
+// snapshot would take more than 4 MB.
+void fillLarge(CubitFixture& f) {
+  f.store->rows.push_back(storedRow(f, "large-text", 1, ClipboardItemType::text,
+                                    "caf\u00e9 " + repeated("a large text, ", 1 << 20)));
+  f.store->rows.push_back(storedRow(f, "large-image", 2, ClipboardItemType::image, "", std::nullopt,
+                                    foundation::Bytes(300 * 1024, 0x89)));
+  const std::string page = "<p>" + repeated("markup of a page ", 500 * 1024) + "</p>";
+  f.store->rows.push_back(storedRow(f, "large-html", 3, ClipboardItemType::html, page, page));
+  for (int i = 0; i < 150; ++i)
+    f.store->rows.push_back(storedRow(f, "small-" + std::to_string(i), 10 + i,
+                                      ClipboardItemType::text,
+                                      std::to_string(i) + repeated(" three kilobytes", 3000)));
+}
+
+void startWithCap(CubitFixture& f, int cap) {
+  auto s = f.userSettings();
+  s.maxHistoryItems = cap;
+  f.settings->put(s);
+  f.settle();
+}
+}  // namespace
+
+// Large items among the first ones cost the snapshot what their rows show: it stays within its
+// bound, keeps the list's order, and the restored list's items that lack their large parts get
+// them from the store's list, and from the store itself when captured again before it.
+TEST(ClipboardCubit, SnapshotOfLargeItemsStaysWithinItsBoundAndRestoresThemWhole) {
+  Json written;
+  std::vector<std::string> all;
+  {
+    CubitFixture f;
+    fillLarge(f);
+    f.start();
+    startWithCap(f, 2000);
+    all = idsOf(*f.cubit->state().clipboardItems.value());
+    f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+    f.settle();
+    written = *f.storage->read("ClipboardCubit");
+    // Nothing the program does by itself writes it again while no copy comes.
+    const int writes = f.storage->writes();
+    for (int i = 0; i < 6; ++i) {
+      f.clock->advance(std::chrono::minutes(10));
+      f.settle();
+    }
+    EXPECT_EQ(f.storage->writes(), writes);
+  }
+  EXPECT_LE(BoxFile::frameLength(BoxKey::text("ClipboardCubit"), written),
+            ClipboardCubit::kSnapshotMaxBytes);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : written.items()) keys.push_back(k);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"clipboardHistory", "clipboardItems", "excludeAppResult",
+                                      "includeAppResult", "tags", "clipboardItemTags"}));
+  const Json& items = written["clipboardItems"];
+  std::vector<std::string> ids;
+  for (const auto& item : items) ids.push_back(item["id"]);
+  ASSERT_GT(ids.size(), 50u) << "the small items after the large ones fill the rest";
+  ASSERT_LT(ids.size(), 100u);
+  EXPECT_EQ(ids, std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(ids.size())));
+
+  CubitFixture g;
+  fillLarge(g);
+  const ClipboardItem text = g.store->rows[0], image = g.store->rows[1], html = g.store->rows[2];
+  EXPECT_EQ(items[0]["content_hash"], text.contentHash);
+  EXPECT_LE(items[0]["content"].get<std::string>().size(), ClipboardCubit::kCutTextBytes);
+  EXPECT_EQ(text.content.rfind(items[0]["content"].get<std::string>(), 0), 0u);
+  EXPECT_TRUE(items[1]["image_bytes"].is_null());
+  EXPECT_EQ(items[1]["type"], "image");
+  EXPECT_EQ(items[1]["metadata"]["source_app"]["name"], "Editor");
+  EXPECT_LE(items[2]["html_content"].get<std::string>().size(), ClipboardCubit::kCutTextBytes);
+  EXPECT_EQ(items[3]["content"], g.store->rows[3].content) << "a small item is carried whole";
+
+  g.storage->write("ClipboardCubit", written);
+  g.start();
+  const ItemSlice shown = *g.cubit->state().clipboardItems.value();
+  ASSERT_EQ(idsOf(shown), ids);
+  EXPECT_TRUE(shown[0].partial && shown[1].partial && shown[2].partial);
+  EXPECT_FALSE(shown[3].partial);
+  EXPECT_EQ(shown[3], g.store->rows[3]);
+  EXPECT_TRUE(ClipboardItemHelper::showsImage(shown[1])) << "its row stays a picture row";
+
+  // Copied again while the list is the snapshot's: the stored item is used again, whole.
+  g.copy(g.text(text.content));
+  startWithCap(g, 2000);
+  ASSERT_EQ(g.store->upsertsWithLimit.size(), 1u);
+  const ClipboardItem& reused = g.store->upsertsWithLimit[0].first;
+  EXPECT_EQ(reused.id, "large-text");
+  EXPECT_EQ(reused.content, text.content);
+  EXPECT_FALSE(reused.partial);
+  EXPECT_EQ(reused.usageCount, 1);
+
+  // The store's list replaces it: every item whole.
+  const ItemSlice stored = *g.cubit->state().clipboardItems.value();
+  EXPECT_EQ(g.cubit->state().clipboardItems.status(), Status::success);
+  ASSERT_EQ(stored.size(), all.size());
+  EXPECT_EQ(stored[0].content, text.content);
+  EXPECT_EQ(stored[1].imageBytes, image.imageBytes);
+  EXPECT_EQ(stored[2].htmlContent, html.htmlContent);
+  for (const auto& item : stored) EXPECT_FALSE(item.partial);
+}
+
 TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
   CubitFixture f;
   const int before = f.startWithTheFirstSnapshotWritten();
@@ -456,7 +588,8 @@ TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {
 
 // The snapshot still waiting for its quiet time is not lost: closing the
 // store (the tray's Quit) or the drain at the event loop's end (a signal)
-// writes it first, into the real file.
+// writes it first, into the real file, within its bound with a large item in
+// the list.
 TEST(ClipboardCubit, AWaitingSnapshotIsWrittenWhenTheStoreClosesOrAtQuit) {
   for (const bool atQuit : {false, true}) {
     SCOPED_TRACE(atQuit ? "at quit" : "store closed");
@@ -468,6 +601,8 @@ TEST(ClipboardCubit, AWaitingSnapshotIsWrittenWhenTheStoreClosesOrAtQuit) {
       f.start();
       f.settings->put(f.userSettings());
       f.settle();
+      f.copy(f.text(repeated("a large copy ", 4 << 20)));
+      f.clock->advance(std::chrono::seconds(1));
       f.copy(f.text("the last copy"));
       ASSERT_TRUE(f.cubit->snapshotBusy());
       if (atQuit) {
@@ -478,12 +613,48 @@ TEST(ClipboardCubit, AWaitingSnapshotIsWrittenWhenTheStoreClosesOrAtQuit) {
       foundation::runUntilDone(store->close());
       EXPECT_FALSE(f.cubit->snapshotBusy());
     }
+    EXPECT_LE(std::filesystem::file_size(dir.path() + "/hydrated_box.hive"),
+              2 * ClipboardCubit::kSnapshotMaxBytes);
     auto again = foundation::runUntilDone(StateStore::open(dir.path()));
     const auto snapshot = again->read("ClipboardCubit");
     ASSERT_TRUE(snapshot);
     EXPECT_EQ((*snapshot)["clipboardItems"][0]["content"], "the last copy");
+    EXPECT_LE((*snapshot)["clipboardItems"][1]["content"].get<std::string>().size(),
+              ClipboardCubit::kCutTextBytes);
     foundation::runUntilDone(again->close());
   }
+}
+
+// A quit right after a copy is stored, before the store's list holds it, still writes it
+// first; the list's own snapshot then replaces that one.
+TEST(ClipboardCubit, ACaptureStoredBeforeItsListArrivesIsInTheSnapshotWrittenAtQuit) {
+  CubitFixture f;
+  f.startWithTheFirstSnapshotWritten();
+  f.copy(f.text("listed"));
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  f.settle();
+  f.store->listsHeld = true;
+  const std::string large = repeated("stored, not listed yet ", 1 << 20);
+  f.copy(f.text(large));
+  ASSERT_EQ(f.contents(), std::vector<std::string>{"listed"});
+  foundation::flushHeldWrites();
+  f.settle();
+  const Json atQuit = *f.storage->read("ClipboardCubit");
+  ASSERT_EQ(atQuit["clipboardItems"].size(), 2u);
+  const std::string carried = atQuit["clipboardItems"][0]["content"];
+  EXPECT_LE(carried.size(), ClipboardCubit::kCutTextBytes);
+  EXPECT_EQ(large.rfind(carried, 0), 0u);
+  EXPECT_EQ(atQuit["clipboardItems"][1]["content"], "listed");
+
+  f.store->listsHeld = false;
+  f.store->publish();
+  f.settle();
+  f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+  f.settle();
+  const Json listed = *f.storage->read("ClipboardCubit");
+  ASSERT_EQ(listed["clipboardItems"].size(), 2u);
+  EXPECT_EQ(listed["clipboardItems"][0]["id"], atQuit["clipboardItems"][0]["id"]);
+  EXPECT_EQ(listed["clipboardItems"][1]["content"], "listed");
 }
 
 TEST(ClipboardCubit, AFlushOvertakingABackgroundEncodingWritesOnce) {
@@ -504,9 +675,15 @@ TEST(ClipboardCubit, AFlushOvertakingABackgroundEncodingWritesOnce) {
   EXPECT_EQ(f.storage->writes(), before + 1) << "nothing is left to write";
 }
 
+// Earlier versions wrote every item whole, large ones too: they restore whole, not partial.
 TEST(ClipboardCubit, FullSnapshotOfEarlierVersionsStillRestores) {
   CubitFixture f;
   fill150(f);
+  f.store->rows.insert(f.store->rows.begin(),
+                       {storedRow(f, "whole-text", 0, ClipboardItemType::text,
+                                  repeated("a long text, ", 200 * 1024)),
+                        storedRow(f, "whole-image", 0, ClipboardItemType::image, "", std::nullopt,
+                                  foundation::Bytes(4096, 0x50))});
   Json items = Json::array();
   for (const auto& row : f.store->rows)
     items.push_back(ClipboardItemModel::fromEntity(row).toJson());
@@ -519,8 +696,11 @@ TEST(ClipboardCubit, FullSnapshotOfEarlierVersionsStillRestores) {
   f.start();
   const auto& restored = f.cubit->state().clipboardItems;
   EXPECT_EQ(restored.status(), Status::initial);
-  ASSERT_EQ(restored.value()->size(), 150u);
-  EXPECT_EQ((*restored.value())[149].content, "content of item-149");
+  ASSERT_EQ(restored.value()->size(), 152u);
+  EXPECT_EQ((*restored.value())[151].content, "content of item-149");
+  EXPECT_EQ((*restored.value())[0], f.store->rows[0]);
+  EXPECT_EQ((*restored.value())[1], f.store->rows[1]);
+  EXPECT_FALSE((*restored.value())[0].partial || (*restored.value())[1].partial);
 }
 
 TEST(ClipboardCubit, UnreadableSnapshotGivesTheInitialState) {

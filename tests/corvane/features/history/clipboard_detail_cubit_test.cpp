@@ -239,3 +239,61 @@ TEST(ClipboardDetailCubit, EditToBlankOrToAnotherItemsContentIsAnError) {
   EXPECT_EQ(f.cubit.state().editStatus->status(), Status::error);
   EXPECT_TRUE(f.observability->reported("edit_clipboard_item"));
 }
+
+// An item shown from the snapshot without its large parts: every operation that uses its
+// content works on the stored item, whole; one no longer stored is never written anywhere.
+TEST(ClipboardDetailCubit, AnItemWithoutItsLargePartsIsReadWholeFromTheStore) {
+  DetailFixture f;
+  std::string large(200 * 1024, 'x');
+  large.insert(0, "the whole text ");
+  auto whole = f.item("big", large);
+  whole.imageBytes = foundation::Bytes(64 * 1024, 7);
+  whole.type = ClipboardItemType::image;
+  whole.content.clear();
+  whole.contentHash = ClipboardDetailCubit::computeContentHash("", std::nullopt, std::nullopt,
+                                                               whole.imageBytes, whole.type);
+  f.store->rows.back() = whole;
+  ClipboardItem shown = whole;
+  shown.imageBytes.reset();
+  shown.partial = true;
+
+  f.cubit.setClipboardItem(shown);
+  f.settle();
+  ASSERT_TRUE(f.cubit.state().hasClipboardItem());
+  EXPECT_EQ(*f.cubit.state().clipboardItem->value(), whole) << "the details show it whole";
+  f.cubit.clearSelection();
+
+  runUntilDone(f.cubit.copyToClipboard(shown));
+  ASSERT_EQ(f.manager->written.size(), 1u);
+  EXPECT_EQ(f.manager->written[0].imageBytes, whole.imageBytes);
+  f.runWithClock(f.cubit.handlePasteToApp("org.example.editor", shown));
+  ASSERT_EQ(f.manager->written.size(), 2u);
+  EXPECT_EQ(f.manager->written[1].imageBytes, whole.imageBytes);
+  EXPECT_EQ(f.pasteStatus(), Status::success);
+
+  runUntilDone(f.cubit.togglePinClipboardItem(shown));
+  ASSERT_EQ(f.store->upserts.size(), 1u);
+  EXPECT_TRUE(f.store->upserts[0].isPinned);
+  EXPECT_EQ(f.store->upserts[0].imageBytes, whole.imageBytes);
+  runUntilDone(f.cubit.editClipboardItem(shown, "a caption"));
+  ASSERT_EQ(f.store->upserts.size(), 2u);
+  EXPECT_EQ(f.store->upserts[1].content, "a caption");
+  EXPECT_EQ(f.store->upserts[1].imageBytes, whole.imageBytes);
+  EXPECT_EQ(f.cubit.state().editStatus->status(), Status::success);
+  f.settle();
+
+  // Gone from the store meanwhile: nothing is selected, copied or stored.
+  runUntilDone(f.cubit.deleteClipboardItem(f.store->rows.back()));
+  f.cubit.setClipboardItem(shown);
+  f.settle();
+  EXPECT_FALSE(f.cubit.state().hasClipboardItem());
+  runUntilDone(f.cubit.copyToClipboard(shown));
+  EXPECT_EQ(f.manager->written.size(), 2u);
+  EXPECT_TRUE(f.observability->reported("copy_to_clipboard"));
+  runUntilDone(f.cubit.togglePinClipboardItem(shown));
+  EXPECT_EQ(f.cubit.state().togglePinStatus->status(), Status::error);
+  runUntilDone(f.cubit.editClipboardItem(shown, "edited"));
+  EXPECT_EQ(f.cubit.state().editStatus->status(), Status::error);
+  EXPECT_EQ(f.store->upserts.size(), 2u);
+  EXPECT_FALSE(f.cubit.state().hasClipboardItem());
+}

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <atomic>
 #include <ctime>
 
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
+#include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
+#include "foundation/async/event_loop.h"
 
 using namespace corvane;
 
@@ -10,7 +15,7 @@ namespace {
 
 class CountingHighlighter : public SyntaxHighlighter {
  public:
-  mutable int calls = 0;
+  mutable std::atomic<int> calls = 0;
   bool isCode(const std::string& text) const override {
     ++calls;
     if (text == "throws") throw std::runtime_error("broken");
@@ -88,6 +93,44 @@ TEST(ClipboardItemCodeExtension, OneAnswerPerHashAndOnlyForTextAndLinks) {
   EXPECT_EQ(ClipboardUiHelper::typeBadgeLabel(item("x", ClipboardItemType::image, "h-i")),
             QString("image"));
   EXPECT_FALSE(ClipboardUiHelper::typeBadgeLabel(item("x", ClipboardItemType::unknown, "h-u")));
+  ClipboardItemCodeExtension::setHighlighter(nullptr);
+}
+
+// The rule reads all of a text: a large one is read off the UI thread, its row shown meanwhile
+// as not code and changed once the answer is there; a text cut for the snapshot is never asked,
+// since its answer would be stored for the whole text.
+TEST(ClipboardItemCodeExtension, ALargeTextIsLookedAtOffTheUiThreadAndACutOneNotAtAll) {
+  auto highlighter = std::make_shared<CountingHighlighter>();
+  ClipboardItemCodeExtension::setHighlighter(highlighter);
+  auto large = std::make_shared<ClipboardItem>(
+      item(std::string(ClipboardItemCodeExtension::kInlineBytes, 'x') + ";",
+           ClipboardItemType::text, "h-large"));
+  large->id = "large";
+  ClipboardItem cut = item("xxxx", ClipboardItemType::text, "h-large");
+  cut.partial = true;
+  EXPECT_FALSE(ClipboardItemCodeExtension::isCode(cut));
+  EXPECT_FALSE(ClipboardItemCodeExtension::detectLater(std::make_shared<ClipboardItem>(cut)));
+  EXPECT_EQ(highlighter->calls, 0);
+
+  ClipboardHistoryModel model(30);
+  model.setItems(nullptr, std::make_shared<const ItemList>(std::vector<ItemList::Shared>{large}));
+  QSignalSpy changed(&model, &ClipboardHistoryModel::dataChanged);
+  QSignalSpy detected(ClipboardItemCodeExtension::notifier(), &CodeDetectionNotifier::detected);
+  EXPECT_TRUE(ClipboardItemCodeExtension::detectLater(large));
+  EXPECT_TRUE(ClipboardItemCodeExtension::detectLater(large)) << "one detection per hash";
+  EXPECT_FALSE(ClipboardItemCodeExtension::isCode(*large)) << "not known yet";
+  EXPECT_EQ(ClipboardUiHelper::typeBadgeLabel(*large), QString("text"));
+  QThreadPool::globalInstance()->waitForDone();
+  foundation::flushEvents();
+  ASSERT_EQ(detected.count(), 1);
+  EXPECT_EQ(detected[0][0].toString(), "h-large");
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1) << "the row below the header";
+  EXPECT_EQ(highlighter->calls, 1);
+  EXPECT_TRUE(ClipboardItemCodeExtension::isCode(*large));
+  EXPECT_FALSE(ClipboardItemCodeExtension::detectLater(large));
+  EXPECT_TRUE(ClipboardItemCodeExtension::isCode(cut)) << "the whole text's answer";
+  EXPECT_EQ(highlighter->calls, 1);
   ClipboardItemCodeExtension::setHighlighter(nullptr);
 }
 

@@ -309,7 +309,38 @@ QCoro::Task<int> ClipboardDatabase::countLiveCreatedSince(DateTime since, std::s
   co_return count;
 }
 
+namespace {
+// Moved one by one: a list in braces would copy each value (a text of megabytes) twice.
+Value movedNullable(std::optional<std::string>& v) {
+  return v ? Value(std::move(*v)) : Value(nullptr);
+}
+}  // namespace
+
 void ClipboardDatabase::upsertItemOn(Connection& c, const ClipboardItemEntry& row) {
+  upsertItemOn(c, ClipboardItemEntry(row));
+}
+
+void ClipboardDatabase::upsertItemOn(Connection& c, ClipboardItemEntry&& row) {
+  platform::sqlite::Params params;
+  params.reserve(18);
+  params.emplace_back(std::move(row.id));
+  params.emplace_back(std::move(row.content));
+  params.emplace_back(std::move(row.contentHash));
+  params.emplace_back(std::move(row.userId));
+  params.emplace_back(std::int64_t{row.usageCount});
+  params.emplace_back(std::move(row.type));
+  params.push_back(seconds(row.createdAt));
+  params.push_back(seconds(row.updatedAt));
+  params.push_back(optionalSeconds(row.deletedAt));
+  params.emplace_back(std::int64_t{row.version});
+  params.emplace_back(std::move(row.syncStatus));
+  params.push_back(optionalSeconds(row.lastUsedAt));
+  params.push_back(movedNullable(row.htmlContent));
+  params.push_back(movedNullable(row.imageBytes));
+  params.push_back(movedNullable(row.filePath));
+  params.push_back(platform::sqlite::boolean(row.isPinned));
+  params.push_back(platform::sqlite::boolean(row.isSnippet));
+  params.push_back(movedNullable(row.metadataJson));
   c.execute(
       "INSERT INTO \"clipboard_item_entries\" (\"id\", \"content\", \"content_hash\", "
       "\"user_id\", \"usage_count\", \"type\", \"created_at\", \"updated_at\", \"deleted_at\", "
@@ -325,12 +356,7 @@ void ClipboardDatabase::upsertItemOn(Connection& c, const ClipboardItemEntry& ro
       "\"html_content\" = excluded.\"html_content\", \"image_bytes\" = excluded.\"image_bytes\", "
       "\"file_path\" = excluded.\"file_path\", \"is_pinned\" = excluded.\"is_pinned\", "
       "\"is_snippet\" = excluded.\"is_snippet\", \"metadata_json\" = excluded.\"metadata_json\";",
-      {row.id, row.content, row.contentHash, row.userId, std::int64_t{row.usageCount}, row.type,
-       seconds(row.createdAt), seconds(row.updatedAt), optionalSeconds(row.deletedAt),
-       std::int64_t{row.version}, row.syncStatus, optionalSeconds(row.lastUsedAt),
-       nullable(row.htmlContent), nullable(row.imageBytes), nullable(row.filePath),
-       platform::sqlite::boolean(row.isPinned), platform::sqlite::boolean(row.isSnippet),
-       nullable(row.metadataJson)});
+      params);
 }
 
 void ClipboardDatabase::deleteByIdOn(Connection& c, const std::string& id, const DateTime& now) {
@@ -438,12 +464,15 @@ ClipboardItemModel ClipboardDatabase::entryToModel(ClipboardItemEntry&& e) {
   return m;
 }
 
-ClipboardItemEntry ClipboardDatabase::modelToCompanion(const ClipboardItemModel& m) {
+namespace {
+// Its texts moved out of a model given as an rvalue, else copied.
+template <typename Model>
+ClipboardItemEntry companionOf(Model&& m) {
   ClipboardItemEntry e;
-  e.id = m.id;
-  e.content = m.content;
-  e.contentHash = m.contentHash;
-  e.userId = m.userId;
+  e.id = std::forward<Model>(m).id;
+  e.content = std::forward<Model>(m).content;
+  e.contentHash = std::forward<Model>(m).contentHash;
+  e.userId = std::forward<Model>(m).userId;
   e.usageCount = m.usageCount;
   e.type = enumName(m.type);
   e.createdAt = m.createdAt;
@@ -452,14 +481,23 @@ ClipboardItemEntry ClipboardDatabase::modelToCompanion(const ClipboardItemModel&
   e.version = m.version;
   e.syncStatus = enumName(m.syncStatus);
   e.lastUsedAt = m.lastUsedAt;
-  e.htmlContent = m.htmlContent;
+  e.htmlContent = std::forward<Model>(m).htmlContent;
   if (m.imageBytes && !m.imageBytes->empty())
     e.imageBytes = foundation::base64Encode(*m.imageBytes);
-  e.filePath = m.filePath;
+  e.filePath = std::forward<Model>(m).filePath;
   e.isPinned = m.isPinned;
   e.isSnippet = m.isSnippet;
   if (!m.metadata.empty()) e.metadataJson = m.metadata.dump();
   return e;
+}
+}  // namespace
+
+ClipboardItemEntry ClipboardDatabase::modelToCompanion(const ClipboardItemModel& m) {
+  return companionOf(m);
+}
+
+ClipboardItemEntry ClipboardDatabase::modelToCompanion(ClipboardItemModel&& m) {
+  return companionOf(std::move(m));
 }
 
 }  // namespace corvane

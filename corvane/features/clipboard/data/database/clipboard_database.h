@@ -86,6 +86,8 @@ class ClipboardDatabase {
   // watches re-run after the commit.
   QCoro::Task<void> itemTransaction(std::function<void(platform::sqlite::Connection&)> fn);
   static void upsertItemOn(platform::sqlite::Connection& c, const ClipboardItemEntry& row);
+  // The row's texts are moved into the statement.
+  static void upsertItemOn(platform::sqlite::Connection& c, ClipboardItemEntry&& row);
   static void deleteByIdOn(platform::sqlite::Connection& c, const std::string& id,
                            const foundation::DateTime& now);
   // The queries above, for a job or transaction that runs several of them.
@@ -105,6 +107,7 @@ class ClipboardDatabase {
   static ClipboardItemModel entryToModel(const ClipboardItemEntry& entry);
   static ClipboardItemModel entryToModel(ClipboardItemEntry&& entry);
   static ClipboardItemEntry modelToCompanion(const ClipboardItemModel& model);
+  static ClipboardItemEntry modelToCompanion(ClipboardItemModel&& model);
 
   // The source of deletion times.
   const foundation::Clock& clock() const { return *clock_; }

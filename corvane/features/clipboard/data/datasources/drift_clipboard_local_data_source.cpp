@@ -21,9 +21,9 @@ foundation::Stream<ClipboardItemList> DriftClipboardLocalDataSource::watchAll(in
 
 QCoro::Task<void> DriftClipboardLocalDataSource::put(ClipboardItemModel model) {
   // The row (Base64, JSON text) is built on the worker too.
-  auto task =
-      database_->itemTransaction([model = std::move(model)](platform::sqlite::Connection& c) {
-        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(model));
+  auto task = database_->itemTransaction(
+      [model = std::move(model)](platform::sqlite::Connection& c) mutable {
+        ClipboardDatabase::upsertItemOn(c, ClipboardDatabase::modelToCompanion(std::move(model)));
       });
   co_await std::move(task);
 }
@@ -67,7 +67,7 @@ QCoro::Task<int> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel 
   const auto now = database_->clock().now().toUtc();
   auto evicted = std::make_shared<int>(0);  // set on the worker, read once committed
   auto task = database_->itemTransaction(
-      [model = std::move(model), cap, now, evicted](platform::sqlite::Connection& c) {
+      [model = std::move(model), cap, now, evicted](platform::sqlite::Connection& c) mutable {
         using DB = ClipboardDatabase;
         const auto existing = DB::liveByContentHashOn(c, model.contentHash, model.id);
         if (existing && existing->id != model.id) {
@@ -84,7 +84,8 @@ QCoro::Task<int> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel 
         }
         // Evict only when this write adds a live row.
         if (!existing && !DB::isLiveOn(c, model.id)) *evicted = evictOn(c, cap - 1, now, true);
-        DB::upsertItemOn(c, DB::modelToCompanion(model));
+        // The job runs once: the capture's content is moved into the statement, not copied.
+        DB::upsertItemOn(c, DB::modelToCompanion(std::move(model)));
       });
   co_await std::move(task);
   co_return *evicted;

@@ -4,20 +4,20 @@
 
 namespace corvane {
 
-ClipboardItem ClipboardDataMapper::toDomain(const ClipboardData& data, const std::string& userId,
+ClipboardItem ClipboardDataMapper::toDomain(ClipboardData data, const std::string& userId,
                                             const foundation::Clock& clock) {
   ClipboardItem item;
   item.id = IdGenerator::generate();
-  item.content = data.content.value_or("");
-  item.contentHash = data.contentHash.value_or("");
+  item.content = std::move(data.content).value_or("");
+  item.contentHash = std::move(data.contentHash).value_or("");
   item.createdAt = data.timestamp;
   item.updatedAt = clock.now().toUtc();
   item.type = enumFromName<ClipboardItemType>(clipboardContentTypeName(data.type))
                   .value_or(ClipboardItemType::unknown);
-  item.filePath = data.filePath;
-  item.htmlContent = data.htmlContent;
-  item.imageBytes = data.imageBytes;
-  item.metadata = data.metadata ? *data.metadata : foundation::Json::object();
+  item.filePath = std::move(data.filePath);
+  item.htmlContent = std::move(data.htmlContent);
+  item.imageBytes = std::move(data.imageBytes);
+  item.metadata = data.metadata ? std::move(*data.metadata) : foundation::Json::object();
   item.shareSourceAppIcon();
   item.syncStatus = SyncStatus::pending;
   item.userId = userId;

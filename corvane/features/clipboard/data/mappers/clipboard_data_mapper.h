@@ -10,8 +10,8 @@ namespace corvane {
 
 struct ClipboardDataMapper {
   // A new pending item for the user: a fresh id, the capture time as createdAt,
-  // now (UTC) as updatedAt; absent texts become empty texts.
-  static ClipboardItem toDomain(const ClipboardData& data, const std::string& userId,
+  // now (UTC) as updatedAt; absent texts become empty texts. Its contents are moved in.
+  static ClipboardItem toDomain(ClipboardData data, const std::string& userId,
                                 const foundation::Clock& clock = *foundation::systemClock());
 };
 

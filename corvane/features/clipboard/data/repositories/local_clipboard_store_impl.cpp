@@ -107,6 +107,13 @@ constexpr const char* kCountFailed = "Failed to get clipboard items count: ";
 constexpr const char* kGetAllFailed = "Failed to get all clipboard items: ";
 constexpr const char* kGetAllLog = "Error in getAll: ";
 
+// Storing an item that lacks its large parts would cut the stored content.
+void refusePartial(const ClipboardItem& item) {
+  if (item.partial)
+    throw CacheException(std::string(kUpsertFailed) +
+                         "the item lacks its large parts; read it from the store first");
+}
+
 }  // namespace
 
 LocalClipboardStoreImpl::LocalClipboardStoreImpl(
@@ -156,6 +163,7 @@ QCoro::Task<bool> LocalClipboardStoreImpl::storeUnlessDuplicate(ClipboardItem it
 }
 
 QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, int cap) {
+  refusePartial(item);
   if (cap <= 0) co_return;
   auto entering = writes_.enter();
   co_await entering;
@@ -185,6 +193,7 @@ void LocalClipboardStoreImpl::logEvictions(int count) {
 }
 
 QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {
+  refusePartial(item);
   auto entering = writes_.enter();
   co_await entering;
   SerialGate::Leave leave(writes_);
@@ -205,6 +214,16 @@ QCoro::Task<void> LocalClipboardStoreImpl::deleteItem(std::string id) {
   SerialGate::Leave leave(writes_);
   auto task = deleteUnlocked(std::move(id));
   co_await std::move(task);
+}
+
+QCoro::Task<std::optional<ClipboardItem>> LocalClipboardStoreImpl::getLiveItem(
+    std::string id, std::string contentHash) {
+  // By the content hash: its index finds the one live row that holds the content.
+  auto task = guarded(dataSource_->getByContentHash(std::move(contentHash), id),
+                      "Failed to get clipboard item: ");
+  auto row = co_await std::move(task);
+  if (!row || row->id != id) co_return std::nullopt;
+  co_return std::move(*row).toEntity();
 }
 
 QCoro::Task<std::vector<ClipboardItem>> LocalClipboardStoreImpl::getAll() {

@@ -29,6 +29,8 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   QCoro::Task<void> trimToCap(int cap) override;
   QCoro::Task<bool> upsert(ClipboardItem item) override;
   QCoro::Task<void> deleteItem(std::string id) override;
+  QCoro::Task<std::optional<ClipboardItem>> getLiveItem(std::string id,
+                                                        std::string contentHash) override;
   QCoro::Task<std::vector<ClipboardItem>> getAll() override;
   QCoro::Task<int> getCount() override;
   QCoro::Task<std::vector<ClipboardItem>> getPotentiallyExpiredItems(

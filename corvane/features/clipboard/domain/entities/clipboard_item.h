@@ -59,6 +59,10 @@ struct ClipboardItem {
   int usageCount = 0;
   std::string userId;
   int version = 0;
+  // Restored from the state holder's snapshot without its large parts (its texts cut, no image
+  // bytes): only the database has the whole item, so it must be read from there before its
+  // content is used or stored. Neither stored nor compared.
+  bool partial = false;
 
   // A placeholder: empty texts, both times now (UTC), type unknown, clean.
   static ClipboardItem empty();

@@ -76,7 +76,8 @@ std::string ClipboardItemHelper::timeAgo(const ClipboardItem& item, const DateTi
 }
 
 bool ClipboardItemHelper::showsImage(const ClipboardItem& item) {
-  if (item.type == ClipboardItemType::image) return item.imageBytes && !item.imageBytes->empty();
+  if (item.type == ClipboardItemType::image)
+    return item.partial || (item.imageBytes && !item.imageBytes->empty());
   if (item.type == ClipboardItemType::file)
     return item.filePath && !item.filePath->empty() && FileHelper::isImage(*item.filePath);
   return false;

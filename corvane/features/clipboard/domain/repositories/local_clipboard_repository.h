@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class LocalClipboardRepository {
   // latest list at once. Throws CacheException when the list cannot be set up.
   virtual foundation::Stream<ClipboardItemList> watchAll(int cap) = 0;
   // Stores a capture. Content that is live under another id re-uses that
-  // item; a row that is added first makes room under the cap.
+  // item; a row that is added first makes room under the cap. An item that lacks
+  // its large parts (ClipboardItem::partial) is refused, as by upsert.
   virtual QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) = 0;
   // Removes the oldest unpinned items while more than cap are live, each as
   // the cap's removal; pinned items stay. Nothing for a cap of 0 or less.
@@ -32,6 +34,10 @@ class LocalClipboardRepository {
   virtual QCoro::Task<bool> upsert(ClipboardItem item) = 0;
   // Soft delete.
   virtual QCoro::Task<void> deleteItem(std::string id) = 0;
+  // The live item of that id and content hash with its whole content (an item shown from the
+  // snapshot may lack its large parts); nothing when no live item of that id holds that content.
+  virtual QCoro::Task<std::optional<ClipboardItem>> getLiveItem(std::string id,
+                                                                std::string contentHash) = 0;
   virtual QCoro::Task<std::vector<ClipboardItem>> getAll() = 0;
   virtual QCoro::Task<int> getCount() = 0;
   // Live, unpinned, non-snippet items created before the cutoff, newest first.

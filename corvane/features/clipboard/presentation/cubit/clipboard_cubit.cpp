@@ -9,9 +9,11 @@
 #include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
+#include "corvane/core/storage/box_file.h"
 #include "corvane/core/utils/id_generator.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_mapper.h"
+#include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
 #include "foundation/async/off_thread.h"
 #include "foundation/errors/exception.h"
@@ -61,6 +63,76 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return {};
   return wrapInitial(SourceAppModel::fromJsonWithIcon(*it).toEntity());
+}
+
+// ---- what the snapshot carries of an item
+
+// At most the first kCutTextBytes of the text, not splitting a UTF-8 sequence.
+std::string cutText(const std::string& text) {
+  std::size_t n = std::min(text.size(), ClipboardCubit::kCutTextBytes);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+bool withinCut(const std::optional<std::string>& text) {
+  return !text || text->size() <= ClipboardCubit::kCutTextBytes;
+}
+
+// At least what the item's texts and image take as stored (each image byte is a number there).
+std::size_t largePartsBytes(const ClipboardItem& item) {
+  return item.content.size() + (item.htmlContent ? item.htmlContent->size() : 0) +
+         (item.filePath ? item.filePath->size() : 0) +
+         9 * (item.imageBytes ? item.imageBytes->size() : 0) +
+         (item.sharedIcon ? item.sharedIcon->base64.size() : 0);
+}
+
+// The item without its large parts: its texts cut, no image bytes. Field by field, since a copy
+// of the item would first copy all of them.
+ClipboardItem withoutLargeParts(const ClipboardItem& item) {
+  ClipboardItem cut;
+  cut.content = cutText(item.content);
+  cut.contentHash = item.contentHash;
+  cut.createdAt = item.createdAt;
+  cut.deletedAt = item.deletedAt;
+  if (item.filePath) cut.filePath = cutText(*item.filePath);
+  if (item.htmlContent) cut.htmlContent = cutText(*item.htmlContent);
+  cut.id = item.id;
+  cut.isPinned = item.isPinned;
+  cut.isSnippet = item.isSnippet;
+  cut.lastUsedAt = item.lastUsedAt;
+  cut.metadata = item.metadata;
+  cut.sharedIcon = item.sharedIcon;
+  cut.syncStatus = item.syncStatus;
+  cut.type = item.type;
+  cut.updatedAt = item.updatedAt;
+  cut.usageCount = item.usageCount;
+  cut.userId = item.userId;
+  cut.version = item.version;
+  return cut;
+}
+
+// The item's JSON form in the snapshot and its length there: whole when that fits in
+// kSnapshotItemBytes, else without its large parts; nothing when even that does not fit.
+std::optional<std::pair<Json, std::uint64_t>> snapshotItem(const ClipboardItem& item) {
+  if (largePartsBytes(item) <= ClipboardCubit::kSnapshotItemBytes) {
+    Json whole = ClipboardMapper::itemToModel(item).toJson();
+    const std::uint64_t length = BoxFile::valueLength(whole);
+    if (length <= ClipboardCubit::kSnapshotItemBytes) return std::pair(std::move(whole), length);
+  }
+  Json cut = ClipboardMapper::itemToModel(withoutLargeParts(item)).toJson();
+  const std::uint64_t length = BoxFile::valueLength(cut);
+  if (length > ClipboardCubit::kSnapshotItemBytes) return std::nullopt;
+  return std::pair(std::move(cut), length);
+}
+
+// Whether an item read from a snapshot was carried without its large parts: only an item within
+// the cut and without image bytes can be one, and its content then no longer gives its hash.
+bool carriedWithoutLargeParts(const ClipboardItem& item) {
+  if (item.content.size() > ClipboardCubit::kCutTextBytes || !withinCut(item.htmlContent) ||
+      !withinCut(item.filePath) || (item.imageBytes && !item.imageBytes->empty()))
+    return false;
+  return ClipboardDetailCubit::computeContentHash(item.content, item.filePath, item.htmlContent,
+                                                  item.imageBytes, item.type) != item.contentHash;
 }
 
 }  // namespace
@@ -136,25 +208,36 @@ void ClipboardCubit::onChange(const ClipboardState& current, const ClipboardStat
 
 bool ClipboardCubit::snapshotBusy() const { return snapshots_->busy(); }
 
-std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state) {
+std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state,
+                                                 const ClipboardItem* stored) {
   try {
-    // Item by item: a large text is copied once more only while its own
-    // JSON form is made.
-    Json items = nullptr;
-    if (const auto& list = state.clipboardItems.value()) {
-      items = Json::array();
-      for (std::size_t i = 0; i < std::min(list->size(), kSnapshotItems); ++i)
-        items.push_back(ClipboardMapper::itemToModel((*list)[i]).toJson());
-    }
+    const auto& list = state.clipboardItems.value();
     Json out = Json::object();
     out["clipboardHistory"] =
         listOrNull(ClipboardMapper::historyToJson(state.clipboardHistory.value()));
-    out["clipboardItems"] = std::move(items);
+    out["clipboardItems"] = list || stored ? Json::array() : Json();
     out["excludeAppResult"] = appOrNull(state.excludeAppResult);
     out["includeAppResult"] = appOrNull(state.includeAppResult);
     out["tags"] = listOrNull(ClipboardMapper::tagsToJson(state.tags.value()));
     out["clipboardItemTags"] =
         listOrNull(ClipboardMapper::clipboardItemTagsToJson(state.clipboardItemTags.value()));
+    if (!list && !stored) return out;
+    // Item by item, in list order, for as long as the write stays within its bound.
+    Json& items = out["clipboardItems"];
+    std::uint64_t length = BoxFile::frameLength(BoxKey::text("ClipboardCubit"), out);
+    const auto add = [&](const ClipboardItem& item) {
+      auto carried = snapshotItem(item);
+      if (!carried || length + carried->second > kSnapshotMaxBytes) return false;
+      length += carried->second;
+      items.push_back(std::move(carried->first));
+      return true;
+    };
+    if (stored && !add(*stored)) return out;
+    if (!list) return out;
+    for (std::size_t i = 0; i < list->size() && items.size() < kSnapshotItems; ++i) {
+      if (stored && (*list)[i].id == stored->id) continue;
+      if (!add((*list)[i])) break;
+    }
     return out;
   } catch (...) {
     auto e = std::current_exception();
@@ -170,7 +253,9 @@ std::optional<ClipboardState> ClipboardCubit::fromJson(const Json& json) {
     s.clipboardHistory =
         readList<ClipboardOutbox>(json, "clipboardHistory", &ClipboardMapper::historyFromJson);
     auto items = readList<ClipboardItem>(json, "clipboardItems", &ClipboardMapper::itemsFromJson);
-    s.clipboardItems = wrapInitial(ItemSlice::of(std::move(*items.value())));
+    std::vector<ClipboardItem> restored = std::move(*items.value());
+    for (ClipboardItem& item : restored) item.partial = carriedWithoutLargeParts(item);
+    s.clipboardItems = wrapInitial(ItemSlice::of(std::move(restored)));
     s.excludeAppResult = readApp(json, "excludeAppResult");
     s.includeAppResult = readApp(json, "includeAppResult");
     s.tags = readList<Tag>(json, "tags", &ClipboardMapper::tagsFromJson);
@@ -377,26 +462,43 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
         if (item.contentHash == *data.contentHash) consider(item);
     }
   }
-  if (reused) {
-    const auto previousUse = lastUseOf(*reused);
-    ClipboardItem copy =
-        reused->copyWith({.lastUsedAt = now, .usageCount = reused->usageCount + 1});
-    auto storing = upsertClipboardItem(copy);
+  std::optional<ClipboardItem> copy;
+  std::optional<foundation::DateTime> previousUse;
+  if (reused && !reused->partial) {
+    previousUse = lastUseOf(*reused);
+    copy = reused->copyWith({.lastUsedAt = now, .usageCount = reused->usageCount + 1});
+  } else if (reused) {
+    // Shown from the snapshot: the stored item is the one to write back.
+    auto reading = storedItem(*reused);
+    std::optional<ClipboardItem> whole = co_await std::move(reading);
+    if (alive.expired()) co_return;
+    if (whole) {
+      previousUse = lastUseOf(*whole);
+      copy = whole->copyWith({.lastUsedAt = now, .usageCount = whole->usageCount + 1});
+    }
+    // Else it is stored no more: the content is captured as new.
+  }
+  if (copy) {
+    auto storing = upsertClipboardItem(*copy);
     co_await std::move(storing);
     if (alive.expired()) co_return;
-    if (now.difference(previousUse) > kReuseQuietPeriod) {
-      foundation::detach(enqueueOutboxCopy(copy.id), "Enqueue outbox", "ClipboardCubit");
+    if (now.difference(*previousUse) > kReuseQuietPeriod) {
+      foundation::detach(enqueueOutboxCopy(copy->id), "Enqueue outbox", "ClipboardCubit");
       Analytics::log(std::string(analytics_events::kClipboardItemUsed));
     }
     co_return;
   }
 
-  ClipboardItem item = ClipboardDataMapper::toDomain(data, userId_, *c_.clock);
+  ClipboardItem item = ClipboardDataMapper::toDomain(std::move(data), userId_, *c_.clock);
   item.lastUsedAt = now;
   const std::string id = item.id;
+  // What the snapshot carries of it, taken before the content moves on.
+  ClipboardItem carried =
+      largePartsBytes(item) <= kSnapshotItemBytes ? item : withoutLargeParts(item);
   auto storing = upsertClipboardItem(std::move(item));
-  co_await std::move(storing);
+  const bool stored = co_await std::move(storing);
   if (alive.expired()) co_return;
+  if (stored) snapshotWithStored(std::move(carried));
   foundation::detach(enqueueOutboxCopy(id), "Enqueue outbox", "ClipboardCubit");
   Analytics::log(std::string(analytics_events::kClipboardItemCaptured));
   auto asking = c_.retentionTracker->isFirstClipboardCapture();
@@ -412,15 +514,36 @@ bool ClipboardCubit::isSourceAppExcluded(const std::optional<SourceApp>& app) co
   return false;
 }
 
-QCoro::Task<void> ClipboardCubit::upsertClipboardItem(ClipboardItem item) {
+QCoro::Task<bool> ClipboardCubit::upsertClipboardItem(ClipboardItem item) {
   const int itemCount = state().totalItemsCount();
   try {
     auto storing = c_.store->upsertWithLimit(std::move(item), cap());
     co_await std::move(storing);
+    co_return true;
   } catch (...) {
     reportWithHint(std::current_exception(),
                    Json{{"operation", "upsert_clipboard_item"}, {"item_count", itemCount}});
   }
+  co_return false;
+}
+
+void ClipboardCubit::snapshotWithStored(ClipboardItem carried) {
+  // The store's list holds the capture a little later; a quit before that (a signal right after
+  // the copy) still writes it first. The list's own change replaces this snapshot.
+  auto held = std::make_shared<const ClipboardItem>(std::move(carried));
+  snapshots_->schedule([current = state(), held]() { return snapshotJson(current, held.get()); });
+}
+
+QCoro::Task<std::optional<ClipboardItem>> ClipboardCubit::storedItem(const ClipboardItem& partial) {
+  try {
+    auto reading = c_.store->getLiveItem(partial.id, partial.contentHash);
+    std::optional<ClipboardItem> whole = co_await std::move(reading);
+    co_return whole;
+  } catch (...) {
+    log().error("Error reading a stored item", std::current_exception(),
+                foundation::stackTraceOf(std::current_exception()));
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<void> ClipboardCubit::enqueueOutboxCopy(std::string itemId) {

@@ -40,6 +40,14 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   // The snapshot keeps the newest items only: it shows the history until the
   // store's list arrives, and the database holds all of it.
   static constexpr std::size_t kSnapshotItems = 100;
+  // Its cost is bounded whatever the items' sizes: a write of it takes at most
+  // kSnapshotMaxBytes in the state store's file. An item that takes more than
+  // kSnapshotItemBytes there is carried without its large parts (its texts cut
+  // to kCutTextBytes, enough for its row, and no image bytes) and restores as
+  // `partial`; the items that would pass the bound are left out.
+  static constexpr std::size_t kSnapshotMaxBytes = 256 * 1000;
+  static constexpr std::size_t kSnapshotItemBytes = 16 * 1024;
+  static constexpr std::size_t kCutTextBytes = 1024;
   // A burst of captures writes one snapshot: once the list has been quiet for
   // 2 s, at the latest 10 s after the first change not yet written.
   static constexpr foundation::Duration kSnapshotQuiet = std::chrono::seconds(2);
@@ -75,14 +83,18 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   const std::optional<UserSettings>& currentSettings() const { return settings_; }
   std::size_t pendingEvents() const { return pending_.size(); }
 
-  // The snapshot object, with the first kSnapshotItems items of the list;
-  // nothing when it cannot be built. Safe on any thread.
-  static std::optional<foundation::Json> snapshotJson(const ClipboardState& state);
+  // The snapshot object, with at most the first kSnapshotItems items of the
+  // list, within the bounds above; nothing when it cannot be built. Reads no
+  // more of a large item than it carries. Safe on any thread.
+  // `stored`: a capture already stored that the state's list does not hold yet, carried first.
+  static std::optional<foundation::Json> snapshotJson(const ClipboardState& state,
+                                                      const ClipboardItem* stored = nullptr);
   std::optional<foundation::Json> toJson(const ClipboardState& state) override {
     return snapshotJson(state);
   }
   // A snapshot is waiting, being encoded or being handed to the store.
   bool snapshotBusy() const;
+  // Items carried without their large parts come back `partial`.
   std::optional<ClipboardState> fromJson(const foundation::Json& json) override;
 
  protected:
@@ -106,7 +118,11 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
 
   QCoro::Task<void> handleClipboardData(ClipboardData data);
   bool isSourceAppExcluded(const std::optional<SourceApp>& app) const;
-  QCoro::Task<void> upsertClipboardItem(ClipboardItem item);
+  // False when the store failed (reported).
+  QCoro::Task<bool> upsertClipboardItem(ClipboardItem item);
+  void snapshotWithStored(ClipboardItem carried);
+  // The stored item with its whole content; nothing when it is not live (or cannot be read).
+  QCoro::Task<std::optional<ClipboardItem>> storedItem(const ClipboardItem& partial);
   QCoro::Task<void> enqueueOutboxCopy(std::string itemId);
   void stopWatching();
   void emitIfOpen(ClipboardState next);

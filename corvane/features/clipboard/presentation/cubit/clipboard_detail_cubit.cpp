@@ -1,5 +1,6 @@
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 
+#include "corvane/core/errors/exceptions.h"
 #include "corvane/core/extensions/string_extensions.h"
 #include "corvane/core/extensions/text_case.h"
 #include "corvane/core/observability/observability.h"
@@ -56,13 +57,53 @@ std::optional<ValueWrapper<ClipboardItem>> ClipboardDetailCubit::selectionAfter(
 }
 
 void ClipboardDetailCubit::setClipboardItem(const ClipboardItem& item) {
+  ++selections_;
+  if (item.partial) {
+    foundation::detach(selectWhole(item, selections_), "Selecting an item", "ClipboardDetailCubit");
+    return;
+  }
   update([&](ClipboardDetailState& s) {
     s.clipboardItem = wrapSuccess(item);
     s.editStatus = status(Status::initial);
   });
 }
 
+QCoro::Task<void> ClipboardDetailCubit::selectWhole(ClipboardItem item, std::uint64_t selection) {
+  auto alive = aliveToken();
+  auto reading = wholeItem(std::move(item));
+  std::optional<ClipboardItem> whole = co_await std::move(reading);
+  // Another selection since, or none now, wins.
+  if (alive.expired() || !whole || selection != selections_) co_return;
+  update([&](ClipboardDetailState& s) {
+    s.clipboardItem = wrapSuccess(std::move(*whole));
+    s.editStatus = status(Status::initial);
+  });
+}
+
+QCoro::Task<ClipboardItem> ClipboardDetailCubit::requireWhole(ClipboardItem item) {
+  if (!item.partial) co_return item;
+  auto reading = c_.store->getLiveItem(item.id, item.contentHash);
+  std::optional<ClipboardItem> whole = co_await std::move(reading);
+  if (!whole) throw CacheException("The item is no longer in the history");
+  co_return std::move(*whole);
+}
+
+QCoro::Task<std::optional<ClipboardItem>> ClipboardDetailCubit::wholeItem(ClipboardItem item) {
+  try {
+    auto reading = requireWhole(std::move(item));
+    ClipboardItem whole = co_await std::move(reading);
+    co_return whole;
+  } catch (...) {
+    auto e = std::current_exception();
+    foundation::Log("clipboard", "ClipboardDetailCubit")
+        .error("Error reading the whole item: " + foundation::errorText(e), e,
+               foundation::stackTraceOf(e));
+  }
+  co_return std::nullopt;
+}
+
 void ClipboardDetailCubit::clearSelection() {
+  ++selections_;
   update([](ClipboardDetailState& s) {
     s.clipboardItem = ValueWrapper<ClipboardItem>();
     s.editStatus = status(Status::initial);
@@ -71,8 +112,10 @@ void ClipboardDetailCubit::clearSelection() {
 
 QCoro::Task<bool> ClipboardDetailCubit::writeToClipboard(ClipboardItem item) {
   try {
+    auto reading = requireWhole(std::move(item));
+    const ClipboardItem whole = co_await std::move(reading);
     auto writing =
-        c_.clipboardManager->setClipboardContent(ClipboardItemMapper::toInfrastructure(item));
+        c_.clipboardManager->setClipboardContent(ClipboardItemMapper::toInfrastructure(whole));
     co_await std::move(writing);
     co_return true;
   } catch (...) {
@@ -128,7 +171,18 @@ QCoro::Task<void> ClipboardDetailCubit::handlePasteToApp(std::string bundleId, C
 
 QCoro::Task<void> ClipboardDetailCubit::togglePinClipboardItem(ClipboardItem given) {
   auto alive = aliveToken();
-  const ClipboardItem working = workingItem(given);
+  ClipboardItem working = workingItem(given);
+  if (working.partial) {
+    // Written back whole, or not at all.
+    auto reading = wholeItem(std::move(working));
+    std::optional<ClipboardItem> whole = co_await std::move(reading);
+    if (alive.expired()) co_return;
+    if (!whole) {
+      update([](ClipboardDetailState& s) { s.togglePinStatus = status(Status::error); });
+      co_return;
+    }
+    working = std::move(*whole);
+  }
   const ClipboardItem updated = working.copyWith({.isPinned = !working.isPinned});
   update([&](ClipboardDetailState& s) {
     s.clipboardItem = selectionAfter(updated);
@@ -209,11 +263,22 @@ std::string ClipboardDetailCubit::computeContentHash(
 QCoro::Task<void> ClipboardDetailCubit::editClipboardItem(ClipboardItem given,
                                                           std::string newText) {
   auto alive = aliveToken();
-  const ClipboardItem working = workingItem(given);
+  ClipboardItem working = workingItem(given);
   const std::string text = trimWhiteSpace(newText);
   if (text.empty()) {
     update([](ClipboardDetailState& s) { s.editStatus = status(Status::error); });
     co_return;
+  }
+  if (working.partial) {
+    // Its file path, HTML and image bytes go into the edited item.
+    auto reading = wholeItem(std::move(working));
+    std::optional<ClipboardItem> whole = co_await std::move(reading);
+    if (alive.expired()) co_return;
+    if (!whole) {
+      update([](ClipboardDetailState& s) { s.editStatus = status(Status::error); });
+      co_return;
+    }
+    working = std::move(*whole);
   }
   const auto now = c_.clock->now().toUtc();
   const auto type = resolveClipboardItemType(working, text);

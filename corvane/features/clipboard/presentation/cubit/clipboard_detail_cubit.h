@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "corvane/core/clipboard_manager/base_clipboard_manager.h"
@@ -35,8 +37,15 @@ class ClipboardDetailCubit : public foundation::Cubit<ClipboardDetailState> {
 
   explicit ClipboardDetailCubit(Collaborators collaborators);
 
+  // An item shown from the snapshot without its large parts is selected once
+  // its whole content has been read from the store (never, when it is gone).
   void setClipboardItem(const ClipboardItem& item);
   void clearSelection();
+  // The item with its whole content: itself, or for an item that lacks its
+  // large parts (partial) the live item read from the store; nothing when the
+  // store no longer holds it or cannot be read (logged). Every operation below
+  // works on the whole item.
+  QCoro::Task<std::optional<ClipboardItem>> wholeItem(ClipboardItem item);
   QCoro::Task<void> copyToClipboard(ClipboardItem item);
   QCoro::Task<void> handlePasteToApp(std::string bundleId, ClipboardItem item);
   QCoro::Task<void> togglePinClipboardItem(ClipboardItem item);
@@ -54,6 +63,9 @@ class ClipboardDetailCubit : public foundation::Cubit<ClipboardDetailState> {
 
  private:
   QCoro::Task<void> init(std::weak_ptr<void> alive);
+  QCoro::Task<void> selectWhole(ClipboardItem item, std::uint64_t selection);
+  // As wholeItem, but a failure is thrown: CacheException when the item is gone.
+  QCoro::Task<ClipboardItem> requireWhole(ClipboardItem item);
   // False when the write failed (reported as "copy_to_clipboard").
   QCoro::Task<bool> writeToClipboard(ClipboardItem item);
   QCoro::Task<void> pasteSteps(std::string bundleId, ClipboardItem item);
@@ -67,6 +79,7 @@ class ClipboardDetailCubit : public foundation::Cubit<ClipboardDetailState> {
 
   Collaborators c_;
   std::string deviceId_;
+  std::uint64_t selections_ = 0;  // counts selections, so a late read selects nothing
 };
 
 }  // namespace corvane

@@ -1,7 +1,10 @@
 #include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QThreadPool>
+#include <set>
 
 #include "corvane/core/extensions/file_helper.h"
 #include "corvane/core/utils/lru_cache.h"
@@ -109,20 +112,73 @@ void ClipboardItemCodeExtension::setHighlighter(
   highlighterOverride() = std::move(highlighter);
 }
 
-bool ClipboardItemCodeExtension::isCode(const ClipboardItem& item) {
-  if (item.type != ClipboardItemType::text && item.type != ClipboardItemType::url) return false;
-  auto& cache = codeDetectionCache();
-  if (auto cached = cache.get(item.contentHash)) return *cached;
-  bool answer = false;
+namespace {
+
+// Content hashes whose detection runs on the thread pool.
+std::set<std::string>& detecting() {
+  static std::set<std::string> hashes;
+  return hashes;
+}
+
+std::shared_ptr<const SyntaxHighlighter> highlighter() {
+  auto highlighter = highlighterOverride();
+  return highlighter ? highlighter : foundation::getIt().get<SyntaxHighlighter>();
+}
+
+// The rule's answer; false when it throws, or when there is no highlighter to ask.
+bool detect(std::shared_ptr<const SyntaxHighlighter> with, const std::string& text) {
   try {
-    auto highlighter = highlighterOverride();
-    if (!highlighter) highlighter = foundation::getIt().get<SyntaxHighlighter>();
-    answer = highlighter->isCode(item.content);
+    if (!with) with = highlighter();
+    return with->isCode(text);
   } catch (...) {
     kCodeLog.info("ClipboardItemCodeExtension.isCode: Failed to detect code. Error: " +
                   foundation::errorText(std::current_exception()));
   }
-  return cache.put(item.contentHash, answer);
+  return false;
+}
+
+}  // namespace
+
+bool ClipboardItemCodeExtension::isCode(const ClipboardItem& item) {
+  if (item.type != ClipboardItemType::text && item.type != ClipboardItemType::url) return false;
+  auto& cache = codeDetectionCache();
+  if (auto cached = cache.get(item.contentHash)) return *cached;
+  if (item.partial || detecting().count(item.contentHash)) return false;
+  return cache.put(item.contentHash, detect(nullptr, item.content));
+}
+
+bool ClipboardItemCodeExtension::detectLater(const std::shared_ptr<const ClipboardItem>& item) {
+  if (!item || (item->type != ClipboardItemType::text && item->type != ClipboardItemType::url) ||
+      item->partial || item->content.size() <= kInlineBytes)
+    return false;
+  const std::string hash = item->contentHash;
+  if (detecting().count(hash)) return true;
+  if (codeDetectionCache().get(hash)) return false;
+  std::shared_ptr<const SyntaxHighlighter> with;
+  try {
+    with = highlighter();
+  } catch (...) {
+    return false;  // isCode says why
+  }
+  detecting().insert(hash);
+  // The job holds the item: its text is read in place.
+  QThreadPool::globalInstance()->start([item, with, hash] {
+    const bool answer = detect(with, item->content);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [hash, answer] {
+          detecting().erase(hash);
+          codeDetectionCache().put(hash, answer);
+          Q_EMIT notifier()->detected(QString::fromStdString(hash));
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+CodeDetectionNotifier* ClipboardItemCodeExtension::notifier() {
+  static CodeDetectionNotifier* notifier = new CodeDetectionNotifier;
+  return notifier;
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -36,11 +37,27 @@ struct I18nTextResolver {
   static QString resolve(const I18nText& text);
 };
 
+// Tells that the code detection of a large text has ended (its answer is stored).
+class CodeDetectionNotifier : public QObject {
+  Q_OBJECT
+ Q_SIGNALS:
+  void detected(const QString& contentHash);
+};
+
 // Code detection of an item, one answer per content hash (the newest 200).
 struct ClipboardItemCodeExtension {
   static constexpr std::size_t kCacheSize = 200;
-  // Text and url items only; other types are never code and never cached.
+  // Above this many bytes a text is looked at off the UI thread (detectLater): the rule reads
+  // all of it, seconds for a copy of many megabytes.
+  static constexpr std::size_t kInlineBytes = 64 * 1024;
+  // Text and url items only; other types are never code and never cached. Without its answer
+  // yet, false (not stored) for an item without its large parts (its cut text may not be what
+  // the whole says) and for a text whose detection runs off the UI thread.
   static bool isCode(const ClipboardItem& item);
+  // For a large text not yet known: its detection starts on the thread pool (once per content
+  // hash) and true is returned until notifier() tells its answer is stored.
+  static bool detectLater(const std::shared_ptr<const ClipboardItem>& item);
+  static CodeDetectionNotifier* notifier();
   // The highlighter asked (the one in the service locator when none is set).
   static void setHighlighter(std::shared_ptr<const SyntaxHighlighter> highlighter);
 };

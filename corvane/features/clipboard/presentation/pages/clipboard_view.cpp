@@ -48,6 +48,16 @@ QString filterText(ClipboardItemType type) {
          QString::fromLatin1(EnumNames<ClipboardItemType>::names[std::size_t(type)].data());
 }
 
+// The menu's action on the item once its whole content is read; nothing when it is gone.
+QCoro::Task<void> runOnWholeItem(QPointer<ClipboardView> view,
+                                 std::shared_ptr<ClipboardDetailCubit> detail,
+                                 ClipboardMenuAction action, ClipboardItem item,
+                                 std::optional<SourceApp> app) {
+  auto reading = detail->wholeItem(std::move(item));
+  std::optional<ClipboardItem> whole = co_await std::move(reading);
+  if (view && whole) view->runMenuAction(action, *whole, app);
+}
+
 QCoro::Task<void> shareItem(QPointer<QWidget> context, std::shared_ptr<ShareService> share,
                             ClipboardItem item) {
   try {
@@ -263,11 +273,14 @@ bool ClipboardView::contentTakesInput() const {
 void ClipboardView::onDetailState() {
   const ClipboardDetailState& s = deps_.detail->state();
   const bool has = s.hasClipboardItem();
-  std::optional<ClipboardItem> item;
-  if (s.clipboardItem && s.clipboardItem->value()) item = *s.clipboardItem->value();
-  if (!(item == selected_)) {
-    selected_ = item;
-    if (has) panel_->setItem(*item);
+  const ClipboardItem* item =
+      s.clipboardItem && s.clipboardItem->value() ? &*s.clipboardItem->value() : nullptr;
+  // One copy of the selection, shared with the panel: an item may hold a large image.
+  if (!item) {
+    selected_.reset();
+  } else if (!selected_ || !(*item == *selected_)) {
+    selected_ = std::make_shared<const ClipboardItem>(*item);
+    if (has) panel_->setItem(selected_);
   }
   if (has == hasItem_) return;
   hasItem_ = has;
@@ -285,7 +298,10 @@ void ClipboardView::animatePanel(bool show) {
         self->value_ = show ? from + (1 - from) * t : from * (1 - t);
         self->placePanel();
       },
-      {});
+      [self, show] {
+        // Slid out: the panel lets its item (and its picture) go.
+        if (self && !show && !self->hasItem_) self->panel_->setItem(nullptr);
+      });
 }
 
 void ClipboardView::placePanel() {
@@ -354,6 +370,12 @@ void ClipboardView::runMenuAction(ClipboardMenuAction action, const ClipboardIte
                                   const std::optional<SourceApp>& lastActiveApp) {
   auto detail = deps_.detail;
   using A = ClipboardMenuAction;
+  if (item.partial && action != A::clearHistory) {
+    foundation::detach(
+        runOnWholeItem(QPointer<ClipboardView>(this), detail, action, item, lastActiveApp),
+        "Reading an item for its menu", "ClipboardContextMenu");
+    return;
+  }
   switch (action) {
     case A::pasteToApp:
       if (lastActiveApp && lastActiveApp->isValid())

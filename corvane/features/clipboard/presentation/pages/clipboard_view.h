@@ -88,6 +88,7 @@ class ClipboardView : public QWidget {
   void doubleClickRow(int row);
   // Builds the item's menu as a secondary click would (shown at the pointer unless testing).
   ClipboardContextMenu* openContextMenu(int row, const QPoint& globalPos, bool show = true);
+  // An item shown from the snapshot without its large parts is read whole from the store first.
   void runMenuAction(ClipboardMenuAction action, const ClipboardItem& item,
                      const std::optional<SourceApp>& lastActiveApp);
 
@@ -119,7 +120,7 @@ class ClipboardView : public QWidget {
   ClockAnimation animation_;
   double value_ = 0;
   bool hasItem_ = false;
-  std::optional<ClipboardItem> selected_;
+  std::shared_ptr<const ClipboardItem> selected_;
   QString listKey_;
   bool listWaits_ = false;  // changes came while hidden: rebuilt when shown
   foundation::TimerHandle pendingClick_;

@@ -1,11 +1,15 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 
+#include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThreadPool>
 #include <atomic>
+#include <cmath>
 
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/widgets/material_icons.h"
@@ -23,14 +27,25 @@ QCache<QString, QImage>& imageCache() {
   return cache;
 }
 
-QImage decode(const QByteArray& bytes, const QString& path) {
+// Decoded at most `width` device pixels wide (none: at its own size); the whole picture is held
+// only inside the reader.
+QImage decode(const QByteArray& bytes, const QString& path, std::optional<int> width) {
   ++decodes;
-  QImage image;
-  if (!bytes.isEmpty())
-    image.loadFromData(bytes);
-  else if (!path.isEmpty())
-    image.load(path);
-  return image;
+  QBuffer buffer;
+  QImageReader reader;
+  if (!bytes.isEmpty()) {
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+  } else if (!path.isEmpty()) {
+    reader.setFileName(path);
+  } else {
+    return {};
+  }
+  const QSize full = reader.size();
+  if (width && full.isValid() && full.width() > *width)
+    reader.setScaledSize(full.scaled(*width, full.height(), Qt::KeepAspectRatio));
+  return reader.read();
 }
 
 }  // namespace
@@ -39,14 +54,27 @@ CachedClipboardImage::CachedClipboardImage(const ClipboardItem& item,
                                            std::optional<int> imageHeight,
                                            std::optional<int> imageWidth, QWidget* parent,
                                            std::optional<int> maxWidth)
+    : CachedClipboardImage(std::make_shared<const ClipboardItem>(item), imageHeight, imageWidth,
+                           parent, maxWidth) {}
+
+CachedClipboardImage::CachedClipboardImage(std::shared_ptr<const ClipboardItem> held,
+                                           std::optional<int> imageHeight,
+                                           std::optional<int> imageWidth, QWidget* parent,
+                                           std::optional<int> maxWidth)
     : QWidget(parent), height_(imageHeight), width_(imageWidth), maxWidth_(maxWidth) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  const ClipboardItem& item = *held;
   const foundation::Bytes* bytes = item.imageBytes ? &*item.imageBytes : nullptr;
   const bool fromBytes = bytes && !bytes->empty();
   const QString filePath =
       fromBytes ? QString() : QString::fromStdString(item.filePath.value_or(""));
-  const QString key = fromBytes ? QString::fromStdString("item:" + item.id + ":" + item.contentHash)
-                                : "file:" + filePath;
+  // Narrowed without a size of its own: only that width is decoded and kept.
+  std::optional<int> decodeWidth;
+  const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  if (maxWidth_ && !width_ && !height_) decodeWidth = int(std::ceil(*maxWidth_ * ratio));
+  QString key = fromBytes ? QString::fromStdString("item:" + item.id + ":" + item.contentHash)
+                          : "file:" + filePath;
+  if (decodeWidth) key += "@" + QString::number(*decodeWidth);
   if (QImage* hit = imageCache().object(key)) {
     show(*hit);
     return;
@@ -54,19 +82,23 @@ CachedClipboardImage::CachedClipboardImage(const ClipboardItem& item,
   const auto* raw = fromBytes ? reinterpret_cast<const char*>(bytes->data()) : nullptr;
   if (fromBytes && bytes->size() <= kInlineDecodeBytes) {
     // Decoded before returning, so the item's bytes are read in place.
-    QImage image = decode(QByteArray::fromRawData(raw, int(bytes->size())), {});
+    QImage image = decode(QByteArray::fromRawData(raw, int(bytes->size())), {}, decodeWidth);
     if (!image.isNull())
       imageCache().insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / 1024)));
     show(image);
     return;
   }
-  // The job may outlive the item (a panel reuses its copy for the next one): it gets its own bytes.
-  const QByteArray data = fromBytes ? QByteArray(raw, int(bytes->size())) : QByteArray();
   decoding_ = true;
   setFixedSize(sizeHint());
   QPointer<CachedClipboardImage> self(this);
-  QThreadPool::globalInstance()->start([self, data, filePath, key] {
-    QImage image = decode(data, filePath);
+  // The job holds the item, so its bytes stay valid without a copy.
+  QThreadPool::globalInstance()->start([self, held, fromBytes, filePath, key, decodeWidth] {
+    const foundation::Bytes* bytes = fromBytes ? &*held->imageBytes : nullptr;
+    const QByteArray data =
+        bytes ? QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                        int(bytes->size()))
+              : QByteArray();
+    QImage image = decode(data, filePath, decodeWidth);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, image, key] {

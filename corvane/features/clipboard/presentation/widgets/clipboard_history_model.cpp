@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/presentation/widgets/clipboard_history_model.h"
 
 #include "corvane/features/clipboard/data/database/live_item_list.h"
+#include "corvane/features/clipboard/presentation/helpers/clipboard_ui_helper.h"
 #include "corvane/features/clipboard/presentation/widgets/tile_texts.h"
 
 namespace corvane {
@@ -25,6 +26,14 @@ ClipboardHistoryModel::ClipboardHistoryModel(int thumbnailSide, QObject* parent)
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at, {ThumbnailRole, ImageFailedRole});
   });
+  // A large text found to be code (or not) after its row was shown: the row shows it now.
+  connect(ClipboardItemCodeExtension::notifier(), &CodeDetectionNotifier::detected, this,
+          [this](const QString& contentHash) {
+            const std::string hash = contentHash.toStdString();
+            for (int row = 0; row < rows(); ++row)
+              if (const Entry entry = entryAt(row); entry.item && entry.item->contentHash == hash)
+                Q_EMIT dataChanged(index(row), index(row));
+          });
 }
 
 QString ClipboardHistoryModel::headerTitle(bool pinned) {

@@ -58,6 +58,8 @@ ClipboardImageCache::Thumbnail ClipboardImageCache::thumbnail(const ClipboardIte
   if (auto known = entries_.get(item.id); known && known->version == item.contentHash)
     return *known->thumbnail;
   if (!hasImage(item)) return Thumbnail{{}, true};
+  // Shown from the snapshot without its bytes: a blank picture until the stored item replaces it.
+  if (item.partial) return Thumbnail{};
 
   auto result = std::make_shared<Thumbnail>();
   const bool inMemory = item.type == ClipboardItemType::image;

@@ -163,6 +163,11 @@ ClipboardItemDetailsView::ClipboardItemDetailsView(HistoryScreenDeps deps, Actio
   header->addWidget(close);
   column->addLayout(header);
   column->addSpacing(16);
+  // A large text's detection ended after the panel was built: its badge and preview follow it.
+  connect(ClipboardItemCodeExtension::notifier(), &CodeDetectionNotifier::detected, this,
+          [this](const QString& contentHash) {
+            if (item_->contentHash == contentHash.toStdString()) rebuild();
+          });
 
   scroll_ = new QScrollArea(this);
   scroll_->setWidgetResizable(true);
@@ -257,8 +262,13 @@ ClipboardItemDetailsView::ShownSettings ClipboardItemDetailsView::shownSettings(
 }
 
 void ClipboardItemDetailsView::setItem(const ClipboardItem& item) {
-  const bool other = item.id != item_.id;
-  item_ = item;
+  setItem(std::make_shared<const ClipboardItem>(item));
+}
+
+void ClipboardItemDetailsView::setItem(std::shared_ptr<const ClipboardItem> item) {
+  if (!item) item = std::make_shared<const ClipboardItem>(ClipboardItem::emptyValue());
+  const bool other = item->id != item_->id;
+  item_ = std::move(item);
   rebuild();
   if (other && scroll_->verticalScrollBar()->value() > 0) {
     const int from = scroll_->verticalScrollBar()->value();
@@ -270,11 +280,12 @@ void ClipboardItemDetailsView::setItem(const ClipboardItem& item) {
 }
 
 void ClipboardItemDetailsView::rebuild() {
-  const auto badge = ClipboardUiHelper::typeBadgeLabel(item_);
+  ClipboardItemCodeExtension::detectLater(item_);
+  const auto badge = ClipboardUiHelper::typeBadgeLabel(*item_);
   typeBadge_->setVisible(badge.has_value());
   if (badge) typeBadge_->setLabel(std::nullopt, *badge);
-  pin_->setText(sentenceCase(item_.isPinned ? "Unpin" : "Pin"));
-  pin_->setIcon(glyphIcon(item_.isPinned ? material_icons::kLocationOff : material_icons::kPushPin,
+  pin_->setText(sentenceCase(item_->isPinned ? "Unpin" : "Pin"));
+  pin_->setIcon(glyphIcon(item_->isPinned ? material_icons::kLocationOff : material_icons::kPushPin,
                           &ColorScheme::onSurface));
 
   while (QLayoutItem* child = body_->takeAt(0)) {
@@ -317,30 +328,30 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   // Panel and card padding, and room for the panel's scroll bar.
   const int contentWidth = kWidth - 48 - 32 - 16;
 
-  const bool isImageFile = item_.type == ClipboardItemType::file && item_.filePath &&
-                           ClipboardImageCache::hasImage(item_);
-  if ((item_.type == ClipboardItemType::image && item_.imageBytes) || isImageFile) {
+  const bool isImageFile = item_->type == ClipboardItemType::file && item_->filePath &&
+                           ClipboardImageCache::hasImage(*item_);
+  if ((item_->type == ClipboardItemType::image && item_->imageBytes) || isImageFile) {
     auto* probe =
         new CachedClipboardImage(item_, std::nullopt, std::nullopt, content, contentWidth);
     column->addWidget(probe, 0, Qt::AlignLeft | Qt::AlignTop);
-  } else if (item_.type == ClipboardItemType::file) {
-    auto* l = label(QString::fromStdString(item_.filePath.value_or(item_.content)),
+  } else if (item_->type == ClipboardItemType::file) {
+    auto* l = label(QString::fromStdString(item_->filePath.value_or(item_->content)),
                     TextRole::bodyMedium, content);
     l->setWordWrap(true);
     column->addWidget(l);
-  } else if ((item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) &&
-             deps_.highlighter && ClipboardItemCodeExtension::isCode(item_)) {
-    const QString text = boundedPreviewText(item_.content);
+  } else if ((item_->type == ClipboardItemType::text || item_->type == ClipboardItemType::url) &&
+             deps_.highlighter && ClipboardItemCodeExtension::isCode(*item_)) {
+    const QString text = boundedPreviewText(item_->content);
     column->addWidget(highlightedPreview(*deps_.highlighter, text.toStdString(),
                                          currentTheme().brightness == Brightness::dark, content));
-  } else if (!item_.isEmpty()) {
-    auto* l = label(boundedPreviewText(item_.content), TextRole::bodyMedium, content);
+  } else if (!item_->isEmpty()) {
+    auto* l = label(boundedPreviewText(item_->content), TextRole::bodyMedium, content);
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(l);
-    if (item_.type == ClipboardItemType::url)
-      column->addWidget(new LinkPreviewWidget(QString::fromStdString(item_.content), deps_.settings,
-                                              deps_.links, content));
+    if (item_->type == ClipboardItemType::url)
+      column->addWidget(new LinkPreviewWidget(QString::fromStdString(item_->content),
+                                              deps_.settings, deps_.links, content));
   }
   column->addStretch();
   previewContent_ = content;
@@ -368,7 +379,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
 
   const ShownSettings shown =
       deps_.settings ? shownSettings(deps_.settings->state()) : ShownSettings{};
-  const auto app = item_.sourceApp();
+  const auto app = item_->sourceApp();
   if (shown.showSource && app && app->isValid()) {
     const auto& excluded = shown.excludedApps;
     auto* value = new QWidget();
@@ -387,7 +398,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
     }
     row->addWidget(icon);
     row->addWidget(label(QString::fromStdString(app->name), TextRole::bodySmall, value));
-    if (item_.getIsSourceAppExcluded(excluded)) {
+    if (item_->getIsSourceAppExcluded(excluded)) {
       row->addSpacing(12);
       QColor red = c.error;
       red.setAlphaF(0.75);
@@ -395,7 +406,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
     }
     row->addStretch();
     column->addWidget(infoRow(sentenceCase("Source"), material_icons::kApps, value,
-                              new SourceAppPrivacyControl(item_, deps_.settings), box));
+                              new SourceAppPrivacyControl(*item_, deps_.settings), box));
   }
 
   auto* manage = new QToolButton();
@@ -420,18 +431,18 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
       manage, box));
 
   const QString copied =
-      QString::fromStdString(ClipboardItemHelper::timeAgo(item_, deps_.clock->now())) + " · " +
-      ClipboardUiHelper::userFacingCreatedAt(item_);
+      QString::fromStdString(ClipboardItemHelper::timeAgo(*item_, deps_.clock->now())) + " · " +
+      ClipboardUiHelper::userFacingCreatedAt(*item_);
   auto* copiedValue = label(copied, TextRole::bodySmall, nullptr);
   copiedValue->setWordWrap(true);
   column->addWidget(
       infoRow(sentenceCase("Copied"), material_icons::kContentCopy, copiedValue, nullptr, box));
   column->addWidget(
       infoRow(sentenceCase("Size"), material_icons::kStorage,
-              label(QString::fromStdString(item_.userFacingSize()), TextRole::bodySmall, nullptr),
+              label(QString::fromStdString(item_->userFacingSize()), TextRole::bodySmall, nullptr),
               nullptr, box));
-  if (item_.type == ClipboardItemType::text || item_.type == ClipboardItemType::url) {
-    const auto chars = qulonglong(utf16Length(item_.content));
+  if (item_->type == ClipboardItemType::text || item_->type == ClipboardItemType::url) {
+    const auto chars = qulonglong(utf16Length(item_->content));
     column->addWidget(infoRow(sentenceCase("Characters"), material_icons::kTextFields,
                               label(QString::number(chars), TextRole::bodySmall, nullptr), nullptr,
                               box));
@@ -450,12 +461,11 @@ QStringList ClipboardItemDetailsView::infoLabels() const {
 SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
                                                  std::shared_ptr<SettingsCubit> settings,
                                                  QWidget* parent)
-    : QPushButton(parent), item_(item), settings_(std::move(settings)) {
+    : QPushButton(parent), app_(item.sourceApp()), settings_(std::move(settings)) {
   setObjectName("sourceAppPrivacyControl");
   const auto excluded = settings_ ? settings_->state().excludedApps() : std::vector<SourceApp>{};
-  ignored_ = item_.getIsSourceAppExcluded(excluded);
-  const auto app = item_.sourceApp();
-  const QString name = app ? QString::fromStdString(app->name) : QString();
+  ignored_ = item.getIsSourceAppExcluded(excluded);
+  const QString name = app_ ? QString::fromStdString(app_->name) : QString();
   const auto& texts = localizationsOf(this);
   setText(ignored_ ? texts.resumeTrackingApp(name) : texts.stopTrackingApp(name));
   const ThemeData& theme = currentTheme();
@@ -480,7 +490,7 @@ SourceAppPrivacyControl::SourceAppPrivacyControl(const ClipboardItem& item,
                                                    : texts.stopTrackingAppConfirmation(name));
     bar.duration = std::chrono::hours(24 * 365);  // until acted on or dismissed
     auto settings = settings_;
-    auto app = item_.sourceApp();
+    auto app = app_;
     bar.action = SnackBarAction{sentenceCase("Confirm"), [settings, app] {
                                   if (settings)
                                     foundation::detach(settings->toggleAppExclusion(app),

@@ -46,9 +46,11 @@ class ClipboardItemDetailsView : public QFrame {
   ClipboardItemDetailsView(HistoryScreenDeps deps, Actions actions, QWidget* parent = nullptr);
   ~ClipboardItemDetailsView() override;
 
-  // Shows the item; another item's id scrolls back to the top.
+  // Shows the item; another item's id scrolls back to the top. Held shared, as its parts are:
+  // a large image is not copied into the panel's views.
   void setItem(const ClipboardItem& item);
-  const ClipboardItem& item() const { return item_; }
+  void setItem(std::shared_ptr<const ClipboardItem> item);
+  const ClipboardItem& item() const { return *item_; }
 
   // The information rows' labels as shown, in order (tests).
   QStringList infoLabels() const;
@@ -82,7 +84,8 @@ class ClipboardItemDetailsView : public QFrame {
 
   HistoryScreenDeps deps_;
   Actions actions_;
-  ClipboardItem item_ = ClipboardItem::empty();
+  std::shared_ptr<const ClipboardItem> item_ =
+      std::make_shared<const ClipboardItem>(ClipboardItem::empty());
   ClipboardBadge* typeBadge_;
   QScrollArea* scroll_;
   QScrollBar* scrollBar_;
@@ -108,7 +111,7 @@ class SourceAppPrivacyControl : public QPushButton {
   bool ignored() const { return ignored_; }
 
  private:
-  ClipboardItem item_;
+  std::optional<SourceApp> app_;  // the item's
   std::shared_ptr<SettingsCubit> settings_;
   bool ignored_;
 };

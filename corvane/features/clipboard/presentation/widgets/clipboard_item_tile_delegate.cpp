@@ -200,10 +200,16 @@ int ClipboardItemTileDelegate::paintBadge(QPainter* p, int right, int centreY, c
   return right - width;
 }
 
+bool ClipboardItemTileDelegate::detectingCode(const ItemList::Shared& item) const {
+  return texts_.detectingCode && texts_.detectingCode(item);
+}
+
 const ClipboardItemTileDelegate::ItemTexts& ClipboardItemTileDelegate::itemTexts(
     const ItemList::Shared& item) const {
   auto at = itemTexts_.find(item.get());
-  if (at != itemTexts_.end() && at->second.item.lock() == item) return at->second;
+  if (at != itemTexts_.end() && at->second.item.lock() == item &&
+      !(at->second.detecting && !detectingCode(item)))
+    return at->second;
   // Kept for the rows of a few screens; the items gone are dropped first.
   constexpr std::size_t kMost = 512;
   if (at == itemTexts_.end() && itemTexts_.size() >= kMost) {
@@ -212,6 +218,8 @@ const ClipboardItemTileDelegate::ItemTexts& ClipboardItemTileDelegate::itemTexts
   }
   ItemTexts texts;
   texts.item = item;
+  // A large text's badge waits for its detection off the UI thread; worked out again after it.
+  texts.detecting = detectingCode(item);
   texts.badge =
       texts_.typeBadge(*item, item->type == ClipboardItemType::text && texts_.isCode(*item));
   if (!ClipboardImageCache::hasImage(*item)) texts.preview = previewLine(*item);

@@ -83,8 +83,10 @@ class ClipboardItemTileDelegate : public QAbstractItemDelegate {
   struct ItemTexts {
     std::weak_ptr<const ClipboardItem> item;  // alive: the address is still this item's
     QString badge, preview;
+    bool detecting = false;  // whether the item is code is not known yet
   };
   const ItemTexts& itemTexts(const ItemList::Shared& item) const;
+  bool detectingCode(const ItemList::Shared& item) const;
   // The theme colours' part of a row's key.
   const QString& colourKey(const ColorScheme& c) const;
   void paintTile(QPainter* p, const QRect& rect, const Tile& tile) const;

@@ -13,6 +13,9 @@ TileTexts historyTileTexts(std::shared_ptr<SettingsCubit> settings,
                            std::shared_ptr<foundation::Clock> clock) {
   TileTexts t;
   t.isCode = [](const ClipboardItem& item) { return ClipboardItemCodeExtension::isCode(item); };
+  t.detectingCode = [](const std::shared_ptr<const ClipboardItem>& item) {
+    return ClipboardItemCodeExtension::detectLater(item);
+  };
   t.typeBadge = [](const ClipboardItem& item, bool) -> QString {
     const auto label = ClipboardUiHelper::typeBadgeLabel(item);
     return label ? sentenceCase(*label) : QString();

@@ -34,8 +34,16 @@ RetentionWarningBadge::RetentionWarningBadge(const ClipboardItem& item, Retentio
                                              std::shared_ptr<SettingsCubit> settings,
                                              std::shared_ptr<foundation::Clock> clock,
                                              QWidget* parent)
+    : RetentionWarningBadge(std::make_shared<const ClipboardItem>(item), mode, std::move(settings),
+                            std::move(clock), parent) {}
+
+RetentionWarningBadge::RetentionWarningBadge(std::shared_ptr<const ClipboardItem> item,
+                                             RetentionDisplayMode mode,
+                                             std::shared_ptr<SettingsCubit> settings,
+                                             std::shared_ptr<foundation::Clock> clock,
+                                             QWidget* parent)
     : QWidget(parent),
-      item_(item),
+      item_(std::move(item)),
       mode_(mode),
       settings_(std::move(settings)),
       clock_(std::move(clock)) {
@@ -59,7 +67,7 @@ RetentionWarningBadge::RetentionWarningBadge(const ClipboardItem& item, Retentio
 RetentionWarningBadge::~RetentionWarningBadge() { sub_.cancel(); }
 
 void RetentionWarningBadge::rebuild() {
-  const auto badge = retentionBadgeFor(item_, days_, mode_, clock_, currentTheme());
+  const auto badge = retentionBadgeFor(*item_, days_, mode_, clock_, currentTheme());
   badge_->setVisible(badge.has_value());
   if (badge) badge_->setLabel(badge->color, badge->label);
 }

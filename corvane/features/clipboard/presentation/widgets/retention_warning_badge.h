@@ -39,6 +39,11 @@ class RetentionWarningBadge : public QWidget {
                         std::shared_ptr<SettingsCubit> settings,
                         std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
                         QWidget* parent = nullptr);
+  // The item shared with its holder, not copied.
+  RetentionWarningBadge(std::shared_ptr<const ClipboardItem> item, RetentionDisplayMode mode,
+                        std::shared_ptr<SettingsCubit> settings,
+                        std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
+                        QWidget* parent = nullptr);
   ~RetentionWarningBadge() override;
 
   // The label shown; empty when no badge is shown.
@@ -47,7 +52,7 @@ class RetentionWarningBadge : public QWidget {
  private:
   void rebuild();
 
-  ClipboardItem item_;
+  std::shared_ptr<const ClipboardItem> item_;
   RetentionDisplayMode mode_;
   std::shared_ptr<SettingsCubit> settings_;
   std::shared_ptr<foundation::Clock> clock_;

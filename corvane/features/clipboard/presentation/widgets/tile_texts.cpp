@@ -24,6 +24,7 @@ std::size_t utf8Prefix(const std::string& text, std::size_t n) {
 TileTexts TileTexts::defaults() {
   TileTexts t;
   t.isCode = [](const ClipboardItem&) { return false; };
+  t.detectingCode = [](const std::shared_ptr<const ClipboardItem>&) { return false; };
   t.typeBadge = [](const ClipboardItem& item, bool isCode) -> QString {
     if (item.type == ClipboardItemType::unknown) return {};
     if (item.type == ClipboardItemType::text && isCode) return QStringLiteral("Snippet");

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,9 @@ namespace corvane {
 struct TileTexts {
   // Whether a text item counts as code (its badge then reads "Snippet"). Default: never.
   std::function<bool(const ClipboardItem&)> isCode;
+  // Whether that is still being worked out off the UI thread (a large text): isCode answers no
+  // until then, and the row is worked out again after. Default: never.
+  std::function<bool(const std::shared_ptr<const ClipboardItem>&)> detectingCode;
   // The type badge's label; empty for no badge. Default: "Snippet" for code, nothing for the
   // unknown type, else the type's label in sentence case.
   std::function<QString(const ClipboardItem&, bool isCode)> typeBadge;

@@ -263,6 +263,14 @@ TEST(HistoryScreen, MenuActionsReachTheirHolders) {
   }
   EXPECT_EQ(f.paste->pastes, std::vector<std::string>{"org.example.Term"});
 
+  // Shown from the snapshot without its large parts: acted on as stored.
+  ClipboardItem cut = item("t");
+  cut.content = "al";
+  cut.partial = true;
+  s.view->runMenuAction(A::share, cut, std::nullopt);
+  f.settle();
+  EXPECT_EQ(f.share->calls.back(), "text:alpha");
+
   s.view->runMenuAction(A::clearHistory, item("t"), std::nullopt);
   f.settle();
   EXPECT_EQ(f.store->clears, 1);

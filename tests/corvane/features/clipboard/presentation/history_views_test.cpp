@@ -189,9 +189,16 @@ TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
   const int before = CachedClipboardImage::decodeCount();
   small.filePath.reset();
   CachedClipboardImage again(small, std::nullopt, std::nullopt);
-  CachedClipboardImage fileAgain(file, std::nullopt, std::nullopt, nullptr, 30);
   EXPECT_EQ(CachedClipboardImage::decodeCount(), before);
-  EXPECT_EQ(fileAgain.size(), QSize(30, 20)) << "narrowed to the width it is given";
+
+  // Narrowed: decoded at that width only, and that decoding is kept for the next one.
+  CachedClipboardImage fileNarrow(file, std::nullopt, std::nullopt, nullptr, 30);
+  settleImages();
+  EXPECT_EQ(fileNarrow.size(), QSize(30, 20)) << "narrowed to the width it is given";
+  EXPECT_EQ(fileNarrow.imageSize(), QSize(30, 20)) << "only the narrowed picture is kept";
+  CachedClipboardImage fileAgain(file, std::nullopt, std::nullopt, nullptr, 30);
+  EXPECT_EQ(CachedClipboardImage::decodeCount(), before + 1);
+  EXPECT_EQ(fileAgain.size(), QSize(30, 20));
 
   const auto junk = history_test::imageItem("junk", foundation::Bytes(100 * 1024, 7));
   CachedClipboardImage broken(junk, std::nullopt, std::nullopt);
