@@ -1,7 +1,5 @@
 #include "corvane/core/domain/user_settings.h"
 
-#include <tuple>
-
 namespace corvane {
 
 namespace {
@@ -10,7 +8,33 @@ void mix(std::size_t& seed, std::size_t value) {
   seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-std::string boolText(bool v) { return v ? "true" : "false"; }
+std::size_t hashOf(const std::string& v) { return std::hash<std::string>()(v); }
+std::size_t hashOf(bool v) { return v ? 1 : 0; }
+std::size_t hashOf(int v) { return static_cast<std::size_t>(v); }
+std::size_t hashOf(const foundation::DateTime& v) {
+  return static_cast<std::size_t>(v.microsecondsSinceEpoch());
+}
+template <typename T>
+std::size_t hashOf(const std::optional<T>& v) {
+  return v ? hashOf(*v) * 31 + 1 : 0;
+}
+std::size_t hashOf(const std::vector<SourceApp>& apps) {
+  std::size_t seed = apps.size();
+  for (const auto& app : apps) {
+    mix(seed, hashOf(app.bundleId));
+    mix(seed, hashOf(app.name));
+    mix(seed, app.icon ? app.icon->size() + 1 : 0);
+  }
+  return seed;
+}
+std::size_t hashOf(const std::map<std::string, std::string>& map) {
+  std::size_t seed = map.size();
+  for (const auto& [k, v] : map) {
+    mix(seed, hashOf(k));
+    mix(seed, hashOf(v));
+  }
+  return seed;
+}
 
 }  // namespace
 
@@ -26,46 +50,32 @@ UserSettings UserSettings::initial(const std::string& userId, const foundation::
 
 UserSettings UserSettings::copyWith(const UserSettingsChanges& c) const {
   UserSettings out = *this;
-  if (c.theme) out.theme = *c.theme;
-  if (c.excludedApps) out.excludedApps = *c.excludedApps;
-  if (c.shortcuts) out.shortcuts = *c.shortcuts;
-  if (c.autoSync) out.autoSync = *c.autoSync;
-  if (c.syncIntervalMinutes) out.syncIntervalMinutes = *c.syncIntervalMinutes;
-  if (c.maxHistoryItems) out.maxHistoryItems = *c.maxHistoryItems;
-  if (c.retentionDays) out.retentionDays = *c.retentionDays;
-  if (c.showSourceApp) out.showSourceApp = *c.showSourceApp;
-  if (c.incognitoMode) out.incognitoMode = *c.incognitoMode;
-  if (c.previewImages) out.previewImages = *c.previewImages;
-  if (c.previewLinks) out.previewLinks = *c.previewLinks;
-  if (c.updatedAt) out.updatedAt = *c.updatedAt;
-  if (c.incognitoSessionDurationMinutes)
-    out.incognitoSessionDurationMinutes = c.incognitoSessionDurationMinutes();
-  if (c.incognitoSessionEndTime) out.incognitoSessionEndTime = c.incognitoSessionEndTime();
+#define CORVANE_SETTINGS_COPY_keep(member)
+#define CORVANE_SETTINGS_COPY_set(member) \
+  if (c.member) out.member = *c.member;
+#define CORVANE_SETTINGS_COPY_clear(member) \
+  if (c.member) out.member = c.member();
+#define CORVANE_SETTINGS_COPY(member, kind, key, fallback, change, ...) \
+  CORVANE_SETTINGS_COPY_##change(member)
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_COPY)
+#undef CORVANE_SETTINGS_COPY
+#undef CORVANE_SETTINGS_COPY_clear
+#undef CORVANE_SETTINGS_COPY_set
+#undef CORVANE_SETTINGS_COPY_keep
   return out;
 }
 
 bool UserSettings::operator==(const UserSettings& o) const {
-  return userId == o.userId && theme == o.theme && sameSourceApps(excludedApps, o.excludedApps) &&
-         std::tie(shortcuts, autoSync, syncIntervalMinutes, maxHistoryItems, retentionDays,
-                  showSourceApp, incognitoMode, previewImages, previewLinks, createdAt, updatedAt,
-                  incognitoSessionDurationMinutes, incognitoSessionEndTime) ==
-             std::tie(o.shortcuts, o.autoSync, o.syncIntervalMinutes, o.maxHistoryItems,
-                      o.retentionDays, o.showSourceApp, o.incognitoMode, o.previewImages,
-                      o.previewLinks, o.createdAt, o.updatedAt, o.incognitoSessionDurationMinutes,
-                      o.incognitoSessionEndTime);
+#define CORVANE_SETTINGS_SAME(member, ...) &&sameSettingsValue(member, o.member)
+  return true CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_SAME);
+#undef CORVANE_SETTINGS_SAME
 }
 
 std::size_t UserSettings::hash() const {
-  std::size_t seed = std::hash<std::string>()(userId);
-  mix(seed, std::hash<std::string>()(theme));
-  mix(seed, excludedApps.size());
-  mix(seed, shortcuts.size());
-  mix(seed, static_cast<std::size_t>(syncIntervalMinutes) * 31 + maxHistoryItems);
-  mix(seed, static_cast<std::size_t>(retentionDays));
-  mix(seed, (autoSync ? 1u : 0u) | (showSourceApp ? 2u : 0u) | (incognitoMode ? 4u : 0u) |
-                (previewImages ? 8u : 0u) | (previewLinks ? 16u : 0u));
-  mix(seed, static_cast<std::size_t>(createdAt.microsecondsSinceEpoch()));
-  mix(seed, static_cast<std::size_t>(updatedAt.microsecondsSinceEpoch()));
+  std::size_t seed = 0;
+#define CORVANE_SETTINGS_HASH(member, ...) mix(seed, hashOf(member));
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_HASH)
+#undef CORVANE_SETTINGS_HASH
   return seed;
 }
 
@@ -98,20 +108,14 @@ std::string settingsValueText(const std::optional<foundation::DateTime>& value) 
 }
 
 std::string UserSettings::toString() const {
-  return "UserSettings(userId: " + userId + ", theme: " + theme +
-         ", excludedApps: " + settingsValueText(excludedApps) +
-         ", shortcuts: " + settingsValueText(shortcuts) + ", autoSync: " + boolText(autoSync) +
-         ", syncIntervalMinutes: " + std::to_string(syncIntervalMinutes) +
-         ", maxHistoryItems: " + std::to_string(maxHistoryItems) +
-         ", retentionDays: " + std::to_string(retentionDays) +
-         ", showSourceApp: " + boolText(showSourceApp) +
-         ", incognitoMode: " + boolText(incognitoMode) +
-         ", previewImages: " + boolText(previewImages) +
-         ", previewLinks: " + boolText(previewLinks) +
-         ", createdAt: " + createdAt.toIso8601String() +
-         ", updatedAt: " + updatedAt.toIso8601String() + ", incognitoSessionDurationMinutes: " +
-         settingsValueText(incognitoSessionDurationMinutes) +
-         ", incognitoSessionEndTime: " + settingsValueText(incognitoSessionEndTime) + ")";
+  std::string out = "UserSettings(";
+  const char* separator = "";
+#define CORVANE_SETTINGS_TEXT(member, ...)                                  \
+  out += std::string(separator) + #member ": " + settingsValueText(member); \
+  separator = ", ";
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_TEXT)
+#undef CORVANE_SETTINGS_TEXT
+  return out + ")";
 }
 
 }  // namespace corvane

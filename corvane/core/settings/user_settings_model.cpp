@@ -1,8 +1,8 @@
 #include "corvane/core/settings/user_settings_model.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 #include "foundation/errors/exception.h"
 
@@ -22,30 +22,6 @@ const Json* field(const Json& json, const char* key) {
   return &*it;
 }
 
-std::string requiredText(const Json& json, const char* key) {
-  const Json* v = field(json, key);
-  if (v == nullptr || !v->is_string()) bad(key, "is missing or not a text");
-  return v->get<std::string>();
-}
-
-foundation::DateTime requiredTime(const Json& json, const char* key) {
-  return foundation::DateTime::parse(requiredText(json, key));
-}
-
-std::string text(const Json& json, const char* key, const std::string& fallback) {
-  const Json* v = field(json, key);
-  if (v == nullptr) return fallback;
-  if (!v->is_string()) bad(key, "is not a text");
-  return v->get<std::string>();
-}
-
-bool flag(const Json& json, const char* key, bool fallback) {
-  const Json* v = field(json, key);
-  if (v == nullptr) return fallback;
-  if (!v->is_boolean()) bad(key, "is not a boolean");
-  return v->get<bool>();
-}
-
 // Any number, truncated toward zero.
 std::optional<int> number(const Json& json, const char* key) {
   const Json* v = field(json, key);
@@ -58,154 +34,171 @@ std::optional<int> number(const Json& json, const char* key) {
   return static_cast<int>(d);
 }
 
-std::vector<SourceApp> entities(const std::vector<SourceAppModel>& models) {
+// How each kind of field is read from JSON; the fallback stands for a missing or null key
+// where the kind has one.
+std::string readId(const Json& json, const char* key, const std::string&) {
+  const Json* v = field(json, key);
+  if (v == nullptr || !v->is_string()) bad(key, "is missing or not a text");
+  return v->get<std::string>();
+}
+
+std::string readText(const Json& json, const char* key, const std::string& fallback) {
+  const Json* v = field(json, key);
+  if (v == nullptr) return fallback;
+  if (!v->is_string()) bad(key, "is not a text");
+  return v->get<std::string>();
+}
+
+bool readFlag(const Json& json, const char* key, bool fallback) {
+  const Json* v = field(json, key);
+  if (v == nullptr) return fallback;
+  if (!v->is_boolean()) bad(key, "is not a boolean");
+  return v->get<bool>();
+}
+
+int readCount(const Json& json, const char* key, int fallback) {
+  return number(json, key).value_or(fallback);
+}
+
+std::optional<int> readMaybeCount(const Json& json, const char* key, const std::optional<int>&) {
+  return number(json, key);
+}
+
+foundation::DateTime readTime(const Json& json, const char* key, const foundation::DateTime&) {
+  return foundation::DateTime::parse(readId(json, key, {}));
+}
+
+std::optional<foundation::DateTime> readMaybeTime(const Json& json, const char* key,
+                                                  const std::optional<foundation::DateTime>&) {
+  if (!field(json, key)) return std::nullopt;
+  return readTime(json, key, {});
+}
+
+std::vector<SourceAppModel> readApps(const Json& json, const char* key,
+                                     const std::vector<SourceAppModel>&) {
+  std::vector<SourceAppModel> out;
+  if (const Json* apps = field(json, key)) {
+    if (!apps->is_array()) bad(key, "is not an array");
+    for (const auto& app : *apps) out.push_back(SourceAppModel::fromJson(app));
+  }
+  return out;
+}
+
+std::map<std::string, std::string> readShortcuts(const Json& json, const char* key,
+                                                 const std::map<std::string, std::string>&) {
+  std::map<std::string, std::string> out;
+  if (const Json* s = field(json, key)) {
+    if (!s->is_object()) bad(key, "is not an object");
+    for (const auto& [k, v] : s->items()) {
+      if (!v.is_string()) bad(key, "holds a value that is not a text");
+      out[k] = v.get<std::string>();
+    }
+  }
+  return out;
+}
+
+// How each type of field is written to JSON: times in UTC.
+template <typename T>
+Json jsonValue(const T& v) {
+  return Json(v);
+}
+Json jsonValue(const foundation::DateTime& t) { return t.toUtc().toIso8601String(); }
+template <typename T>
+Json jsonValue(const std::optional<T>& v) {
+  return v ? jsonValue(*v) : Json(nullptr);
+}
+Json jsonValue(const std::map<std::string, std::string>& map) {
+  Json j = Json::object();
+  for (const auto& [k, v] : map) j[k] = v;
+  return j;
+}
+Json jsonValue(const std::vector<SourceAppModel>& apps) {
+  Json j = Json::array();
+  for (const auto& app : apps) j.push_back(app.toJson());
+  return j;
+}
+
+// Between the record's and the model's field types: only the applications differ.
+template <typename T>
+const T& converted(const T& v) {
+  return v;
+}
+std::vector<SourceAppModel> converted(const std::vector<SourceApp>& apps) {
+  std::vector<SourceAppModel> out;
+  out.reserve(apps.size());
+  for (const auto& app : apps) out.push_back(SourceAppModel::fromEntity(app));
+  return out;
+}
+std::vector<SourceApp> converted(const std::vector<SourceAppModel>& models) {
   std::vector<SourceApp> out;
   out.reserve(models.size());
   for (const auto& m : models) out.push_back(m.toEntity());
   return out;
 }
 
-Json timeJson(const std::optional<foundation::DateTime>& t) {
-  return t ? Json(t->toUtc().toIso8601String()) : Json(nullptr);
+std::string settingsValueText(const std::vector<SourceAppModel>& apps) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "SourceAppModel(bundleId: " + apps[i].bundleId + ", name: " + apps[i].name + ")";
+  }
+  return out + "]";
 }
-
-std::string boolText(bool v) { return v ? "true" : "false"; }
 
 }  // namespace
 
 UserSettingsModel UserSettingsModel::fromEntity(const UserSettings& s) {
   UserSettingsModel m;
-  m.userId = s.userId;
-  m.theme = s.theme;
-  m.shortcuts = s.shortcuts;
-  m.autoSync = s.autoSync;
-  m.syncIntervalMinutes = s.syncIntervalMinutes;
-  m.maxHistoryItems = s.maxHistoryItems;
-  m.retentionDays = s.retentionDays;
-  m.showSourceApp = s.showSourceApp;
-  m.previewImages = s.previewImages;
-  m.previewLinks = s.previewLinks;
-  m.createdAt = s.createdAt;
-  m.updatedAt = s.updatedAt;
-  m.incognitoMode = s.incognitoMode;
-  for (const auto& app : s.excludedApps) m.excludedApps.push_back(SourceAppModel::fromEntity(app));
-  m.incognitoSessionDurationMinutes = s.incognitoSessionDurationMinutes;
-  m.incognitoSessionEndTime = s.incognitoSessionEndTime;
+#define CORVANE_SETTINGS_FROM(member, ...) m.member = converted(s.member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_FROM)
+#undef CORVANE_SETTINGS_FROM
   return m;
 }
 
 UserSettings UserSettingsModel::toEntity() const {
   UserSettings s;
-  s.userId = userId;
-  s.theme = theme;
-  s.excludedApps = entities(excludedApps);
-  s.shortcuts = shortcuts;
-  s.autoSync = autoSync;
-  s.syncIntervalMinutes = syncIntervalMinutes;
-  s.maxHistoryItems = maxHistoryItems;
-  s.retentionDays = retentionDays;
-  s.showSourceApp = showSourceApp;
-  s.incognitoMode = incognitoMode;
-  s.previewImages = previewImages;
-  s.previewLinks = previewLinks;
-  s.createdAt = createdAt;
-  s.updatedAt = updatedAt;
-  s.incognitoSessionDurationMinutes = incognitoSessionDurationMinutes;
-  s.incognitoSessionEndTime = incognitoSessionEndTime;
+#define CORVANE_SETTINGS_TO(member, ...) s.member = converted(member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_TO)
+#undef CORVANE_SETTINGS_TO
   return s;
 }
 
 Json UserSettingsModel::toJson() const {
-  Json apps = Json::array();
-  for (const auto& app : excludedApps) apps.push_back(app.toJson());
+  std::array<std::pair<const char*, Json>, kUserSettingsFieldCount> inOrder;
+#define CORVANE_SETTINGS_JSON(member, kind, key, fallback, change, jsonAt, columnAt) \
+  inOrder[jsonAt] = {key, jsonValue(member)};
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_JSON)
+#undef CORVANE_SETTINGS_JSON
   Json j = Json::object();
-  j["user_id"] = userId;
-  j["theme"] = theme;
-  j["shortcuts"] = Json::object();
-  for (const auto& [k, v] : shortcuts) j["shortcuts"][k] = v;
-  j["auto_sync"] = autoSync;
-  j["sync_interval_minutes"] = syncIntervalMinutes;
-  j["max_history_items"] = maxHistoryItems;
-  j["retention_days"] = retentionDays;
-  j["show_source_app"] = showSourceApp;
-  j["preview_images"] = previewImages;
-  j["preview_links"] = previewLinks;
-  j["created_at"] = createdAt.toUtc().toIso8601String();
-  j["updated_at"] = updatedAt.toUtc().toIso8601String();
-  j["incognito_mode"] = incognitoMode;
-  j["excluded_apps"] = std::move(apps);
-  j["incognito_session_duration_minutes"] =
-      incognitoSessionDurationMinutes ? Json(*incognitoSessionDurationMinutes) : Json(nullptr);
-  j["incognito_session_end_time"] = timeJson(incognitoSessionEndTime);
+  for (auto& [key, value] : inOrder) j[key] = std::move(value);
   return j;
 }
 
 UserSettingsModel UserSettingsModel::fromJson(const Json& json) {
   if (!json.is_object()) throw foundation::Exception("UserSettingsModel: JSON is not an object");
   UserSettingsModel m;
-  m.userId = requiredText(json, "user_id");
-  using D = SettingsDefaults;
-  m.theme = text(json, "theme", D::kTheme);
-  if (const Json* s = field(json, "shortcuts")) {
-    if (!s->is_object()) bad("shortcuts", "is not an object");
-    for (const auto& [k, v] : s->items()) {
-      if (!v.is_string()) bad("shortcuts", "holds a value that is not a text");
-      m.shortcuts[k] = v.get<std::string>();
-    }
-  }
-  m.autoSync = flag(json, "auto_sync", D::kAutoSync);
-  m.syncIntervalMinutes = number(json, "sync_interval_minutes").value_or(D::kSyncIntervalMinutes);
-  m.maxHistoryItems = number(json, "max_history_items").value_or(D::kMaxHistoryItems);
-  m.retentionDays = number(json, "retention_days").value_or(D::kRetentionDays);
-  m.showSourceApp = flag(json, "show_source_app", D::kShowSourceApp);
-  m.previewImages = flag(json, "preview_images", D::kPreviewImages);
-  m.previewLinks = flag(json, "preview_links", D::kPreviewLinks);
-  m.createdAt = requiredTime(json, "created_at");
-  m.updatedAt = requiredTime(json, "updated_at");
-  m.incognitoMode = flag(json, "incognito_mode", D::kIncognitoMode);
-  if (const Json* apps = field(json, "excluded_apps")) {
-    if (!apps->is_array()) bad("excluded_apps", "is not an array");
-    for (const auto& app : *apps) m.excludedApps.push_back(SourceAppModel::fromJson(app));
-  }
-  m.incognitoSessionDurationMinutes = number(json, "incognito_session_duration_minutes");
-  if (field(json, "incognito_session_end_time"))
-    m.incognitoSessionEndTime = requiredTime(json, "incognito_session_end_time");
+#define CORVANE_SETTINGS_READ(member, kind, key, fallback, ...) \
+  m.member = read##kind(json, key, fallback);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_READ)
+#undef CORVANE_SETTINGS_READ
   return m;
 }
 
 bool UserSettingsModel::operator==(const UserSettingsModel& o) const {
-  return sameSourceApps(excludedApps, o.excludedApps) &&
-         std::tie(userId, theme, shortcuts, autoSync, syncIntervalMinutes, maxHistoryItems,
-                  retentionDays, showSourceApp, previewImages, previewLinks, createdAt, updatedAt,
-                  incognitoMode, incognitoSessionDurationMinutes, incognitoSessionEndTime) ==
-             std::tie(o.userId, o.theme, o.shortcuts, o.autoSync, o.syncIntervalMinutes,
-                      o.maxHistoryItems, o.retentionDays, o.showSourceApp, o.previewImages,
-                      o.previewLinks, o.createdAt, o.updatedAt, o.incognitoMode,
-                      o.incognitoSessionDurationMinutes, o.incognitoSessionEndTime);
+#define CORVANE_SETTINGS_SAME(member, ...) &&sameSettingsValue(member, o.member)
+  return true CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_SAME);
+#undef CORVANE_SETTINGS_SAME
 }
 
 std::string UserSettingsModel::toString() const {
-  std::string apps = "[";
-  for (std::size_t i = 0; i < excludedApps.size(); ++i) {
-    if (i > 0) apps += ", ";
-    apps += "SourceAppModel(bundleId: " + excludedApps[i].bundleId +
-            ", name: " + excludedApps[i].name + ")";
-  }
-  apps += "]";
-  return "UserSettingsModel(userId: " + userId + ", theme: " + theme +
-         ", shortcuts: " + settingsValueText(shortcuts) + ", autoSync: " + boolText(autoSync) +
-         ", syncIntervalMinutes: " + std::to_string(syncIntervalMinutes) +
-         ", maxHistoryItems: " + std::to_string(maxHistoryItems) +
-         ", retentionDays: " + std::to_string(retentionDays) +
-         ", showSourceApp: " + boolText(showSourceApp) +
-         ", previewImages: " + boolText(previewImages) +
-         ", previewLinks: " + boolText(previewLinks) +
-         ", createdAt: " + createdAt.toIso8601String() +
-         ", updatedAt: " + updatedAt.toIso8601String() +
-         ", incognitoMode: " + boolText(incognitoMode) + ", excludedApps: " + apps +
-         ", incognitoSessionDurationMinutes: " +
-         settingsValueText(incognitoSessionDurationMinutes) +
-         ", incognitoSessionEndTime: " + settingsValueText(incognitoSessionEndTime) + ")";
+  std::array<std::string, kUserSettingsFieldCount> inOrder;
+#define CORVANE_SETTINGS_TEXT(member, kind, key, fallback, change, jsonAt, columnAt) \
+  inOrder[jsonAt] = #member ": " + settingsValueText(member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_TEXT)
+#undef CORVANE_SETTINGS_TEXT
+  std::string out = "UserSettingsModel(";
+  for (std::size_t i = 0; i < inOrder.size(); ++i) out += (i > 0 ? ", " : "") + inOrder[i];
+  return out + ")";
 }
 
 }  // namespace corvane

@@ -12,25 +12,20 @@
 
 namespace corvane {
 
+// The model's field types: the record's, with the applications in their data form.
+namespace settings_model_types {
+using namespace settings_types;
+using Apps = std::vector<SourceAppModel>;
+}  // namespace settings_model_types
+
 // The data-layer form of UserSettings and its one JSON form (backend row,
-// realtime rows, persisted state).
+// realtime rows, persisted state), with the record's fields.
 struct UserSettingsModel {
-  std::string userId;
-  std::string theme = SettingsDefaults::kTheme;
-  std::map<std::string, std::string> shortcuts;
-  bool autoSync = SettingsDefaults::kAutoSync;
-  int syncIntervalMinutes = SettingsDefaults::kSyncIntervalMinutes;
-  int maxHistoryItems = SettingsDefaults::kMaxHistoryItems;
-  int retentionDays = SettingsDefaults::kRetentionDays;
-  bool showSourceApp = SettingsDefaults::kShowSourceApp;
-  bool previewImages = SettingsDefaults::kPreviewImages;
-  bool previewLinks = SettingsDefaults::kPreviewLinks;
-  foundation::DateTime createdAt;
-  foundation::DateTime updatedAt;
-  bool incognitoMode = SettingsDefaults::kIncognitoMode;
-  std::vector<SourceAppModel> excludedApps;
-  std::optional<int> incognitoSessionDurationMinutes;
-  std::optional<foundation::DateTime> incognitoSessionEndTime;
+  using D = SettingsDefaults;
+#define CORVANE_SETTINGS_MEMBER(member, kind, key, fallback, ...) \
+  settings_model_types::kind member = fallback;
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_MEMBER)
+#undef CORVANE_SETTINGS_MEMBER
 
   static UserSettingsModel fromEntity(const UserSettings& settings);
   UserSettings toEntity() const;
@@ -43,7 +38,7 @@ struct UserSettingsModel {
   static UserSettingsModel fromJson(const foundation::Json& json);
 
   bool operator==(const UserSettingsModel& other) const;
-  // "UserSettingsModel(userId: ..., theme: ..., ...)" in field order.
+  // "UserSettingsModel(userId: ..., theme: ..., ...)" in the JSON form's order.
   std::string toString() const;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/core/settings/user_settings_model.h"
+#include "corvane/features/settings/data/database/settings_database.h"
 #include "foundation/async/clock.h"
 #include "tests/fakes/fake_clock.h"
 
@@ -197,4 +198,46 @@ TEST(UserSettings, TextForms) {
                                                         "theme: dark, shortcuts: ",
                                                         0),
       0u);
+}
+
+// Each field on its own: a record changed in it alone is a different record (equality, hash
+// and text form see it), and the change survives the JSON form and the database row.
+TEST(UserSettings, EveryFieldCountsAndSurvivesTheStoredForms) {
+  foundation::FakeClock clock(DateTime::utc(2025, 5, 1, 10));
+  const auto base = UserSettings::initial("anonymous", clock);
+  using Change = std::function<void(UserSettings&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"userId", [](UserSettings& s) { s.userId = "github|7"; }},
+      {"theme", [](UserSettings& s) { s.theme = "light"; }},
+      {"excludedApps",
+       [](UserSettings& s) {
+         s.excludedApps = {SourceApp{"com.a", "A", {}}};
+       }},
+      {"shortcuts", [](UserSettings& s) { s.shortcuts["toggle_window"] = "Cmd + K"; }},
+      {"autoSync", [](UserSettings& s) { s.autoSync = true; }},
+      {"syncIntervalMinutes", [](UserSettings& s) { s.syncIntervalMinutes = 15; }},
+      {"maxHistoryItems", [](UserSettings& s) { s.maxHistoryItems = 500; }},
+      {"retentionDays", [](UserSettings& s) { s.retentionDays = 30; }},
+      {"showSourceApp", [](UserSettings& s) { s.showSourceApp = false; }},
+      {"incognitoMode", [](UserSettings& s) { s.incognitoMode = true; }},
+      {"previewImages", [](UserSettings& s) { s.previewImages = false; }},
+      {"previewLinks", [](UserSettings& s) { s.previewLinks = false; }},
+      {"createdAt", [](UserSettings& s) { s.createdAt = DateTime::utc(2024, 1, 1); }},
+      {"updatedAt", [](UserSettings& s) { s.updatedAt = DateTime::utc(2026, 1, 1); }},
+      {"incognitoSessionDurationMinutes",
+       [](UserSettings& s) { s.incognitoSessionDurationMinutes = 15; }},
+      {"incognitoSessionEndTime",
+       [](UserSettings& s) { s.incognitoSessionEndTime = DateTime::utc(2025, 5, 1, 11); }},
+  };
+  for (const auto& [field, change] : changes) {
+    UserSettings changed = base;
+    change(changed);
+    EXPECT_FALSE(changed == base) << field;
+    EXPECT_NE(changed.hash(), base.hash()) << field;
+    EXPECT_NE(changed.toString(), base.toString()) << field;
+    const auto model = UserSettingsModel::fromEntity(changed);
+    EXPECT_EQ(UserSettingsModel::fromJson(model.toJson()).toEntity(), changed) << field;
+    EXPECT_EQ(SettingsDatabase::entryToModel(SettingsDatabase::modelToCompanion(model)), model)
+        << field;
+  }
 }

@@ -1,6 +1,8 @@
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "corvane/features/clipboard/data/database/released_off_thread.h"
@@ -147,20 +149,31 @@ const char* ClipboardDatabase::createItemsTableSql() {
          "PRIMARY KEY (\"id\"));";
 }
 
+namespace {
+
+// How each kind of outbox field is declared in the table.
+const char* outboxColumnType(const std::string&) { return "TEXT NOT NULL"; }
+const char* outboxColumnType(const std::optional<std::string>&) { return "TEXT NULL"; }
+const char* outboxColumnType(int) { return "INTEGER NOT NULL DEFAULT 0"; }
+const char* outboxColumnType(const DateTime&) { return "INTEGER NOT NULL"; }
+const char* outboxColumnType(const std::optional<DateTime>&) { return "INTEGER NULL"; }
+
+}  // namespace
+
 const char* ClipboardDatabase::createOutboxTableSql() {
-  return "CREATE TABLE IF NOT EXISTS \"clipboard_outbox_entries\" ("
-         "\"operation_id\" TEXT NOT NULL, "
-         "\"entity_id\" TEXT NOT NULL, "
-         "\"user_id\" TEXT NOT NULL, "
-         "\"operation_type\" TEXT NOT NULL, "
-         "\"payload\" TEXT NULL, "
-         "\"device_id\" TEXT NOT NULL, "
-         "\"status\" TEXT NOT NULL DEFAULT 'pending', "
-         "\"sent_at\" INTEGER NULL, "
-         "\"retry_count\" INTEGER NOT NULL DEFAULT 0, "
-         "\"last_error\" TEXT NULL, "
-         "\"created_at\" INTEGER NOT NULL, "
-         "PRIMARY KEY (\"operation_id\"));";
+  static const std::string sql = [] {
+    const ClipboardOutboxEntry row;
+    std::string out = "CREATE TABLE IF NOT EXISTS \"clipboard_outbox_entries\" (";
+#define CORVANE_OUTBOX_COLUMN(member, kind, key, column, ...)                     \
+  out += std::string("\"") + column + "\" " +                                     \
+         (std::string_view(#kind) == "Status" ? "TEXT NOT NULL DEFAULT 'pending'" \
+                                              : outboxColumnType(row.member)) +   \
+         ", ";
+    CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_COLUMN)
+#undef CORVANE_OUTBOX_COLUMN
+    return out + "PRIMARY KEY (\"operation_id\"));";
+  }();
+  return sql.c_str();
 }
 
 ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSupportDir,
@@ -394,21 +407,44 @@ QCoro::Task<std::vector<ClipboardItemModel>> ClipboardDatabase::getPotentiallyEx
   co_return rows;
 }
 
+namespace {
+
+Value outboxBound(const std::string& v) { return v; }
+Value outboxBound(const std::optional<std::string>& v) { return nullable(v); }
+Value outboxBound(int v) { return std::int64_t{v}; }
+Value outboxBound(const DateTime& t) { return seconds(t); }
+Value outboxBound(const std::optional<DateTime>& t) { return optionalSeconds(t); }
+
+// Every column but the status, which a new row takes from the column default and an update
+// keeps; the key is not updated.
+void upsertOutboxOn(Connection& c, const ClipboardOutboxEntry& row) {
+  static const std::string sql = [] {
+    std::string columns, marks, updates;
+#define CORVANE_OUTBOX_UPSERT(member, kind, key, column, ...)                  \
+  if (std::string_view(#kind) != "Status") {                                   \
+    const std::string name = std::string("\"") + column + "\"";                \
+    columns += (columns.empty() ? "" : ", ") + name;                           \
+    marks += marks.empty() ? "?" : ", ?";                                      \
+    if (std::string_view(#member) != "id")                                     \
+      updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name; \
+  }
+    CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_UPSERT)
+#undef CORVANE_OUTBOX_UPSERT
+    return "INSERT INTO \"clipboard_outbox_entries\" (" + columns + ") VALUES (" + marks +
+           ") ON CONFLICT(\"operation_id\") DO UPDATE SET " + updates + ";";
+  }();
+  platform::sqlite::Params values;
+#define CORVANE_OUTBOX_BIND(member, kind, ...) \
+  if (std::string_view(#kind) != "Status") values.push_back(outboxBound(row.member));
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_BIND)
+#undef CORVANE_OUTBOX_BIND
+  c.execute(sql, values);
+}
+
+}  // namespace
+
 QCoro::Task<void> ClipboardDatabase::upsertOutbox(ClipboardOutboxEntry row) {
-  auto task = db_.write({kOutbox}, [row](Connection& c) {
-    c.execute(
-        "INSERT INTO \"clipboard_outbox_entries\" (\"operation_id\", \"entity_id\", \"user_id\", "
-        "\"operation_type\", \"payload\", \"device_id\", \"sent_at\", \"retry_count\", "
-        "\"last_error\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(\"operation_id\") DO UPDATE SET \"entity_id\" = excluded.\"entity_id\", "
-        "\"user_id\" = excluded.\"user_id\", \"operation_type\" = excluded.\"operation_type\", "
-        "\"payload\" = excluded.\"payload\", \"device_id\" = excluded.\"device_id\", "
-        "\"sent_at\" = excluded.\"sent_at\", \"retry_count\" = excluded.\"retry_count\", "
-        "\"last_error\" = excluded.\"last_error\", \"created_at\" = excluded.\"created_at\";",
-        {row.operationId, row.entityId, row.userId, row.operationType, nullable(row.payload),
-         row.deviceId, optionalSeconds(row.sentAt), std::int64_t{row.retryCount},
-         nullable(row.lastError), seconds(row.createdAt)});
-  });
+  auto task = db_.write({kOutbox}, [row](Connection& c) { upsertOutboxOn(c, row); });
   co_await std::move(task);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "corvane/features/clipboard/domain/entities/clipboard_outbox.h"
 #include "foundation/time/date_time.h"
 
 namespace corvane {
@@ -34,19 +35,20 @@ struct ClipboardItemEntry {
   bool operator==(const ClipboardItemEntry&) const = default;
 };
 
+// The outbox row's field types: the entry's, with the enumerations as their names and the
+// payload as its JSON text.
+namespace outbox_row_types {
+using namespace outbox_types;
+using Payload = std::optional<std::string>;
+using Operation = std::string;
+using Status = std::string;  // never written: inserts take the column default, "pending"
+}  // namespace outbox_row_types
+
 // One row of clipboard_outbox_entries, columns in table order.
 struct ClipboardOutboxEntry {
-  std::string operationId;
-  std::string entityId;
-  std::string userId;
-  std::string operationType;
-  std::optional<std::string> payload;  // JSON object text
-  std::string deviceId;
-  std::string status = "pending";  // never written: inserts take the column default
-  std::optional<foundation::DateTime> sentAt;
-  int retryCount = 0;
-  std::optional<std::string> lastError;
-  foundation::DateTime createdAt;
+#define CORVANE_OUTBOX_MEMBER(member, kind, ...) outbox_row_types::kind member{};
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_MEMBER)
+#undef CORVANE_OUTBOX_MEMBER
 
   bool operator==(const ClipboardOutboxEntry&) const = default;
 };

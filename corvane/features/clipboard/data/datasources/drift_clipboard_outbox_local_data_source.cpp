@@ -6,18 +6,28 @@ DriftClipboardOutboxLocalDataSource::DriftClipboardOutboxLocalDataSource(
     std::shared_ptr<ClipboardDatabase> database)
     : database_(std::move(database)) {}
 
+namespace {
+
+// Between the model's and the row's field types: the enumerations as their names, the
+// payload as its JSON text.
+template <typename T>
+const T& rowValue(const T& v) {
+  return v;
+}
+std::string rowValue(ClipboardOperationTypeModel v) { return enumName(v); }
+std::string rowValue(ClipboardOutboxStatusModel v) { return enumName(v); }
+std::optional<std::string> rowValue(const std::optional<foundation::Json>& payload) {
+  if (!payload) return std::nullopt;
+  return payload->dump();
+}
+
+}  // namespace
+
 ClipboardOutboxEntry DriftClipboardOutboxLocalDataSource::toRow(const ClipboardOutboxModel& m) {
   ClipboardOutboxEntry row;
-  row.operationId = m.id;
-  row.entityId = m.entityId;
-  row.userId = m.userId;
-  row.operationType = enumName(m.operationType);
-  if (m.payload) row.payload = m.payload->dump();
-  row.deviceId = m.deviceId;
-  row.sentAt = m.sentAt;
-  row.retryCount = m.retryCount;
-  row.lastError = m.lastError;
-  row.createdAt = m.createdAt;
+#define CORVANE_OUTBOX_TO_ROW(member, ...) row.member = rowValue(m.member);
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_TO_ROW)
+#undef CORVANE_OUTBOX_TO_ROW
   return row;
 }
 

@@ -47,19 +47,7 @@ ClipboardItemModel ClipboardMapper::itemToModel(const ClipboardItem& item) {
 }
 
 ClipboardOutboxModel ClipboardMapper::historyToModel(const ClipboardOutbox& e) {
-  ClipboardOutboxModel m;
-  m.entityId = e.entityId;
-  m.createdAt = e.createdAt;
-  m.deviceId = e.deviceId;
-  m.id = e.id;
-  m.operationType = enumByName(e.operationType, ClipboardOperationTypeModel::unknown);
-  m.lastError = e.lastError;
-  m.payload = e.payload;
-  m.retryCount = e.retryCount;
-  m.sentAt = e.sentAt;
-  m.status = enumByName(e.status, ClipboardOutboxStatusModel::unknown);
-  m.userId = e.userId;
-  return m;
+  return ClipboardOutboxModel::keepingStatus(e);
 }
 
 TagModel ClipboardMapper::tagToModel(const Tag& tag) { return TagModel::fromEntity(tag); }

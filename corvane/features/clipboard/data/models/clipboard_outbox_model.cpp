@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/data/models/clipboard_outbox_model.h"
 
-#include <tuple>
+#include <array>
+#include <utility>
 
 #include "corvane/features/clipboard/data/models/json_fields.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
@@ -9,87 +10,123 @@ namespace corvane {
 
 using foundation::Json;
 
-ClipboardOutboxModel ClipboardOutboxModel::fromEntity(const ClipboardOutbox& e) {
+namespace {
+
+// Between the entry's and the model's field types: the enumerations go by name.
+template <typename T>
+const T& converted(const T& v) {
+  return v;
+}
+ClipboardOperationTypeModel converted(ClipboardOperationType v) {
+  return enumByName(v, ClipboardOperationTypeModel::unknown);
+}
+ClipboardOperationType converted(ClipboardOperationTypeModel v) {
+  return enumByName(v, ClipboardOperationType::unknown);
+}
+ClipboardOutboxStatusModel converted(ClipboardOutboxStatus v) {
+  return enumByName(v, ClipboardOutboxStatusModel::unknown);
+}
+ClipboardOutboxStatus converted(ClipboardOutboxStatusModel v) {
+  return enumByName(v, ClipboardOutboxStatus::unknown);
+}
+
+// How each kind of field is written to JSON; times as held.
+Json jsonValue(const std::string& v) { return v; }
+Json jsonValue(const std::optional<std::string>& v) { return json_fields::textJson(v); }
+Json jsonValue(const foundation::DateTime& t) { return t.toIso8601String(); }
+Json jsonValue(const std::optional<foundation::DateTime>& t) { return json_fields::timeJson(t); }
+Json jsonValue(int v) { return v; }
+Json jsonValue(const std::optional<Json>& payload) { return payload ? *payload : Json(nullptr); }
+Json jsonValue(ClipboardOperationTypeModel v) { return enumName(v); }
+Json jsonValue(ClipboardOutboxStatusModel v) { return enumName(v); }
+
+// How each kind of field is read from JSON; a missing enumeration keeps `out`, an unknown
+// name reads as unknown.
+using Reader = json_fields::Reader;
+void readText(const Reader& r, const char* key, std::string& out) { out = r.requiredText(key); }
+void readMaybeText(const Reader& r, const char* key, std::optional<std::string>& out) {
+  out = r.optionalText(key);
+}
+void readTime(const Reader& r, const char* key, foundation::DateTime& out) {
+  out = r.requiredTime(key);
+}
+void readMaybeTime(const Reader& r, const char* key, std::optional<foundation::DateTime>& out) {
+  out = r.optionalTime(key);
+}
+void readCount(const Reader& r, const char* key, int& out) { out = r.smallInteger(key, 0); }
+void readPayload(const Reader& r, const char* key, std::optional<Json>& out) {
+  if (const Json* payload = r.field(key)) {
+    if (!payload->is_object()) r.bad(key, "is not an object");
+    out = *payload;
+  }
+}
+template <typename E>
+void readName(const Reader& r, const char* key, E& out) {
+  if (auto name = r.optionalText(key)) out = enumFromName<E>(*name).value_or(E::unknown);
+}
+void readOperation(const Reader& r, const char* key, ClipboardOperationTypeModel& out) {
+  readName(r, key, out);
+}
+void readStatus(const Reader& r, const char* key, ClipboardOutboxStatusModel& out) {
+  readName(r, key, out);
+}
+
+template <typename T>
+bool sameValue(const T& a, const T& b) {
+  return a == b;
+}
+bool sameValue(const std::optional<Json>& a, const std::optional<Json>& b) {
+  return a.has_value() == b.has_value() && (!a || foundation::jsonEquals(*a, *b));
+}
+
+}  // namespace
+
+ClipboardOutboxModel ClipboardOutboxModel::keepingStatus(const ClipboardOutbox& e) {
   ClipboardOutboxModel m;
-  m.entityId = e.entityId;
-  m.createdAt = e.createdAt;
-  m.deviceId = e.deviceId;
-  m.id = e.id;
-  m.operationType = enumByName<ClipboardOperationTypeModel>(e.operationType)
-                        .value_or(ClipboardOperationTypeModel::unknown);
-  m.lastError = e.lastError;
-  m.payload = e.payload;
-  m.retryCount = e.retryCount;
-  m.sentAt = e.sentAt;
+#define CORVANE_OUTBOX_FROM(member, ...) m.member = converted(e.member);
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_FROM)
+#undef CORVANE_OUTBOX_FROM
+  return m;
+}
+
+ClipboardOutboxModel ClipboardOutboxModel::fromEntity(const ClipboardOutbox& e) {
+  ClipboardOutboxModel m = keepingStatus(e);
   m.status = ClipboardOutboxStatusModel::pending;
-  m.userId = e.userId;
   return m;
 }
 
 ClipboardOutbox ClipboardOutboxModel::toEntity() const {
   ClipboardOutbox e;
-  e.operationType =
-      enumByName<ClipboardOperationType>(operationType).value_or(ClipboardOperationType::unknown);
-  e.entityId = entityId;
-  e.createdAt = createdAt;
-  e.deviceId = deviceId;
-  e.id = id;
-  e.userId = userId;
-  e.lastError = lastError;
-  e.payload = payload;
-  e.retryCount = retryCount;
-  e.sentAt = sentAt;
-  e.status = enumByName<ClipboardOutboxStatus>(status).value_or(ClipboardOutboxStatus::unknown);
+#define CORVANE_OUTBOX_TO(member, ...) e.member = converted(member);
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_TO)
+#undef CORVANE_OUTBOX_TO
   return e;
 }
 
 Json ClipboardOutboxModel::toJson() const {
+  std::array<std::pair<const char*, Json>, kOutboxFieldCount> inOrder;
+#define CORVANE_OUTBOX_JSON(member, kind, key, column, jsonAt) \
+  inOrder[jsonAt] = {key, jsonValue(member)};
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_JSON)
+#undef CORVANE_OUTBOX_JSON
   Json j = Json::object();
-  j["entity_id"] = entityId;
-  j["created_at"] = createdAt.toIso8601String();
-  j["device_id"] = deviceId;
-  j["id"] = id;
-  j["operation_type"] = enumName(operationType);
-  j["last_error"] = json_fields::textJson(lastError);
-  j["payload"] = payload ? *payload : Json(nullptr);
-  j["retry_count"] = retryCount;
-  j["sent_at"] = json_fields::timeJson(sentAt);
-  j["status"] = enumName(status);
-  j["user_id"] = userId;
+  for (auto& [key, value] : inOrder) j[key] = std::move(value);
   return j;
 }
 
 ClipboardOutboxModel ClipboardOutboxModel::fromJson(const Json& json) {
-  const json_fields::Reader r(json, "ClipboardOutboxModel");
+  const Reader r(json, "ClipboardOutboxModel");
   ClipboardOutboxModel m;
-  m.entityId = r.requiredText("entity_id");
-  m.createdAt = r.requiredTime("created_at");
-  m.deviceId = r.requiredText("device_id");
-  m.id = r.requiredText("id");
-  if (auto name = r.optionalText("operation_type"))
-    m.operationType = enumFromName<ClipboardOperationTypeModel>(*name).value_or(
-        ClipboardOperationTypeModel::unknown);
-  m.lastError = r.optionalText("last_error");
-  if (const Json* payload = r.field("payload")) {
-    if (!payload->is_object()) r.bad("payload", "is not an object");
-    m.payload = *payload;
-  }
-  m.retryCount = r.smallInteger("retry_count", 0);
-  m.sentAt = r.optionalTime("sent_at");
-  if (auto name = r.optionalText("status"))
-    m.status = enumFromName<ClipboardOutboxStatusModel>(*name).value_or(
-        ClipboardOutboxStatusModel::unknown);
-  m.userId = r.requiredText("user_id");
+#define CORVANE_OUTBOX_READ(member, kind, key, ...) read##kind(r, key, m.member);
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_READ)
+#undef CORVANE_OUTBOX_READ
   return m;
 }
 
 bool ClipboardOutboxModel::operator==(const ClipboardOutboxModel& o) const {
-  const bool samePayload = payload.has_value() == o.payload.has_value() &&
-                           (!payload || foundation::jsonEquals(*payload, *o.payload));
-  return samePayload && std::tie(entityId, createdAt, deviceId, id, lastError, operationType,
-                                 retryCount, sentAt, status, userId) ==
-                            std::tie(o.entityId, o.createdAt, o.deviceId, o.id, o.lastError,
-                                     o.operationType, o.retryCount, o.sentAt, o.status, o.userId);
+#define CORVANE_OUTBOX_SAME(member, ...) &&sameValue(member, o.member)
+  return true CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_SAME);
+#undef CORVANE_OUTBOX_SAME
 }
 
 }  // namespace corvane

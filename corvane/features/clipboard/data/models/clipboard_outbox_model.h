@@ -10,21 +10,22 @@
 
 namespace corvane {
 
+// The model's field types: the entry's, with the enumerations' data twins.
+namespace outbox_model_types {
+using namespace outbox_types;
+using Operation = ClipboardOperationTypeModel;
+using Status = ClipboardOutboxStatusModel;
+}  // namespace outbox_model_types
+
 struct ClipboardOutboxModel {
-  std::string entityId;
-  foundation::DateTime createdAt;
-  std::string deviceId;
-  std::string id;
-  ClipboardOperationTypeModel operationType = ClipboardOperationTypeModel::insert;
-  std::optional<std::string> lastError;
-  std::optional<foundation::Json> payload;
-  int retryCount = 0;
-  std::optional<foundation::DateTime> sentAt;
-  ClipboardOutboxStatusModel status = ClipboardOutboxStatusModel::pending;
-  std::string userId;
+#define CORVANE_OUTBOX_MEMBER(member, kind, ...) outbox_model_types::kind member{};
+  CORVANE_OUTBOX_FIELDS(CORVANE_OUTBOX_MEMBER)
+#undef CORVANE_OUTBOX_MEMBER
 
   // Field by field, the operation type by name; the status is always pending.
   static ClipboardOutboxModel fromEntity(const ClipboardOutbox& entry);
+  // The same, keeping the entry's status (for the history's snapshot).
+  static ClipboardOutboxModel keepingStatus(const ClipboardOutbox& entry);
   ClipboardOutbox toEntity() const;
 
   foundation::Json toJson() const;

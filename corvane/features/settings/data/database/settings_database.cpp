@@ -1,6 +1,10 @@
 #include "corvane/features/settings/data/database/settings_database.h"
 
+#include <array>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/errors/exception.h"
 #include "foundation/json/json.h"
@@ -15,40 +19,71 @@ using platform::sqlite::Connection;
 using platform::sqlite::RowView;
 using platform::sqlite::Value;
 
-constexpr const char* kColumns =
-    "\"user_id\", \"theme\", \"shortcuts\", \"auto_sync\", \"excluded_apps\", "
-    "\"incognito_mode\", \"sync_interval_minutes\", \"max_history_items\", \"retention_days\", "
-    "\"show_source_app\", \"preview_images\", \"preview_links\", \"created_at\", \"updated_at\", "
-    "\"incognito_session_duration_minutes\", \"incognito_session_end_time\"";
+// The encodings of no applications and no shortcuts, also the columns' defaults.
+constexpr const char* kNoApps = "[]";
+constexpr const char* kNoShortcuts = "{}";
 
 DateTime localAt(std::int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, false); }
 
+// The pieces of the fields, gathered in the table's column order.
+using InColumnOrder = std::array<std::string, kUserSettingsFieldCount>;
+
+std::string joined(const InColumnOrder& pieces, const char* separator) {
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) out += (i > 0 ? separator : "") + pieces[i];
+  return out;
+}
+
+std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
+
+// "\"user_id\", \"theme\", ..."
+const std::string& columnList() {
+  static const std::string list = [] {
+    InColumnOrder names;
+#define CORVANE_SETTINGS_NAME(member, kind, key, fallback, change, jsonAt, columnAt) \
+  names[columnAt] = quoted(key);
+    CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_NAME)
+#undef CORVANE_SETTINGS_NAME
+    return joined(names, ", ");
+  }();
+  return list;
+}
+
+// How each type of column is read at place i of a row.
+void readColumn(const RowView& r, int i, std::string& out) { out = r.getText(i); }
+void readColumn(const RowView& r, int i, bool& out) { out = r.getInt(i) != 0; }
+void readColumn(const RowView& r, int i, int& out) { out = static_cast<int>(r.getInt(i)); }
+void readColumn(const RowView& r, int i, DateTime& out) { out = localAt(r.getInt(i)); }
+void readColumn(const RowView& r, int i, std::optional<int>& out) {
+  if (auto d = r.getOptionalInt(i)) out = static_cast<int>(*d);
+}
+void readColumn(const RowView& r, int i, std::optional<DateTime>& out) {
+  if (auto t = r.getOptionalInt(i)) out = localAt(*t);
+}
+
+// How each type of column is bound: times as whole seconds.
+Value bound(const std::string& v) { return v; }
+Value bound(bool v) { return platform::sqlite::boolean(v); }
+Value bound(int v) { return std::int64_t{v}; }
+Value bound(const DateTime& t) { return Value(t.secondsSinceEpoch()); }
+template <typename T>
+Value bound(const std::optional<T>& v) {
+  return v ? bound(*v) : Value(nullptr);
+}
+
 UserSettingsEntry readEntry(const RowView& r) {
   UserSettingsEntry e;
-  e.userId = r.getText(0);
-  e.theme = r.getText(1);
-  e.shortcuts = r.getText(2);
-  e.autoSync = r.getInt(3) != 0;
-  e.excludedApps = r.getText(4);
-  e.incognitoMode = r.getInt(5) != 0;
-  e.syncIntervalMinutes = static_cast<int>(r.getInt(6));
-  e.maxHistoryItems = static_cast<int>(r.getInt(7));
-  e.retentionDays = static_cast<int>(r.getInt(8));
-  e.showSourceApp = r.getInt(9) != 0;
-  e.previewImages = r.getInt(10) != 0;
-  e.previewLinks = r.getInt(11) != 0;
-  e.createdAt = localAt(r.getInt(12));
-  e.updatedAt = localAt(r.getInt(13));
-  if (auto d = r.getOptionalInt(14)) e.incognitoSessionDurationMinutes = static_cast<int>(*d);
-  if (auto t = r.getOptionalInt(15)) e.incognitoSessionEndTime = localAt(*t);
+#define CORVANE_SETTINGS_READ(member, kind, key, fallback, change, jsonAt, columnAt) \
+  readColumn(r, columnAt, e.member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_READ)
+#undef CORVANE_SETTINGS_READ
   return e;
 }
 
 std::optional<UserSettingsEntry> selectByUserId(Connection& c, const std::string& userId) {
   std::optional<UserSettingsEntry> out;
-  c.forEachRow(
-      std::string("SELECT ") + kColumns + " FROM \"user_settings_entries\" WHERE \"user_id\" = ?;",
-      {userId}, [&](const RowView& r) { out = readEntry(r); });
+  c.forEachRow("SELECT " + columnList() + " FROM \"user_settings_entries\" WHERE \"user_id\" = ?;",
+               {userId}, [&](const RowView& r) { out = readEntry(r); });
   return out;
 }
 
@@ -59,63 +94,60 @@ void migrate(Connection& c, int from, int to) {
   c.execute(SettingsDatabase::createTableSql());
 }
 
-std::string boolText(bool v) { return v ? "true" : "false"; }
-
-std::string optionalText(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
+// How each kind of field is declared in the table; the fallback is the column's default.
+std::string textColumn(const std::string& name, const std::string& value) {
+  return quoted(name.c_str()) + " TEXT NOT NULL DEFAULT '" + value + "'";
+}
+std::string columnId(const char* name, const std::string&) {
+  return quoted(name) + " TEXT NOT NULL";
+}
+std::string columnText(const char* name, const std::string& fallback) {
+  return textColumn(name, fallback);
+}
+std::string columnApps(const char* name, const std::string&) { return textColumn(name, kNoApps); }
+std::string columnShortcuts(const char* name, const std::string&) {
+  return textColumn(name, kNoShortcuts);
+}
+std::string columnCount(const char* name, int fallback) {
+  return quoted(name) + " INTEGER NOT NULL DEFAULT " + std::to_string(fallback);
+}
+// Holds 0 or 1 and nothing else.
+std::string columnFlag(const char* name, bool fallback) {
+  return quoted(name) + " INTEGER NOT NULL DEFAULT " + (fallback ? "1" : "0") + " CHECK (" +
+         quoted(name) + " IN (0, 1))";
+}
+std::string columnTime(const char* name, const DateTime&) {
+  return quoted(name) + " INTEGER NOT NULL";
+}
+std::string columnMaybeCount(const char* name, const std::optional<int>&) {
+  return quoted(name) + " INTEGER NULL";
+}
+std::string columnMaybeTime(const char* name, const std::optional<DateTime>&) {
+  return quoted(name) + " INTEGER NULL";
+}
 
 }  // namespace
 
 std::string UserSettingsEntry::toString() const {
-  return "UserSettingsEntry(userId: " + userId + ", theme: " + theme + ", shortcuts: " + shortcuts +
-         ", autoSync: " + boolText(autoSync) + ", excludedApps: " + excludedApps +
-         ", incognitoMode: " + boolText(incognitoMode) +
-         ", syncIntervalMinutes: " + std::to_string(syncIntervalMinutes) +
-         ", maxHistoryItems: " + std::to_string(maxHistoryItems) +
-         ", retentionDays: " + std::to_string(retentionDays) +
-         ", showSourceApp: " + boolText(showSourceApp) +
-         ", previewImages: " + boolText(previewImages) +
-         ", previewLinks: " + boolText(previewLinks) +
-         ", createdAt: " + createdAt.toIso8601String() +
-         ", updatedAt: " + updatedAt.toIso8601String() +
-         ", incognitoSessionDurationMinutes: " + optionalText(incognitoSessionDurationMinutes) +
-         ", incognitoSessionEndTime: " +
-         (incognitoSessionEndTime ? incognitoSessionEndTime->toIso8601String() : "null") + ")";
+  InColumnOrder pieces;
+#define CORVANE_SETTINGS_TEXT(member, kind, key, fallback, change, jsonAt, columnAt) \
+  pieces[columnAt] = #member ": " + settingsValueText(member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_TEXT)
+#undef CORVANE_SETTINGS_TEXT
+  return "UserSettingsEntry(" + joined(pieces, ", ") + ")";
 }
-
-namespace {
-
-std::string textColumn(const std::string& name, const std::string& value) {
-  return "\"" + name + "\" TEXT NOT NULL DEFAULT '" + value + "', ";
-}
-
-std::string numberColumn(const std::string& name, int value) {
-  return "\"" + name + "\" INTEGER NOT NULL DEFAULT " + std::to_string(value) + ", ";
-}
-
-// Holds 0 or 1 and nothing else.
-std::string flagColumn(const std::string& name, bool value) {
-  return "\"" + name + "\" INTEGER NOT NULL DEFAULT " + (value ? "1" : "0") + " CHECK (\"" + name +
-         "\" IN (0, 1)), ";
-}
-
-}  // namespace
 
 const char* SettingsDatabase::createTableSql() {
-  using D = SettingsDefaults;
-  static const std::string sql =
-      "CREATE TABLE IF NOT EXISTS \"user_settings_entries\" (\"user_id\" TEXT NOT NULL, " +
-      textColumn("theme", D::kTheme) + textColumn("shortcuts", "{}") +
-      flagColumn("auto_sync", D::kAutoSync) + textColumn("excluded_apps", "[]") +
-      flagColumn("incognito_mode", D::kIncognitoMode) +
-      numberColumn("sync_interval_minutes", D::kSyncIntervalMinutes) +
-      numberColumn("max_history_items", D::kMaxHistoryItems) +
-      numberColumn("retention_days", D::kRetentionDays) +
-      flagColumn("show_source_app", D::kShowSourceApp) +
-      flagColumn("preview_images", D::kPreviewImages) +
-      flagColumn("preview_links", D::kPreviewLinks) +
-      "\"created_at\" INTEGER NOT NULL, \"updated_at\" INTEGER NOT NULL, "
-      "\"incognito_session_duration_minutes\" INTEGER NULL, "
-      "\"incognito_session_end_time\" INTEGER NULL, PRIMARY KEY (\"user_id\"));";
+  static const std::string sql = [] {
+    using D = SettingsDefaults;
+    InColumnOrder columns;
+#define CORVANE_SETTINGS_COLUMN(member, kind, key, fallback, change, jsonAt, columnAt) \
+  columns[columnAt] = column##kind(key, fallback);
+    CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_COLUMN)
+#undef CORVANE_SETTINGS_COLUMN
+    return "CREATE TABLE IF NOT EXISTS \"user_settings_entries\" (" + joined(columns, ", ") +
+           ", PRIMARY KEY (\"user_id\"));";
+  }();
   return sql.c_str();
 }
 
@@ -143,34 +175,26 @@ foundation::Stream<std::optional<UserSettingsEntry>> SettingsDatabase::watchSett
 }
 
 void SettingsDatabase::upsertSettingsOn(Connection& c, const UserSettingsEntriesCompanion& row) {
-  auto seconds = [](const DateTime& t) { return Value(t.secondsSinceEpoch()); };
-  c.execute(
-      std::string("INSERT INTO \"user_settings_entries\" (") + kColumns +
-          ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-          "ON CONFLICT(\"user_id\") DO UPDATE SET \"theme\" = excluded.\"theme\", "
-          "\"shortcuts\" = excluded.\"shortcuts\", \"auto_sync\" = excluded.\"auto_sync\", "
-          "\"excluded_apps\" = excluded.\"excluded_apps\", "
-          "\"incognito_mode\" = excluded.\"incognito_mode\", "
-          "\"sync_interval_minutes\" = excluded.\"sync_interval_minutes\", "
-          "\"max_history_items\" = excluded.\"max_history_items\", "
-          "\"retention_days\" = excluded.\"retention_days\", "
-          "\"show_source_app\" = excluded.\"show_source_app\", "
-          "\"preview_images\" = excluded.\"preview_images\", "
-          "\"preview_links\" = excluded.\"preview_links\", "
-          "\"created_at\" = excluded.\"created_at\", \"updated_at\" = excluded.\"updated_at\", "
-          "\"incognito_session_duration_minutes\" = "
-          "excluded.\"incognito_session_duration_minutes\", "
-          "\"incognito_session_end_time\" = excluded.\"incognito_session_end_time\";",
-      {row.userId, row.theme, row.shortcuts, platform::sqlite::boolean(row.autoSync),
-       row.excludedApps, platform::sqlite::boolean(row.incognitoMode),
-       std::int64_t{row.syncIntervalMinutes}, std::int64_t{row.maxHistoryItems},
-       std::int64_t{row.retentionDays}, platform::sqlite::boolean(row.showSourceApp),
-       platform::sqlite::boolean(row.previewImages), platform::sqlite::boolean(row.previewLinks),
-       seconds(row.createdAt), seconds(row.updatedAt),
-       row.incognitoSessionDurationMinutes
-           ? Value(std::int64_t{*row.incognitoSessionDurationMinutes})
-           : Value(nullptr),
-       row.incognitoSessionEndTime ? seconds(*row.incognitoSessionEndTime) : Value(nullptr)});
+  static const std::string sql = [] {
+    InColumnOrder marks, updates;
+#define CORVANE_SETTINGS_UPSERT(member, kind, key, fallback, change, jsonAt, columnAt) \
+  marks[columnAt] = "?";                                                               \
+  if (std::string_view(#kind) != "Id")                                                 \
+    updates[columnAt] = quoted(key) + " = excluded." + quoted(key);
+    CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_UPSERT)
+#undef CORVANE_SETTINGS_UPSERT
+    std::string set;
+    for (const auto& u : updates)
+      if (!u.empty()) set += (set.empty() ? "" : ", ") + u;
+    return "INSERT INTO \"user_settings_entries\" (" + columnList() + ") VALUES (" +
+           joined(marks, ", ") + ") ON CONFLICT(\"user_id\") DO UPDATE SET " + set + ";";
+  }();
+  std::vector<Value> values(kUserSettingsFieldCount);
+#define CORVANE_SETTINGS_BIND(member, kind, key, fallback, change, jsonAt, columnAt) \
+  values[columnAt] = bound(row.member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_BIND)
+#undef CORVANE_SETTINGS_BIND
+  c.execute(sql, values);
 }
 
 QCoro::Task<void> SettingsDatabase::upsertSettings(UserSettingsEntriesCompanion row) {
@@ -183,69 +207,67 @@ QCoro::Task<void> SettingsDatabase::transaction(std::function<void(Connection&)>
   co_await std::move(task);
 }
 
+namespace {
+
+// Between the model's and the row's field types: the applications and the shortcuts are
+// JSON texts in the row; the rest is the same.
+template <typename T>
+void fromRow(const T& stored, T& out, const char*) {
+  out = stored;
+}
+void fromRow(const std::string& stored, std::map<std::string, std::string>& out,
+             const char* column) {
+  if (stored.empty()) return;
+  const Json shortcuts = Json::parse(stored);
+  if (!shortcuts.is_object())
+    throw foundation::Exception(std::string("user_settings_entries.") + column +
+                                " is not a JSON object");
+  for (const auto& [k, v] : shortcuts.items())
+    out[k] = v.is_string() ? v.get<std::string>() : v.dump();
+}
+// Entries that are not objects are skipped.
+void fromRow(const std::string& stored, std::vector<SourceAppModel>& out, const char* column) {
+  if (stored.empty()) return;
+  const Json apps = Json::parse(stored);
+  if (!apps.is_array())
+    throw foundation::Exception(std::string("user_settings_entries.") + column +
+                                " is not a JSON array");
+  for (const auto& app : apps)
+    if (app.is_object()) out.push_back(SourceAppModel::fromJson(app));
+}
+
+template <typename T>
+const T& toRow(const T& v) {
+  return v;
+}
+std::string toRow(const std::map<std::string, std::string>& shortcuts) {
+  if (shortcuts.empty()) return kNoShortcuts;
+  Json j = Json::object();
+  for (const auto& [k, v] : shortcuts) j[k] = v;
+  return j.dump();
+}
+std::string toRow(const std::vector<SourceAppModel>& apps) {
+  if (apps.empty()) return kNoApps;
+  Json j = Json::array();
+  for (const auto& app : apps) j.push_back(app.toJson());
+  return j.dump();
+}
+
+}  // namespace
+
 UserSettingsModel SettingsDatabase::entryToModel(const UserSettingsEntry& e) {
   UserSettingsModel m;
-  m.userId = e.userId;
-  m.theme = e.theme;
-  if (!e.shortcuts.empty()) {
-    const Json shortcuts = Json::parse(e.shortcuts);
-    if (!shortcuts.is_object())
-      throw foundation::Exception("user_settings_entries.shortcuts is not a JSON object");
-    for (const auto& [k, v] : shortcuts.items())
-      m.shortcuts[k] = v.is_string() ? v.get<std::string>() : v.dump();
-  }
-  m.autoSync = e.autoSync;
-  m.syncIntervalMinutes = e.syncIntervalMinutes;
-  m.maxHistoryItems = e.maxHistoryItems;
-  m.retentionDays = e.retentionDays;
-  m.showSourceApp = e.showSourceApp;
-  m.previewImages = e.previewImages;
-  m.previewLinks = e.previewLinks;
-  m.createdAt = e.createdAt;
-  m.updatedAt = e.updatedAt;
-  m.incognitoMode = e.incognitoMode;
-  if (!e.excludedApps.empty()) {
-    const Json apps = Json::parse(e.excludedApps);
-    if (!apps.is_array())
-      throw foundation::Exception("user_settings_entries.excluded_apps is not a JSON array");
-    for (const auto& app : apps)
-      if (app.is_object()) m.excludedApps.push_back(SourceAppModel::fromJson(app));
-  }
-  m.incognitoSessionDurationMinutes = e.incognitoSessionDurationMinutes;
-  m.incognitoSessionEndTime = e.incognitoSessionEndTime;
+#define CORVANE_SETTINGS_FROM_ROW(member, kind, key, ...) fromRow(e.member, m.member, key);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_FROM_ROW)
+#undef CORVANE_SETTINGS_FROM_ROW
   return m;
 }
 
 UserSettingsEntriesCompanion SettingsDatabase::modelToCompanion(const UserSettingsModel& m) {
   UserSettingsEntriesCompanion row;
-  row.userId = m.userId;
-  row.theme = m.theme;
-  if (m.shortcuts.empty()) {
-    row.shortcuts = "{}";
-  } else {
-    Json shortcuts = Json::object();
-    for (const auto& [k, v] : m.shortcuts) shortcuts[k] = v;
-    row.shortcuts = shortcuts.dump();
-  }
-  if (m.excludedApps.empty()) {
-    row.excludedApps = "[]";
-  } else {
-    Json apps = Json::array();
-    for (const auto& app : m.excludedApps) apps.push_back(app.toJson());
-    row.excludedApps = apps.dump();
-  }
-  row.autoSync = m.autoSync;
-  row.incognitoMode = m.incognitoMode;
-  row.syncIntervalMinutes = m.syncIntervalMinutes;
-  row.maxHistoryItems = m.maxHistoryItems;
-  row.retentionDays = m.retentionDays;
-  row.showSourceApp = m.showSourceApp;
-  row.previewImages = m.previewImages;
-  row.previewLinks = m.previewLinks;
-  row.createdAt = m.createdAt;
-  row.updatedAt = m.updatedAt.toUtc();
-  row.incognitoSessionDurationMinutes = m.incognitoSessionDurationMinutes;
-  row.incognitoSessionEndTime = m.incognitoSessionEndTime;
+#define CORVANE_SETTINGS_TO_ROW(member, ...) row.member = toRow(m.member);
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_TO_ROW)
+#undef CORVANE_SETTINGS_TO_ROW
   return row;
 }
 

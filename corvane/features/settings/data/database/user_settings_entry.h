@@ -8,28 +8,25 @@
 
 namespace corvane {
 
-// One row of user_settings_entries, columns in table order; times as read
+// The row's field types: the record's, with the applications and the shortcuts as
+// their JSON texts.
+namespace settings_row_types {
+using namespace settings_types;
+using Apps = std::string;
+using Shortcuts = std::string;
+}  // namespace settings_row_types
+
+// One row of user_settings_entries, with the record's fields; times as read
 // back (local, whole seconds).
 struct UserSettingsEntry {
-  std::string userId;
-  std::string theme;
-  std::string shortcuts;
-  bool autoSync = SettingsDefaults::kAutoSync;
-  std::string excludedApps;
-  bool incognitoMode = SettingsDefaults::kIncognitoMode;
-  int syncIntervalMinutes = SettingsDefaults::kSyncIntervalMinutes;
-  int maxHistoryItems = SettingsDefaults::kMaxHistoryItems;
-  int retentionDays = SettingsDefaults::kRetentionDays;
-  bool showSourceApp = SettingsDefaults::kShowSourceApp;
-  bool previewImages = SettingsDefaults::kPreviewImages;
-  bool previewLinks = SettingsDefaults::kPreviewLinks;
-  foundation::DateTime createdAt;
-  foundation::DateTime updatedAt;
-  std::optional<int> incognitoSessionDurationMinutes;
-  std::optional<foundation::DateTime> incognitoSessionEndTime;
+  using D = SettingsDefaults;
+#define CORVANE_SETTINGS_MEMBER(member, kind, key, fallback, ...) \
+  settings_row_types::kind member = fallback;
+  CORVANE_USER_SETTINGS_FIELDS(CORVANE_SETTINGS_MEMBER)
+#undef CORVANE_SETTINGS_MEMBER
 
   bool operator==(const UserSettingsEntry&) const = default;
-  // "UserSettingsEntry(userId: ..., ...)"
+  // "UserSettingsEntry(userId: ..., ...)" in column order.
   std::string toString() const;
 };
 
