@@ -145,6 +145,7 @@ void SettingsSectionGroupAccordion::setExpanded(bool expanded) {
     turn_ = t >= 1 ? target : turnFrom_ + (target - turnFrom_) * t;
     chevron_->setAngle(180 * turn_);
   });
+  Q_EMIT expandedChanged(expanded);
 }
 
 bool SettingsSectionGroupAccordion::eventFilter(QObject* watched, QEvent* event) {

@@ -177,6 +177,50 @@ TEST_F(SettingsViewTest, OpeningASectionByNameScrollsToItOnceAndAgainForAnother)
   EXPECT_EQ(bar->value(), std::min(bar->maximum(), view->sectionView("history")->y()));
 }
 
+// The section asked for opens; the open sections are kept in a map that outlives the views,
+// so a view built later, or shown again after another changed them, has them as left.
+TEST_F(SettingsViewTest, TheAskedSectionOpensAndTheOpenSectionsOutliveTheView) {
+  auto sections = std::make_shared<SettingsView::OpenSections>();
+  auto build = [&](const char* section) {
+    auto view = std::make_unique<SettingsView>(section, nullptr, settingsCubit, clock, sections);
+    view->resize(800, 460);
+    view->show();
+    settle();
+    advance(std::chrono::seconds(1));
+    return view;
+  };
+  auto first = build("history");
+  EXPECT_TRUE(first->sectionView("history")->isExpanded()) << "opened, not only scrolled to";
+  QScrollBar* bar = first->scrollArea()->verticalScrollBar();
+  const int historyAt = first->sectionView("history")->y();
+  ASSERT_GT(historyAt, 0);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), historyAt));
+  const QWidget* viewport = first->scrollArea()->viewport();
+  const QRect history(first->sectionView("history")->mapTo(viewport, QPoint()),
+                      first->sectionView("history")->size());
+  EXPECT_TRUE(viewport->rect().contains(history)) << "the whole open section in view";
+  QTest::mouseClick(first->sectionView("usage")->headerRow(), Qt::LeftButton);
+  QTest::mouseClick(first->sectionView("appearance")->headerRow(), Qt::LeftButton);
+  settle();
+  first->hide();
+
+  auto second = build("about");
+  const std::map<std::string, bool> expected{{"usage", false},  {"privacy", true},
+                                             {"history", true}, {"appearance", true},
+                                             {"sync", false},   {"about", true}};
+  for (const auto& [name, open] : expected)
+    EXPECT_EQ(second->sectionView(name)->isExpanded(), open) << name;
+
+  // The first view, shown again after the second closed a section, follows.
+  QTest::mouseClick(second->sectionView("privacy")->headerRow(), Qt::LeftButton);
+  second.reset();
+  first->show();
+  settle();
+  EXPECT_FALSE(first->sectionView("privacy")->isExpanded());
+  EXPECT_FALSE(first->sectionView("usage")->isExpanded());
+  EXPECT_TRUE(first->sectionView("appearance")->isExpanded());
+}
+
 TEST_F(SettingsViewTest, OpeningWhileLoadingDoesNotScrollOnceTheSettingsArrive) {
   // A holder whose boot has not run yet: its settings are still initial.
   foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
