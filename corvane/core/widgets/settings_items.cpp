@@ -189,6 +189,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent) : QCheckBox(parent) {
 void SettingsSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) painter.setOpacity(0.38);
   const QPalette& p = palette();
   const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
   const qreal radius = track.height() / 2;

@@ -114,9 +114,11 @@ TEST_F(AuthPagesTest, AFailedOrTimedOutSignInShowsTheErrorAndTheButtonComesBack)
     const char* name;
     std::optional<std::string> error;  // none: cancelled or timed out (no user)
     const char* shown;
+    bool unavailable = false;  // a build without a backend
   } cases[] = {
       {"timed out", std::nullopt, "GitHub sign in was cancelled or failed"},
       {"failed", std::string("network down"), "Failed to sign in with GitHub: "},
+      {"no backend", std::nullopt, "Sign-in is not available in this build of Tarvolt", true},
   };
   ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/")));
   for (const Case& c : cases) {
@@ -124,6 +126,7 @@ TEST_F(AuthPagesTest, AFailedOrTimedOutSignInShowsTheErrorAndTheButtonComesBack)
     ASSERT_TRUE(foundation::runUntilDone(router->navigate(LoginRoute())));
     auth->signInResult.reset();
     auth->signInError = c.error;
+    auth->signInUnavailable = c.unavailable;
     login()->signInButton()->click();
     settle();
     const QString toasts = test_support::toastTexts(&window);

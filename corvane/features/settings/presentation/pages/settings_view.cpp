@@ -1,5 +1,6 @@
 #include "corvane/features/settings/presentation/pages/settings_view.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "corvane/core/domain/history_choices.h"
+#include "corvane/core/domain/user.h"
 #include "corvane/core/routing/stack_router.h"
 #include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -20,6 +22,7 @@
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
+#include "sdk/backend/backend_client.h"
 
 namespace corvane {
 
@@ -39,6 +42,17 @@ QWidget* centred(QWidget* content, QWidget* extra = nullptr) {
   if (extra) column->addWidget(extra, 0, Qt::AlignHCenter);
   column->addStretch();
   return page;
+}
+
+// Whether this build has a backend to sign in to (and so to sync with).
+bool backendConfigured() {
+  auto& locator = foundation::getIt();
+  if (!locator.isRegistered<sdk::backend::BackendClient>()) return false;
+  try {
+    return locator.get<sdk::backend::BackendClient>()->isEnabled();
+  } catch (...) {
+    return false;  // start-up has not made the client
+  }
 }
 
 QLabel* message(const QString& text) {
@@ -242,11 +256,19 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
            [cubit](bool on) { run(cubit->updatePreviewImages(on), "Saving preview images"); })},
       false);
 
-  std::vector<QWidget*> syncRows{new SettingsSwitchItem(
+  // Only a signed-in user's settings reach the server: for anyone else the switch would do
+  // nothing, so it is shown off and cannot be turned on.
+  const bool canSync = !s.userId.empty() && s.userId != User::kAnonymousId;
+  auto* autoSync = new SettingsSwitchItem(
       QStringLiteral("Auto sync"),
-      QStringLiteral("Syncs the clipboard with the server automatically"), s.autoSync,
-      [cubit](bool on) { run(cubit->updateAutoSync(on), "Saving auto sync"); })};
-  if (s.autoSync) {
+      canSync               ? QStringLiteral("Syncs the clipboard with the server automatically")
+      : backendConfigured() ? QStringLiteral("Sign in to sync the clipboard with the server")
+                            : QStringLiteral("Sync is not available in this build of Tarvolt"),
+      canSync && s.autoSync,
+      [cubit](bool on) { run(cubit->updateAutoSync(on), "Saving auto sync"); });
+  autoSync->toggle()->setEnabled(canSync);
+  std::vector<QWidget*> syncRows{autoSync};
+  if (canSync && s.autoSync) {
     static const int kIntervals[] = {1, 5, 10, 15, 30, 60};
     syncRows.push_back(SettingsDropdownItem::of<int>(
         QStringLiteral("Auto sync interval"),
