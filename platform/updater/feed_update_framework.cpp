@@ -1,5 +1,6 @@
 #include "platform/updater/feed_update_framework.h"
 
+#include <QApplication>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QStringList>
@@ -40,6 +41,20 @@ bool isWebAddress(const QUrl& url) {
          (url.scheme() == QLatin1String("http") && isLoopback(url));
 }
 
+// The program's own window: the largest of its shown windows, leaving out the update window
+// and windows the window manager does not handle (the tray icon's, which lives in the panel).
+QWidget* programWindow() {
+  QWidget* best = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() != Qt::Window || qobject_cast<UpdateWindow*>(w) ||
+        w->windowFlags().testFlag(Qt::BypassWindowManagerHint))
+      continue;
+    const auto area = [](const QWidget* x) { return x->width() * x->height(); };
+    if (!best || area(w) > area(best)) best = w;
+  }
+  return best;
+}
+
 std::vector<long long> parts(const std::string& version) {
   std::vector<long long> out;
   for (const QString& part : QString::fromStdString(version).split('.')) {
@@ -76,6 +91,7 @@ void FeedUpdateFramework::show(const QString& message, QUrl downloadPage) {
   window_ = new UpdateWindow(message, std::move(downloadPage), [opener](QUrl page) {
     return openWith(opener.lock(), std::move(page));
   });
+  window_->placeOver(programWindow());
   window_->show();
   window_->raise();
 }

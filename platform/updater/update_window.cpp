@@ -1,8 +1,11 @@
 #include "platform/updater/update_window.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "foundation/async/detach.h"
@@ -36,6 +39,20 @@ UpdateWindow::UpdateWindow(const QString& message, QUrl downloadPage, PageOpener
   buttons->addWidget(close);
   layout->addLayout(buttons);
   setMinimumWidth(320);
+}
+
+void UpdateWindow::placeOver(QWidget* over) {
+  if (over) setParent(over, Qt::Dialog);
+  adjustSize();
+  QRect area;
+  if (over) {
+    area = over->frameGeometry();
+  } else if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+    area = screen->availableGeometry();
+  } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    area = primary->availableGeometry();
+  }
+  if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 QString UpdateWindow::message() const { return message_->text(); }

@@ -22,6 +22,10 @@ class UpdateWindow : public QWidget {
 
   UpdateWindow(const QString& message, QUrl downloadPage, PageOpener openPage);
 
+  // Centres the window over `over` and keeps it above it (a window that stays on top would
+  // hide it otherwise); without one, centres it on the screen under the pointer.
+  void placeOver(QWidget* over);
+
   QString message() const;
   bool offersDownload() const;
   // What the download button does: opens the page and closes the window; a page the

@@ -20,6 +20,7 @@ class FakeAuthRepository : public corvane::AuthRepository {
   // When set, signInWithGitHub answers this user (and moves the stream).
   std::optional<corvane::User> signInResult;
   std::optional<std::string> signInError;
+  bool signInUnavailable = false;  // as a build without a backend answers
   std::optional<std::string> signOutError;
   // Runs inside signInWithGitHub before it answers (to observe the "waiting" state).
   std::function<QCoro::Task<void>()> duringSignIn;
@@ -44,6 +45,7 @@ class FakeAuthRepository : public corvane::AuthRepository {
       auto wait = duringSignIn();
       co_await std::move(wait);
     }
+    if (signInUnavailable) throw corvane::SignInUnavailableException();
     if (signInError) throw corvane::AuthenticationException(*signInError);
     if (!signInResult) co_return corvane::User::anonymous();
     corvane::User user = *signInResult;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -21,5 +23,12 @@ QString writeScreenshot(const QImage& image, const QString& name);
 QString writeScreenshot(const QByteArray& png, const QString& name);
 // Renders and writes "<build>/screenshots/<name>.png" as above; returns the path.
 QString saveScreenshot(QWidget* widget, QSize size, const QString& name);
+
+// The contrast ratio of two colours as the accessibility guidelines reckon it (1 to 21; body
+// text wants 4.5 at least, 7 for "enhanced").
+double contrastRatio(const QColor& a, const QColor& b);
+// The strongest contrast any pixel of `area` has against `background`: for a text drawn there,
+// its glyphs' colour against the box behind them.
+double strongestContrast(const QImage& image, const QRect& area, const QColor& background);
 
 }  // namespace test_support

@@ -1,5 +1,8 @@
 #include "corvane/app/routes/app_router.h"
 
+#include "corvane/core/routing/tabs_router.h"
+#include "corvane/features/settings/presentation/pages/settings_view.h"
+
 namespace corvane {
 
 namespace rn = route_names;
@@ -59,10 +62,26 @@ void AppRouter::setPage(const std::string& routeName, PageBuilder builder) {
 
 void AppRouter::setObservers(ObserversBuilder builder) { shared()->observers = std::move(builder); }
 
+namespace {
+// The settings view on top of the settings tab, if that tab is shown.
+SettingsView* shownSettingsView(StackRouter& root) {
+  if (root.entries().empty() || !root.entries().back().childTabs) return nullptr;
+  TabsRouter& tabs = *root.entries().back().childTabs;
+  if (tabs.activeIndex() < 0 || !tabs.activeEntry().childStack) return nullptr;
+  const auto& stack = tabs.activeEntry().childStack->entries();
+  return stack.empty() ? nullptr : qobject_cast<SettingsView*>(stack.back().page.data());
+}
+}  // namespace
+
 QCoro::Task<bool> openSettingsSection(StackRouter& router, std::string section) {
-  auto shown = router.root().navigate(
-      TarvoltRoute({SettingsRouterRoute({SettingsRoute(std::nullopt, std::move(section))})}));
-  co_return co_await std::move(shown);
+  StackRouter& root = router.root();
+  auto shown =
+      root.navigate(TarvoltRoute({SettingsRouterRoute({SettingsRoute(std::nullopt, section)})}));
+  const bool reached = co_await std::move(shown);
+  // A view already built for that section is shown as it was left: open the section again.
+  if (reached)
+    if (SettingsView* view = shownSettingsView(root)) view->reveal(std::move(section));
+  co_return reached;
 }
 
 AppRouter& appRouter() {

@@ -20,8 +20,12 @@ void registerSettingsPages(AppRouter& router) {
     if (ctx.childStack) layout->addWidget(ctx.childStack->view());
     return page;
   });
-  router.setPage(rn::kSettings, [clock](const RouteContext& ctx) -> QWidget* {
-    return new SettingsView(settingsSectionOf(ctx.route), &ctx.router, nullptr, clock);
+  // One for the router's life: the sections stay as the user left them, whichever of the
+  // settings pages is built or shown next.
+  auto openSections = std::make_shared<SettingsView::OpenSections>();
+  router.setPage(rn::kSettings, [clock, openSections](const RouteContext& ctx) -> QWidget* {
+    return new SettingsView(settingsSectionOf(ctx.route), &ctx.router, nullptr, clock,
+                            openSections);
   });
   router.setPage(rn::kIgnoredApps,
                  [](const RouteContext&) -> QWidget* { return new IgnoredAppsPage(); });

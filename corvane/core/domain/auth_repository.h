@@ -18,7 +18,8 @@ class AuthRepository {
   virtual foundation::Stream<User> authStateChanges() = 0;
   virtual QCoro::Task<User> getCurrentUser() = 0;
   // The user who signed in, or the anonymous user when refused, cancelled or
-  // timed out. Fails with AuthenticationException.
+  // timed out. Fails with AuthenticationException, or with
+  // SignInUnavailableException in a build without a backend.
   virtual QCoro::Task<User> signInWithGitHub() = 0;
   // Fails with AuthenticationException.
   virtual QCoro::Task<void> signOut() = 0;

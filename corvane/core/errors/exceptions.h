@@ -34,4 +34,12 @@ class AuthenticationException : public foundation::Exception {
       : Exception(message, "AuthenticationException -> " + message) {}
 };
 
+// This build has no backend to sign in with: nothing was tried, nothing failed.
+class SignInUnavailableException : public foundation::Exception {
+ public:
+  SignInUnavailableException()
+      : Exception(kMessage, std::string("SignInUnavailableException -> ") + kMessage) {}
+  static constexpr const char* kMessage = "Sign-in is not available in this build of Tarvolt";
+};
+
 }  // namespace corvane

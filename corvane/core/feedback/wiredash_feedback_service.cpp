@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "corvane/core/widgets/toast_overlay.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "sdk/feedback/feedback_controller.h"
@@ -34,14 +35,25 @@ std::string dump(const Json& json) {
 
 }  // namespace
 
-WiredashFeedbackService::WiredashFeedbackService(Json metadata)
-    : metadata_(metadata.is_object() ? std::move(metadata) : Json::object()) {}
+WiredashFeedbackService::WiredashFeedbackService(Json metadata,
+                                                 std::shared_ptr<foundation::Clock> clock)
+    : metadata_(metadata.is_object() ? std::move(metadata) : Json::object()),
+      clock_(std::move(clock)) {}
 
 QCoro::Task<void> WiredashFeedbackService::show(QWidget* context) {
   try {
     auto* controller = sdk::FeedbackController::of(context);
     if (controller == nullptr) {
       throw foundation::StateError("No feedback client above the given view");
+    }
+    if (!controller->isEnabled()) {
+      // A build without the feedback service: opening nothing would look like a fault.
+      Toast toast;
+      toast.title = QString::fromLatin1(kUnavailable);
+      toast.kind = ToastKind::info;
+      toast.displayTime = std::chrono::seconds(5);
+      ToastOverlay::show(context, toast, clock_);
+      co_return;
     }
     if (!metadata_.empty()) {
       controller->setUserProperties(textOrNothing(metadata_, "userId"),

@@ -47,6 +47,7 @@ void IncognitoModeToggleButton::showPrivateSessionDialog() {
   dialog_ = dialog;
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Start private session"));
+  dialog->setMinimumWidth(kDialogMinWidth);
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 20, 24, 16);
   auto* title = new QLabel(QStringLiteral("Start private session"), dialog);

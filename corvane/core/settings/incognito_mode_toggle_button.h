@@ -15,6 +15,9 @@ class SettingsCubit;
 class IncognitoModeToggleButton : public QPushButton {
   Q_OBJECT
  public:
+  // The dialog's least width: its title, also in a window manager's title bar.
+  static constexpr int kDialogMinWidth = 360;
+
   explicit IncognitoModeToggleButton(std::shared_ptr<SettingsCubit> cubit = nullptr,
                                      QWidget* parent = nullptr);
   ~IncognitoModeToggleButton() override;

@@ -118,6 +118,18 @@ QString ThemeData::styleSheet() const {
        QStringLiteral("background-color: %1;").arg(cssColor(withOpacity(c.primary, 0.13))));
   rule("QMenu::separator",
        QStringLiteral("height: 1px; background: %1; margin: 4px 6px;").arg(cssColor(c.divider)));
+  // Drop-downs are boxes of the input's fill, outlined like the cards; the arrow is painted by
+  // the settings row (a styled box draws none).
+  rule("QComboBox",
+       QStringLiteral("background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
+                      "padding: 6px 32px 6px 14px; selection-background-color: %4; %5")
+           .arg(cssColor(input.fill), cssColor(c.onSurface), cssColor(c.outline),
+                cssColor(c.primary), fontRules(text.bodyMedium)));
+  rule("QComboBox:hover", QStringLiteral("border-color: %1;").arg(cssColor(c.outlineVariant)));
+  rule("QComboBox:focus, QComboBox:on",
+       QStringLiteral("border-color: %1;").arg(cssColor(input.focusBorder)));
+  rule("QComboBox::drop-down",
+       QStringLiteral("border: none; background: transparent; width: 32px;"));
   rule("QComboBox QAbstractItemView, QMenuBar QMenu",
        QStringLiteral("background-color: %1; border-radius: %2px; color: %3;")
            .arg(cssColor(dropdownMenu.background))

@@ -38,6 +38,8 @@ class SafeBlocListener : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (child) layout->addWidget(child);
+    // One that only listens lies over its parent's corner: the clicks there are not its own.
+    if (!child) setAttribute(Qt::WA_TransparentForMouseEvents);
     subscription_ = holder_->stream().listen([this](const State& s) { onState(s); });
   }
 

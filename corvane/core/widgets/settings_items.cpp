@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/settings_icons.h"
@@ -145,6 +146,7 @@ void SettingsSectionGroupAccordion::setExpanded(bool expanded) {
     turn_ = t >= 1 ? target : turnFrom_ + (target - turnFrom_) * t;
     chevron_->setAngle(180 * turn_);
   });
+  Q_EMIT expandedChanged(expanded);
 }
 
 bool SettingsSectionGroupAccordion::eventFilter(QObject* watched, QEvent* event) {
@@ -188,6 +190,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent) : QCheckBox(parent) {
 void SettingsSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) painter.setOpacity(0.38);
   const QPalette& p = palette();
   const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
   const qreal radius = track.height() / 2;
@@ -211,14 +214,37 @@ SettingsSwitchItem::SettingsSwitchItem(const QString& title, const QString& subt
   addTrailing(switch_);
 }
 
+namespace {
+// The box is the theme's (its style sheet); a styled box draws no arrow of its own, so the
+// expand glyph is painted here, in the theme's icon colour.
+class SettingsDropdown : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(mi::font(18));
+    painter.setPen(currentTheme().colors.icon);
+    painter.drawText(QRect(width() - kArrowRoom, 0, kArrowRoom - 6, height()), Qt::AlignCenter,
+                     mi::glyph(settings_icons::kExpandMore));
+  }
+
+ private:
+  static constexpr int kArrowRoom = 32;
+};
+}  // namespace
+
 SettingsDropdownItem::SettingsDropdownItem(const QString& title, const QString& subtitle,
                                            const QStringList& labels, int currentIndex,
                                            std::function<void(int)> onChanged, QWidget* parent)
-    : SettingsRow(title, subtitle, parent), combo_(new QComboBox(this)) {
+    : SettingsRow(title, subtitle, parent), combo_(new SettingsDropdown(this)) {
   combo_->addItems(labels);
   combo_->setCurrentIndex(currentIndex);
   combo_->setAccessibleName(title);
-  combo_->setMinimumWidth(130);
+  combo_->setMinimumWidth(164);
   // Only the user's choice counts, not the initial selection.
   QObject::connect(combo_, QOverload<int>::of(&QComboBox::activated), combo_,
                    [onChanged = std::move(onChanged)](int i) { onChanged(i); });

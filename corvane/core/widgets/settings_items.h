@@ -54,6 +54,10 @@ class SettingsSectionGroupAccordion : public QFrame {
   // Degrees the chevron is turned: 0 collapsed, 180 expanded.
   double chevronAngle() const;
 
+ Q_SIGNALS:
+  // The user's tap or setExpanded changed it.
+  void expandedChanged(bool expanded);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

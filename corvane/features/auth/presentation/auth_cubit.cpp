@@ -1,5 +1,6 @@
 #include "corvane/features/auth/presentation/auth_cubit.h"
 
+#include "corvane/core/errors/exceptions.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/features/auth/data/models/user_model.h"
 #include "foundation/async/detach.h"
@@ -92,6 +93,12 @@ QCoro::Task<void> AuthCubit::signInWithGitHub() {
           {.user = wrapError(User::anonymous(), message("GitHub sign in was cancelled or "
                                                         "failed"))}));
     }
+  } catch (const SignInUnavailableException& unavailable) {
+    // Not a failure: said as it is, and not reported.
+    if (alive.expired()) co_return;
+    emitIfOpen(
+        state().copyWith({.user = wrapError(User::anonymous(), message(unavailable.message()))}));
+    co_return;
   } catch (...) {
     error = std::current_exception();
   }

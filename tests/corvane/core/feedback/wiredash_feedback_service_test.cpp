@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
 #include "corvane/core/feedback/wiredash_feedback_service.h"
+#include "corvane/core/widgets/toast_overlay.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "sdk/feedback/feedback_controller.h"
 #include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/recording_http_transport.h"
 #include "tests/support/wait.h"
 
@@ -78,6 +81,28 @@ TEST_F(WiredashFeedbackServiceTest, FailuresToShowAreLoggedAndSwallowed) {
   ASSERT_EQ(failures.size(), 3u);
   EXPECT_NE(failures[0].message.find("No feedback client"), std::string::npos);
   EXPECT_NE(failures[2].message.find("\"userId\" is not text"), std::string::npos);
+}
+
+TEST(WiredashFeedbackServiceOff, ABuildWithoutTheServiceSaysSoInsteadOfOpeningNothing) {
+  auto clock = std::make_shared<foundation::FakeClock>();
+  QWidget root;
+  root.resize(800, 500);
+  auto* view = new QWidget(&root);
+  auto* controller = new sdk::FeedbackController(&root, {}, nullptr);
+  ASSERT_FALSE(controller->isEnabled());
+  WiredashFeedbackService service(Json::object(), clock);
+  runUntilDone(service.show(view));
+  EXPECT_EQ(controller->form(), nullptr);
+  const auto toasts = corvane::ToastOverlay::shown(view);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0]->kind(), corvane::ToastKind::info);
+  QString text;
+  for (QLabel* l : toasts[0]->findChildren<QLabel*>()) text += l->text();
+  EXPECT_TRUE(text.contains("Feedback is not available in this build of Tarvolt"))
+      << text.toStdString();
+  clock->advance(std::chrono::seconds(6));
+  foundation::flushEvents();
+  EXPECT_TRUE(corvane::ToastOverlay::shown(view).empty()) << "it goes by itself";
 }
 
 }  // namespace

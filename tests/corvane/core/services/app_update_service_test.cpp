@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
 #include "corvane/core/services/app_update/app_update_service_impl.h"
+#include "corvane/core/theme/app_theme.h"
+#include "corvane/core/theme/theme_controller.h"
 #include "foundation/async/event_loop.h"
 #include "platform/updater/feed_update_framework.h"
 #include "tests/fakes/fake_http_server.h"
 #include "tests/fakes/fake_url_opener.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/task_outcome.h"
 
 using namespace corvane;
@@ -107,6 +114,57 @@ TEST(AppUpdateService, WithoutAFeedTheWindowSaysUpdatesAreNotConfigured) {
     EXPECT_EQ(framework->window()->message(),
               "Updates are not configured for this build of Tarvolt.");
   }
+}
+
+// The window opens over the program's window and is kept above it (that window stays on top),
+// in both themes; with no window of its own shown it is centred on the screen.
+TEST(AppUpdateService, TheWindowOpensOverTheProgramsWindow) {
+  for (const ThemeData* theme : {&AppTheme::dark(), &AppTheme::light()}) {
+    applyTheme(*theme);
+    const bool dark = theme == &AppTheme::dark();
+    QWidget program;
+    program.setGeometry(300, 180, 800, 500);
+    program.show();
+    auto framework = std::make_shared<FeedUpdateFramework>(
+        "", "1.0.0", std::make_shared<platform::FakeUrlOpener>());
+    foundation::runUntilDone(framework->checkForUpdates());
+    platform::UpdateWindow* window = framework->window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->parentWidget(), &program) << "transient for it, so above it";
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(program.frameGeometry().contains(window->frameGeometry()));
+    const QPoint offset = window->frameGeometry().center() - program.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << "centred";
+    // The program's window with the update window drawn where it stands.
+    QImage screen = test_support::renderWidget(&program, program.size());
+    {
+      QPainter p(&screen);
+      const QRect at(window->geometry().topLeft() - program.geometry().topLeft(), window->size());
+      p.drawImage(at.topLeft(), test_support::renderWidget(window, window->size()));
+      p.setPen(theme->colors.outline);  // where a window manager's frame would be
+      p.drawRect(at.adjusted(-1, -1, 0, 0));
+    }
+    EXPECT_FALSE(
+        test_support::writeScreenshot(screen, dark ? "update-window-dark" : "update-window-light")
+            .isEmpty());
+    delete window;
+  }
+  applyTheme(AppTheme::dark());
+
+  // The tray icon's own window, shown in the panel, is no window to open over.
+  QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+  trayIcon.setGeometry(0, 975, 1600, 25);
+  trayIcon.show();
+  auto framework = std::make_shared<FeedUpdateFramework>(
+      "", "1.0.0", std::make_shared<platform::FakeUrlOpener>());
+  foundation::runUntilDone(framework->checkForUpdates());
+  ASSERT_TRUE(framework->window());
+  EXPECT_EQ(framework->window()->parentWidget(), nullptr);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_LE((framework->window()->frameGeometry().center() - screen->availableGeometry().center())
+                .manhattanLength(),
+            4);
 }
 
 TEST(FeedUpdateFramework, ComparesDottedVersionsByNumber) {

@@ -174,16 +174,19 @@ TEST_F(AuthCubitTest, ACancelledOrFailedSignInShowsItsMessageThenIsCleared) {
   struct Case {
     std::optional<std::string> error;
     std::string message;
+    bool unavailable = false;
   };
-  for (const Case& c : {Case{std::nullopt, "GitHub sign in was cancelled or failed"},
-                        Case{"redirect refused",
-                             "Failed to sign in with GitHub: AuthenticationException -> redirect "
-                             "refused"}}) {
+  for (const Case& c :
+       {Case{std::nullopt, "Sign-in is not available in this build of Tarvolt", true},
+        Case{std::nullopt, "GitHub sign in was cancelled or failed"},
+        Case{"redirect refused",
+             "Failed to sign in with GitHub: AuthenticationException -> redirect refused"}}) {
     make();
     mountSideEffects();
     settle();
     window->calls.clear();
     repository->signInError = c.error;
+    repository->signInUnavailable = c.unavailable;
     std::vector<AuthState> seen;
     auto sub = cubit->stream().listen([&](const AuthState& s) { seen.push_back(s); });
     runUntilDone(cubit->signInWithGitHub());
@@ -200,6 +203,7 @@ TEST_F(AuthCubitTest, ACancelledOrFailedSignInShowsItsMessageThenIsCleared) {
     cubit->close();
     sub.cancel();
   }
+  // Only the real failure is reported; a build without sign-in is not one.
   EXPECT_EQ(observability->hints(), (std::vector<Json>{Json{{"operation", "github_signin"}}}));
   EXPECT_TRUE(observability->hasBreadcrumb("GitHub sign-in failed"));
   EXPECT_EQ(observability->breadcrumbs.back().level, ObservabilityLevel::error);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "corvane/features/auth/presentation/pages/account_view.h"
 #include "corvane/features/auth/presentation/pages/login_view.h"
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
+#include "corvane/features/settings/presentation/pages/settings_view.h"
 #include "foundation/log/log.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
 #include "tests/fakes/capturing_log_sink.h"
@@ -112,9 +114,11 @@ TEST_F(AuthPagesTest, AFailedOrTimedOutSignInShowsTheErrorAndTheButtonComesBack)
     const char* name;
     std::optional<std::string> error;  // none: cancelled or timed out (no user)
     const char* shown;
+    bool unavailable = false;  // a build without a backend
   } cases[] = {
       {"timed out", std::nullopt, "GitHub sign in was cancelled or failed"},
       {"failed", std::string("network down"), "Failed to sign in with GitHub: "},
+      {"no backend", std::nullopt, "Sign-in is not available in this build of Tarvolt", true},
   };
   ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/")));
   for (const Case& c : cases) {
@@ -122,6 +126,7 @@ TEST_F(AuthPagesTest, AFailedOrTimedOutSignInShowsTheErrorAndTheButtonComesBack)
     ASSERT_TRUE(foundation::runUntilDone(router->navigate(LoginRoute())));
     auth->signInResult.reset();
     auth->signInError = c.error;
+    auth->signInUnavailable = c.unavailable;
     login()->signInButton()->click();
     settle();
     const QString toasts = test_support::toastTexts(&window);
@@ -289,6 +294,48 @@ TEST_F(AuthPagesTest, TheRegisteredSettingsPagesOpenTheIgnoredAppsOnlyForASigned
   settle();
   EXPECT_EQ(router->currentPath(), "/settings/ignored-apps");
   EXPECT_FALSE(window.findChildren<IgnoredAppsPage*>().isEmpty());
+}
+
+// "Manage retention" (and the storage indicator) open the history section, each time; the open
+// sections are kept as the user left them when the tab is left and come back to.
+TEST_F(AuthPagesTest, TheWayToTheHistorySettingsOpensItAndTheSectionsStayAsLeft) {
+  registerSettingsPages(*router);
+  ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/")));
+  const auto shown = [this]() -> SettingsView* {
+    for (auto* v : window.findChildren<SettingsView*>())
+      if (v->isVisible()) return v;
+    return nullptr;
+  };
+  const auto openHistory = [&] {
+    ASSERT_TRUE(foundation::runUntilDone(openSettingsSection(*router, "history")));
+    advance(std::chrono::seconds(1));
+    SettingsView* view = shown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->sectionView("history")->isExpanded());
+    const QWidget* viewport = view->scrollArea()->viewport();
+    EXPECT_TRUE(viewport->rect().contains(
+        view->sectionView("history")->headerRow()->mapTo(viewport, QPoint(0, 0))))
+        << "in view";
+  };
+  openHistory();
+  QTest::mouseClick(shown()->sectionView("history")->headerRow(), Qt::LeftButton);
+  QTest::mouseClick(shown()->sectionView("usage")->headerRow(), Qt::LeftButton);
+  settle();
+
+  ASSERT_TRUE(foundation::runUntilDone(router->navigate(TarvoltRoute({ClipboardRoute()}))));
+  settle();
+  openHistory();
+  EXPECT_FALSE(shown()->sectionView("usage")->isExpanded()) << "as the user left it";
+
+  // The tray's "Settings": the settings at their first section, another view of the same map;
+  // the way to a section opens it, the others stay as they were.
+  ASSERT_TRUE(foundation::runUntilDone(openSettingsSection(*router, "usage")));
+  advance(std::chrono::seconds(1));
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_EQ(shown()->section(), "usage");
+  EXPECT_TRUE(shown()->sectionView("usage")->isExpanded());
+  EXPECT_TRUE(shown()->sectionView("history")->isExpanded());
+  EXPECT_FALSE(shown()->sectionView("appearance")->isExpanded());
 }
 
 }  // namespace

@@ -82,6 +82,16 @@ TEST_F(SignIn, ABrowserThatCannotOpenGivesTheAnonymousUserAtOnce) {
   EXPECT_FALSE(dataSource->isWaiting());
 }
 
+TEST_F(SignIn, WithoutABackendSignInIsUnavailableAndNothingIsOpened) {
+  auto off = std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{});
+  AuthRepositoryImpl offline(std::make_shared<SupabaseAuthDataSource>(off, secure, backend.clock));
+  const auto error = test_support::errorOf(offline.signInWithGitHub());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error,
+            "SignInUnavailableException -> Sign-in is not available in this build of Tarvolt");
+  EXPECT_TRUE(observability.service->withOperation("github_oauth").empty()) << "not a failure";
+}
+
 TEST_F(SignIn, NoCallbackWithin120SecondsGivesNoUserAndEndsTheWait) {
   auto task = begin();
   backend.clock->advance(std::chrono::seconds(119));

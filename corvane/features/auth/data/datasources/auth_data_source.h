@@ -19,7 +19,7 @@ class AuthDataSource {
   // Fails with AuthenticationException when the local session could not be dropped.
   virtual QCoro::Task<void> signOut() = 0;
   // The user who signed in, or nothing when refused, cancelled or timed out; fails with
-  // AuthenticationException.
+  // AuthenticationException, or SignInUnavailableException without a backend.
   virtual QCoro::Task<std::optional<UserModel>> signInWithGitHub() = 0;
 };
 

@@ -65,6 +65,7 @@ QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::getCurrentUser() {
 }
 
 QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::signInWithGitHub() {
+  if (!client_->isEnabled()) throw SignInUnavailableException();
   std::optional<UserModel> result;
   std::exception_ptr failure;
   try {

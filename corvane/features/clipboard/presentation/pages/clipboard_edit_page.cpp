@@ -159,9 +159,13 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
           if (goBack) goBack();
         } else if (s.editStatus->isError()) {
           SnackBars::hideCurrent(context);
+          // A refusal with a reason (the content another item holds) says it; any other
+          // failure has only the general text.
+          const auto& reason = s.editStatus->error();
           SnackBar bar;
           bar.content = new SnackbarContent(
-              std::nullopt, sentenceCase("An error occurred. Please try again later."));
+              std::nullopt, reason ? QString::fromStdString(reason->message())
+                                   : sentenceCase("An error occurred. Please try again later."));
           SnackBars::show(context, std::move(bar));
         }
       },

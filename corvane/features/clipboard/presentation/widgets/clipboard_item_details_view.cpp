@@ -48,6 +48,14 @@ QLabel* label(const QString& text, TextRole role, QWidget* parent) {
   return l;
 }
 
+// A text shown in the on-surface colour (the row values, the preview), which the small and
+// medium body roles would draw fainter.
+QLabel* onSurfaceLabel(const QString& text, QWidget* parent) {
+  auto* l = label(text, TextRole::bodySmall, parent);
+  l->setStyleSheet(QString("color: %1;").arg(hex(currentTheme().colors.onSurface)));
+  return l;
+}
+
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
   auto* l = label(text.toUpper(), TextRole::labelSmall, parent);
   l->setFont(AppTextStyle::functionalSmall().font());
@@ -306,6 +314,7 @@ void ClipboardItemDetailsView::rebuild() {
   info_ = buildInfo(inner);
   body_->addWidget(info_);
   body_->addStretch();
+  previewCard_->setFixedHeight(previewHeight());
 }
 
 QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
@@ -314,7 +323,6 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
   card->setObjectName("previewCard");
   card->setStyleSheet(
       QString("#previewCard { background: %1; border-radius: 14px; }").arg(hex(c.surface)));
-  card->setFixedHeight(previewHeight());
   auto* outer = new QVBoxLayout(card);
   outer->setContentsMargins(16, 16, 16, 16);
   auto* area = new QScrollArea(card);
@@ -335,8 +343,8 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
         new CachedClipboardImage(item_, std::nullopt, std::nullopt, content, contentWidth);
     column->addWidget(probe, 0, Qt::AlignLeft | Qt::AlignTop);
   } else if (item_->type == ClipboardItemType::file) {
-    auto* l = label(QString::fromStdString(item_->filePath.value_or(item_->content)),
-                    TextRole::bodyMedium, content);
+    auto* l =
+        onSurfaceLabel(QString::fromStdString(item_->filePath.value_or(item_->content)), content);
     l->setWordWrap(true);
     column->addWidget(l);
   } else if ((item_->type == ClipboardItemType::text || item_->type == ClipboardItemType::url) &&
@@ -345,7 +353,7 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
     column->addWidget(highlightedPreview(*deps_.highlighter, text.toStdString(),
                                          currentTheme().brightness == Brightness::dark, content));
   } else if (!item_->isEmpty()) {
-    auto* l = label(boundedPreviewText(item_->content), TextRole::bodyMedium, content);
+    auto* l = onSurfaceLabel(boundedPreviewText(item_->content), content);
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(l);
@@ -362,7 +370,11 @@ QWidget* ClipboardItemDetailsView::buildPreview(QWidget* parent) {
 
 int ClipboardItemDetailsView::previewHeight() const {
   const int windowHeight = window() && window() != this ? window()->height() : 640;
-  return std::max(160, windowHeight / 2);
+  const int half = std::max(kMinPreviewHeight, windowHeight / 2);
+  // A short window: the box gives way, so that information rows stay in view below it.
+  const int viewport = scroll_->viewport()->height();
+  if (viewport <= 0) return half;
+  return std::min(half, std::max(kMinPreviewHeight, viewport - kRoomForInformation));
 }
 
 void ClipboardItemDetailsView::resizeEvent(QResizeEvent* event) {
@@ -397,7 +409,7 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
       icon->setText(material_icons::glyph(material_icons::kApps));
     }
     row->addWidget(icon);
-    row->addWidget(label(QString::fromStdString(app->name), TextRole::bodySmall, value));
+    row->addWidget(onSurfaceLabel(QString::fromStdString(app->name), value));
     if (item_->getIsSourceAppExcluded(excluded)) {
       row->addSpacing(12);
       QColor red = c.error;
@@ -433,19 +445,17 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
   const QString copied =
       QString::fromStdString(ClipboardItemHelper::timeAgo(*item_, deps_.clock->now())) + " · " +
       ClipboardUiHelper::userFacingCreatedAt(*item_);
-  auto* copiedValue = label(copied, TextRole::bodySmall, nullptr);
+  auto* copiedValue = onSurfaceLabel(copied, nullptr);
   copiedValue->setWordWrap(true);
   column->addWidget(
       infoRow(sentenceCase("Copied"), material_icons::kContentCopy, copiedValue, nullptr, box));
-  column->addWidget(
-      infoRow(sentenceCase("Size"), material_icons::kStorage,
-              label(QString::fromStdString(item_->userFacingSize()), TextRole::bodySmall, nullptr),
-              nullptr, box));
+  column->addWidget(infoRow(
+      sentenceCase("Size"), material_icons::kStorage,
+      onSurfaceLabel(QString::fromStdString(item_->userFacingSize()), nullptr), nullptr, box));
   if (item_->type == ClipboardItemType::text || item_->type == ClipboardItemType::url) {
     const auto chars = qulonglong(utf16Length(item_->content));
     column->addWidget(infoRow(sentenceCase("Characters"), material_icons::kTextFields,
-                              label(QString::number(chars), TextRole::bodySmall, nullptr), nullptr,
-                              box));
+                              onSurfaceLabel(QString::number(chars), nullptr), nullptr, box));
   }
   return box;
 }

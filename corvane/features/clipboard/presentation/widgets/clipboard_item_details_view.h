@@ -38,6 +38,10 @@ class ClipboardItemDetailsView : public QFrame {
   Q_OBJECT
  public:
   static constexpr int kWidth = 380;
+  // The preview box is half the window high, less in a window too short to show the first
+  // information rows below it (kRoomForInformation: the two section titles and two rows).
+  static constexpr int kMinPreviewHeight = 88;
+  static constexpr int kRoomForInformation = 280;
 
   struct Actions {
     std::function<void()> close, copy, remove, togglePin;
@@ -63,7 +67,7 @@ class ClipboardItemDetailsView : public QFrame {
   QWidget* previewContent() const { return previewContent_; }
 
  protected:
-  // The preview card is half as high as the window, also after the window is resized.
+  // The preview card's height follows the window's (previewHeight).
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -1,5 +1,6 @@
 #include "corvane/features/settings/presentation/pages/settings_view.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "corvane/core/domain/history_choices.h"
+#include "corvane/core/domain/user.h"
 #include "corvane/core/routing/stack_router.h"
 #include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -20,6 +22,7 @@
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
+#include "sdk/backend/backend_client.h"
 
 namespace corvane {
 
@@ -41,6 +44,17 @@ QWidget* centred(QWidget* content, QWidget* extra = nullptr) {
   return page;
 }
 
+// Whether this build has a backend to sign in to (and so to sync with).
+bool backendConfigured() {
+  auto& locator = foundation::getIt();
+  if (!locator.isRegistered<sdk::backend::BackendClient>()) return false;
+  try {
+    return locator.get<sdk::backend::BackendClient>()->isEnabled();
+  } catch (...) {
+    return false;  // start-up has not made the client
+  }
+}
+
 QLabel* message(const QString& text) {
   auto* label = new QLabel(text);
   setTextRole(label, TextRole::bodyLarge);
@@ -51,13 +65,17 @@ QLabel* message(const QString& text) {
 
 SettingsView::SettingsView(std::string section, StackRouter* router,
                            std::shared_ptr<SettingsCubit> cubit,
-                           std::shared_ptr<foundation::Clock> clock, QWidget* parent)
+                           std::shared_ptr<foundation::Clock> clock,
+                           std::shared_ptr<OpenSections> openSections, QWidget* parent)
     : QWidget(parent),
       section_(std::move(section)),
       router_(router),
       cubit_(cubit ? std::move(cubit) : foundation::getIt().get<SettingsCubit>()),
       clock_(std::move(clock)),
+      open_(openSections ? std::move(openSections) : std::make_shared<OpenSections>()),
       scrollAnimation_(clock_, kScrollDuration, easeInOutCurve()) {
+  // The section asked for is shown open.
+  (*open_)[section_] = true;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -88,7 +106,13 @@ SettingsView::~SettingsView() {
 
 void SettingsView::setSection(std::string section) {
   if (section == section_) return;
+  reveal(std::move(section));
+}
+
+void SettingsView::reveal(std::string section) {
   section_ = std::move(section);
+  (*open_)[section_] = true;
+  if (SettingsSectionGroupAccordion* view = sectionView(section_)) view->setExpanded(true);
   QPointer<SettingsView> self(this);
   engine::Frame::instance().addPostFrameCallback([self, name = section_] {
     if (self) self->scrollToSection(name);
@@ -107,8 +131,19 @@ void SettingsView::onState(const SettingsState& state) {
   rebuild();
 }
 
+void SettingsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Another view of the same map may have opened or closed a section meanwhile.
+  for (const auto& [name, view] : sections_) {
+    auto it = open_->find(name);
+    if (it != open_->end() && it->second != view->isExpanded()) {
+      rebuild();
+      return;
+    }
+  }
+}
+
 void SettingsView::rebuild() {
-  for (const auto& [name, view] : sections_) expanded_[name] = view->isExpanded();
   sections_.clear();
   const int scrolled = scroll_->verticalScrollBar()->value();
   QWidget* next = nullptr;
@@ -144,11 +179,13 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
   column->setSpacing(16);
   auto add = [&](const char* name, char16_t icon, const char* title, std::vector<QWidget*> rows,
                  bool expanded) {
-    auto it = expanded_.find(name);
-    auto* view = new SettingsSectionGroupAccordion(icon, QString::fromLatin1(title), rows,
-                                                   it == expanded_.end() ? expanded : it->second,
-                                                   clock_, page);
+    auto it = open_->find(name);
+    auto* view =
+        new SettingsSectionGroupAccordion(icon, QString::fromLatin1(title), rows,
+                                          it == open_->end() ? expanded : it->second, clock_, page);
     view->setObjectName(QString::fromLatin1(name));
+    connect(view, &SettingsSectionGroupAccordion::expandedChanged, this,
+            [open = open_, key = std::string(name)](bool on) { (*open)[key] = on; });
     sections_[name] = view;
     column->addWidget(view);
   };
@@ -219,11 +256,19 @@ QWidget* SettingsView::buildSections(const UserSettings& s) {
            [cubit](bool on) { run(cubit->updatePreviewImages(on), "Saving preview images"); })},
       false);
 
-  std::vector<QWidget*> syncRows{new SettingsSwitchItem(
+  // Only a signed-in user's settings reach the server: for anyone else the switch would do
+  // nothing, so it is shown off and cannot be turned on.
+  const bool canSync = !s.userId.empty() && s.userId != User::kAnonymousId;
+  auto* autoSync = new SettingsSwitchItem(
       QStringLiteral("Auto sync"),
-      QStringLiteral("Syncs the clipboard with the server automatically"), s.autoSync,
-      [cubit](bool on) { run(cubit->updateAutoSync(on), "Saving auto sync"); })};
-  if (s.autoSync) {
+      canSync               ? QStringLiteral("Syncs the clipboard with the server automatically")
+      : backendConfigured() ? QStringLiteral("Sign in to sync the clipboard with the server")
+                            : QStringLiteral("Sync is not available in this build of Tarvolt"),
+      canSync && s.autoSync,
+      [cubit](bool on) { run(cubit->updateAutoSync(on), "Saving auto sync"); });
+  autoSync->toggle()->setEnabled(canSync);
+  std::vector<QWidget*> syncRows{autoSync};
+  if (canSync && s.autoSync) {
     static const int kIntervals[] = {1, 5, 10, 15, 30, 60};
     syncRows.push_back(SettingsDropdownItem::of<int>(
         QStringLiteral("Auto sync interval"),
@@ -262,8 +307,9 @@ void SettingsView::scrollToSection(const std::string& name) {
     self->body_->adjustSize();
     QScrollBar* bar = self->scroll_->verticalScrollBar();
     const int from = bar->value();
-    const int to =
-        std::clamp(view->mapTo(self->body_, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    // Towards the section's top, not the end of the list as long now: a section
+    // opening meanwhile makes room for it, and the bar keeps each step in range.
+    const int to = view->mapTo(self->body_, QPoint(0, 0)).y();
     if (from == to) return;
     self->scrollAnimation_.start([self, from, to](double t) {
       if (self)

@@ -771,14 +771,31 @@ TEST(EditScreen, SaveFollowsTheTrimmedTextAndTheOutcome) {
   EXPECT_FALSE(page->saveButton()->isEnabled());
   EXPECT_EQ(page->countText(), "Characters: 0");
 
-  // Another live item's content: the save fails, the screen stays with the text.
-  page->editor()->setPlainText("beta");
-  ASSERT_TRUE(page->saveButton()->isEnabled());
-  page->saveButton()->click();
-  f.frame();
-  EXPECT_EQ(f.wentBack, 0);
-  EXPECT_EQ(page->editor()->toPlainText(), "beta");
-  ASSERT_NE(SnackBars::current(page), nullptr);
+  const auto barText = [page] {
+    QString text;
+    if (SnackBarView* bar = SnackBars::current(page))
+      for (QLabel* l : bar->findChildren<QLabel*>()) text += l->text();
+    return text;
+  };
+  // Another live item's content: the save is refused with its reason, the screen stays with
+  // the text; a failing store has only the general message.
+  struct Refusal {
+    std::optional<std::string> storeError;
+    QString told;
+  } refusals[] = {{std::nullopt, "Another item already holds this content"},
+                  {std::string("disk I/O error"), "An error occurred please try again later"}};
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.told.toStdString());
+    f.store->upsertError = r.storeError;
+    page->editor()->setPlainText("beta");
+    ASSERT_TRUE(page->saveButton()->isEnabled());
+    page->saveButton()->click();
+    f.frame();
+    EXPECT_EQ(f.wentBack, 0);
+    EXPECT_EQ(page->editor()->toPlainText(), "beta");
+    EXPECT_EQ(barText(), r.told);
+  }
+  f.store->upsertError.reset();
 
   page->editor()->setPlainText("https://example.org");
   page->saveButton()->click();
@@ -807,12 +824,19 @@ TEST(ProgressSpinner, TurnsOnlyWhileShown) {
   EXPECT_EQ(spinner->angle(), stopped);
 }
 
+// Clicked where it is shown, as the pointer does: nothing of the page lies over it.
 TEST(EditScreen, BackClearsTheSelection) {
   ScreenFixture f;
   f.show({at(f, "a", ClipboardItemType::text, "alpha")});
   ClipboardEditPage page((*f.clipboard->state().clipboardItems.value())[0], f.deps());
+  page.resize(800, 500);
+  page.show();
   f.frame();
-  page.backButton()->click();
+  QAbstractButton* back = page.backButton();
+  const QPoint centre = back->mapTo(&page, back->rect().center());
+  ASSERT_EQ(page.childAt(centre), back);
+  QTest::mouseClick(page.childAt(centre), Qt::LeftButton, {},
+                    page.childAt(centre)->mapFrom(&page, centre));
   EXPECT_FALSE(f.detail->state().hasClipboardItem());
   EXPECT_EQ(f.wentBack, 1);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include "corvane/core/theme/theme_controller.h"
@@ -132,6 +134,50 @@ TEST_P(HistoryScreensScreenshot, HistoryDetailsMenuEditAndEmptyStates) {
     edit.editor()->appendPlainText("- book the room");
     save(&edit, "edit");
   }
+}
+
+// At the window's least size (800 x 500) the panel shows information rows below the preview,
+// and its texts stand out from their boxes in both themes.
+TEST_P(HistoryScreensScreenshot, TheDetailsPanelAtTheLeastWindowSize) {
+  ScreenFixture f;
+  const QSize least(800, 500);
+  QWidget page;
+  page.resize(least);
+  auto* view = new ClipboardView(f.deps(), &page);
+  view->resize(least);
+  f.show(sample(f));
+  for (const char* id : {"note", "link", "code"}) {
+    SCOPED_TRACE(id);
+    selectAndSlide(f, *view, id);
+    const QImage screen = test_support::renderWidget(&page, least);
+    ASSERT_FALSE(
+        test_support::writeScreenshot(screen, name(QString("details-800x500-") + id)).isEmpty());
+    ClipboardItemDetailsView* panel = view->panel();
+    QWidget* viewportWidget = panel->scrollArea()->viewport();
+    const QRect viewport(viewportWidget->mapTo(&page, QPoint()), viewportWidget->size());
+    int inView = 0;
+    for (auto* row : panel->findChildren<QFrame*>("infoRow")) {
+      if (row->isVisibleTo(panel) &&
+          viewport.contains(QRect(row->mapTo(&page, QPoint()), row->size())))
+        ++inView;
+    }
+    EXPECT_GE(inView, 2) << "information rows in view without scrolling";
+  }
+
+  // The preview text and the source's name against the surface of their boxes.
+  selectAndSlide(f, *view, "note");
+  const QImage screen = test_support::renderWidget(&page, least);
+  const QColor surface = currentTheme().colors.surface;
+  int checked = 0;
+  for (QLabel* l : view->panel()->findChildren<QLabel*>()) {
+    if (!l->isVisibleTo(view->panel())) continue;
+    if (l->text() != "Notes" && !l->text().startsWith("Meeting notes")) continue;
+    ++checked;
+    const QRect area(l->mapTo(&page, QPoint()), l->size());
+    EXPECT_GE(test_support::strongestContrast(screen, area, surface), 7.0)
+        << l->text().toStdString();
+  }
+  EXPECT_EQ(checked, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, HistoryScreensScreenshot,

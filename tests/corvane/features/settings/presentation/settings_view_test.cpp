@@ -8,6 +8,7 @@
 #include "corvane/core/widgets/settings_items.h"
 #include "corvane/features/settings/presentation/pages/settings_view.h"
 #include "corvane/features/settings/presentation/widgets/keyboard_shortcuts_section.h"
+#include "sdk/backend/backend_client.h"
 #include "tests/corvane/features/settings/presentation/settings_view_fixture.h"
 
 using namespace corvane;
@@ -58,7 +59,6 @@ TEST_F(SettingsViewTest, EveryControlReachesTheHolderAndTheStoredRecord) {
        [&](const UserSettings& s) { return s.previewLinks != before.previewLinks; }},
       {"Preview images",
        [&](const UserSettings& s) { return s.previewImages != before.previewImages; }},
-      {"Auto sync", [&](const UserSettings& s) { return s.autoSync != before.autoSync; }},
   };
   for (const Case& c : switches) {
     SCOPED_TRACE(c.title);
@@ -66,13 +66,6 @@ TEST_F(SettingsViewTest, EveryControlReachesTheHolderAndTheStoredRecord) {
     EXPECT_TRUE(c.changed(stored()));
     EXPECT_TRUE(c.changed(current()));
   }
-
-  // Auto sync is on now: its interval row is shown with the stored interval.
-  auto* interval = named<QComboBox>(view.get(), "Auto sync interval");
-  ASSERT_NE(interval, nullptr);
-  EXPECT_EQ(interval->currentText(), "60 minutes");
-  choose(interval, "1 minute");
-  EXPECT_EQ(stored().syncIntervalMinutes, 1);
 
   auto* theme = view->findChild<SettingsThemeSelector*>();
   ASSERT_NE(theme, nullptr);
@@ -85,9 +78,53 @@ TEST_F(SettingsViewTest, EveryControlReachesTheHolderAndTheStoredRecord) {
   EXPECT_EQ(stored().retentionDays, 36500);
   choose(named<QComboBox>(view.get(), "Maximum history size"), "2000 items");
   EXPECT_EQ(stored().maxHistoryItems, 2000);
+}
 
-  // Auto sync off removes the interval row at once.
+// Only a signed-in user's settings reach the server.
+TEST_F(SettingsViewTest, AutoSyncIsUnavailableUntilSomeoneSignsIn) {
+  changeStored({.autoSync = true});  // as an older version could have stored it
+  struct Case {
+    bool backend;
+    const char* says;
+  } cases[] = {{false, "Sync is not available in this build of Tarvolt"},
+               {true, "Sign in to sync the clipboard with the server"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    if (c.backend) {
+      sdk::backend::BackendOptions on;
+      on.url = "https://backend.example.com";
+      on.publishableKey = "key";
+      auto client = std::make_shared<sdk::backend::BackendClient>(on);
+      ASSERT_TRUE(client->isEnabled());
+      foundation::getIt().registerSingleton<sdk::backend::BackendClient>(client);
+    }
+    auto view = open("sync");
+    auto* box = named<QCheckBox>(view.get(), "Auto sync");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked()) << "shown off: nothing would sync";
+    EXPECT_EQ(named<QComboBox>(view.get(), "Auto sync interval"), nullptr);
+    EXPECT_TRUE(showsText(view->body(), c.says));
+  }
+
+  User ada;
+  ada.id = "u-ada";
+  auth->setUser(ada);
+  settle();
+  ASSERT_EQ(current().userId, "u-ada");
+  auto view = open("sync");
   flip(view.get(), "Auto sync");
+  EXPECT_TRUE(repository->rows.at("u-ada").autoSync);
+  EXPECT_TRUE(showsText(view->body(), "Syncs the clipboard with the server automatically"));
+  // On: its interval row is shown with the stored interval.
+  auto* interval = named<QComboBox>(view.get(), "Auto sync interval");
+  ASSERT_NE(interval, nullptr);
+  EXPECT_EQ(interval->currentText(), "60 minutes");
+  choose(interval, "1 minute");
+  EXPECT_EQ(repository->rows.at("u-ada").syncIntervalMinutes, 1);
+  // Off removes the interval row at once.
+  flip(view.get(), "Auto sync");
+  EXPECT_FALSE(repository->rows.at("u-ada").autoSync);
   EXPECT_EQ(named<QComboBox>(view.get(), "Auto sync interval"), nullptr);
 }
 
@@ -112,7 +149,12 @@ TEST_F(SettingsViewTest, StoredValuesSelectTheirChoices) {
   EXPECT_EQ(view->findChild<SettingsThemeSelector*>()->selected(), "")
       << "a text none of the three selects nothing";
 
-  // A stored interval none of the choices has is shown, in order among them.
+  // A stored interval none of the choices has is shown, in order among them (a signed-in
+  // user's: only theirs sync).
+  User ada;
+  ada.id = "u-ada";
+  auth->setUser(ada);
+  settle();
   changeStored({.autoSync = true, .syncIntervalMinutes = 7});
   auto* interval = named<QComboBox>(view.get(), "Auto sync interval");
   ASSERT_NE(interval, nullptr);
@@ -122,7 +164,7 @@ TEST_F(SettingsViewTest, StoredValuesSelectTheirChoices) {
   EXPECT_EQ(entries, (QStringList{"1 minute", "5 minutes", "7 minutes", "10 minutes", "15 minutes",
                                   "30 minutes", "60 minutes"}));
   choose(interval, "15 minutes");
-  EXPECT_EQ(stored().syncIntervalMinutes, 15);
+  EXPECT_EQ(repository->rows.at("u-ada").syncIntervalMinutes, 15);
 }
 
 TEST_F(SettingsViewTest, TheBodyFollowsTheStatusOfTheSettings) {
@@ -178,6 +220,50 @@ TEST_F(SettingsViewTest, OpeningASectionByNameScrollsToItOnceAndAgainForAnother)
   view->setSection("nowhere");
   advance(std::chrono::seconds(1));
   EXPECT_EQ(bar->value(), std::min(bar->maximum(), view->sectionView("history")->y()));
+}
+
+// The section asked for opens; the open sections are kept in a map that outlives the views,
+// so a view built later, or shown again after another changed them, has them as left.
+TEST_F(SettingsViewTest, TheAskedSectionOpensAndTheOpenSectionsOutliveTheView) {
+  auto sections = std::make_shared<SettingsView::OpenSections>();
+  auto build = [&](const char* section) {
+    auto view = std::make_unique<SettingsView>(section, nullptr, settingsCubit, clock, sections);
+    view->resize(800, 460);
+    view->show();
+    settle();
+    advance(std::chrono::seconds(1));
+    return view;
+  };
+  auto first = build("history");
+  EXPECT_TRUE(first->sectionView("history")->isExpanded()) << "opened, not only scrolled to";
+  QScrollBar* bar = first->scrollArea()->verticalScrollBar();
+  const int historyAt = first->sectionView("history")->y();
+  ASSERT_GT(historyAt, 0);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), historyAt));
+  const QWidget* viewport = first->scrollArea()->viewport();
+  const QRect history(first->sectionView("history")->mapTo(viewport, QPoint()),
+                      first->sectionView("history")->size());
+  EXPECT_TRUE(viewport->rect().contains(history)) << "the whole open section in view";
+  QTest::mouseClick(first->sectionView("usage")->headerRow(), Qt::LeftButton);
+  QTest::mouseClick(first->sectionView("appearance")->headerRow(), Qt::LeftButton);
+  settle();
+  first->hide();
+
+  auto second = build("about");
+  const std::map<std::string, bool> expected{{"usage", false},  {"privacy", true},
+                                             {"history", true}, {"appearance", true},
+                                             {"sync", false},   {"about", true}};
+  for (const auto& [name, open] : expected)
+    EXPECT_EQ(second->sectionView(name)->isExpanded(), open) << name;
+
+  // The first view, shown again after the second closed a section, follows.
+  QTest::mouseClick(second->sectionView("privacy")->headerRow(), Qt::LeftButton);
+  second.reset();
+  first->show();
+  settle();
+  EXPECT_FALSE(first->sectionView("privacy")->isExpanded());
+  EXPECT_FALSE(first->sectionView("usage")->isExpanded());
+  EXPECT_TRUE(first->sectionView("appearance")->isExpanded());
 }
 
 TEST_F(SettingsViewTest, OpeningWhileLoadingDoesNotScrollOnceTheSettingsArrive) {
