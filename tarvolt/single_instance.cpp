@@ -358,16 +358,32 @@ SingleInstance::Attempt SingleInstance::handOver(const QByteArray& line) const {
 }
 
 SingleInstance::Role SingleInstance::decide(const std::optional<QString>& link) {
-  const Attempt attempt = handOver(link ? link->toUtf8() : QByteArray());
+  refusal_.clear();
+  QString unfit;
+  if (link && !isAcceptedLink(*link))
+    unfit = "it is not a tarvolt: link";
+  else if (link && link->toUtf8().size() > kMaxLine)
+    unfit = QString("it is longer than %1 bytes").arg(kMaxLine);
+  const bool handing = link && unfit.isEmpty();
+  const Attempt attempt = handOver(handing ? link->toUtf8() : QByteArray());
   if (attempt == Attempt::taken) {
-    if (link)
+    if (!link) return Role::secondary;
+    if (handing) {
       kLog.info("Handed the link " + redacted(*link).toStdString() + " to the running instance");
-    return Role::secondary;
+      return Role::secondary;
+    }
+    refusal_ = unfit;
+  } else if (attempt != Attempt::noInstance) {
+    const QString later = ", so the link was not delivered. Open it again in a moment";
+    refusal_ = attempt == Attempt::rejected ? QString("the running instance refused it")
+               : attempt == Attempt::unanswered
+                   ? "the running instance did not answer in time" + later
+                   : "the running instance is busy" + later;
   }
   if (attempt != Attempt::noInstance) {
-    kLog.warning(link
-                     ? "The running instance did not take the link " + redacted(*link).toStdString()
-                     : std::string("The running instance does not answer"));
+    kLog.warning(link ? "The running instance did not take the link " +
+                            redacted(*link).toStdString() + ": " + refusal_.toStdString()
+                      : std::string("The running instance does not answer"));
     return Role::undelivered;
   }
   // Nobody answers, and under the lock no one else is starting to: the
