@@ -24,6 +24,7 @@
 #include "tests/fakes/recording_http_transport.h"
 #include "tests/fakes/recording_observability_service.h"
 #include "tests/support/file_modes.h"
+#include "tests/support/no_access.h"
 #include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +85,31 @@ TEST_F(StateStoreSetup, AStoreHeldByAnotherInstanceIsLeftUntouched) {
   EXPECT_TRUE(log.contains("in use by another instance"));
   EXPECT_TRUE(running->read("ClipboardCubit"));
   test::closeStore(running);
+}
+
+// A file of the store that cannot be opened now is no damage: nothing is deleted.
+TEST_F(StateStoreSetup, AStoreFileThatCannotBeOpenedIsLeftAndTheOpeningFails) {
+  for (const std::string name : {"hydrated_box.lock", "hydrated_box.hive"}) {
+    SCOPED_TRACE(name);
+    auto before = test::openStore(support.path());
+    runUntilDone(before->write("SettingsCubit", foundation::Json{{"theme", "light"}}));
+    test::closeStore(before);
+    touch(fs::path(support.path()) / "hydrated_box.lock", "{\"isolated\":false}");
+    const auto hive = test::readBytes(test::boxPath(support.path()));
+    {
+      test_support::NoAccess locked(support.path(), support.file(name));
+      EXPECT_THROW(runUntilDone(initializeHydratedStorage(paths)), StateStoreError);
+    }
+    EXPECT_EQ(test::readBytes(test::boxPath(support.path())), hive);
+    if (name == "hydrated_box.lock") {
+      EXPECT_TRUE(fs::exists(test::lockPath(support.path())));
+    }
+    EXPECT_FALSE(log.contains("corrupted"));
+    EXPECT_TRUE(log.contains("its files are left alone"));
+    auto store = runUntilDone(initializeHydratedStorage(paths));
+    EXPECT_EQ(store->read("SettingsCubit"), (foundation::Json{{"theme", "light"}}));
+    test::closeStore(store);
+  }
 }
 
 // No room on the disk is no damage: the store opens with what it holds.
