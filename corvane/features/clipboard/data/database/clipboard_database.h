@@ -68,10 +68,15 @@ class ClipboardDatabase {
   // Live rows other than excludingId created in the same second as since or later.
   QCoro::Task<int> countLiveCreatedSince(foundation::DateTime since, std::string excludingId);
   QCoro::Task<void> upsertItem(ClipboardItemEntry row);
-  // Soft delete: stamps deleted_at with now.
+  // Soft delete: stamps deleted_at with now and blanks the content (deleteByIdOn); then
+  // checkpoints.
   QCoro::Task<void> deleteById(std::string id);
-  // Every item row, live or deleted, of every user.
+  // Every item row, live or deleted, of every user; then checkpoints.
   QCoro::Task<void> clearAll();
+  // Empties the -wal file into the database (Connection::checkpoint): after a deletion by the
+  // user no file holds the deleted content any more. Deletions that come with a capture (the
+  // cap's) wait for the next checkpoint. Its failure is no error.
+  QCoro::Task<void> checkpoint();
   // Live, unpinned, non-snippet rows created before the cutoff's second, newest first.
   QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff);
@@ -85,6 +90,8 @@ class ClipboardDatabase {
   // watches re-run after the commit.
   QCoro::Task<void> itemTransaction(std::function<void(platform::sqlite::Connection&)> fn);
   static void upsertItemOn(platform::sqlite::Connection& c, const ClipboardItemEntry& row);
+  // The one soft delete of every path (Delete, the retention cleanup, the cap): stamps
+  // deleted_at and blanks the content columns; the row keeps its id, hash and times.
   static void deleteByIdOn(platform::sqlite::Connection& c, const std::string& id,
                            const foundation::DateTime& now);
   // The queries above, for a job or transaction that runs several of them.

@@ -42,6 +42,8 @@ QCoro::Task<void> DriftClipboardLocalDataSource::deleteById(std::string id) {
         ClipboardDatabase::deleteByIdOn(c, id, now);
       });
   co_await std::move(task);
+  auto emptying = database_->checkpoint();
+  co_await std::move(emptying);
 }
 
 QCoro::Task<std::vector<ClipboardItemModel>> DriftClipboardLocalDataSource::getAll() {

@@ -116,7 +116,11 @@ ClipboardCubit::ClipboardCubit(Collaborators collaborators)
     try {
       auto stored = storage->read(typeName());
       if (stored && stored->is_object()) {
-        if (auto restored = fromJson(*stored)) restoreState(std::move(*restored));
+        if (auto restored = fromJson(*stored)) {
+          if (const auto& items = restored->clipboardItems.value())
+            for (const auto& item : *items) inSnapshots_.insert(item.id);
+          restoreState(std::move(*restored));
+        }
       }
     } catch (...) {
       addError(std::current_exception());
@@ -285,6 +289,8 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
   hasItemsSub_ = true;
   itemsSub_ = c_.store->watchAll(cap).listen(
       [this](const ClipboardItemList& items) {
+        if (items)
+          purgeDeletedFromSnapshots(state().clipboardItems.value().value_or(ItemSlice()), *items);
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
         foundation::detach(indexList(items, aliveToken()), "Indexing the history list",
                            "ClipboardCubit");
@@ -295,6 +301,34 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
         reportWithHint(e, Json{{"operation", "watch_local_clipboard_items"}});
         Observability::note("Local clipboard watch failed", "clipboard", ObservabilityLevel::error);
       });
+}
+
+// The store's file keeps replaced snapshots until it compacts: when an item they may hold has
+// left the list (deleted, evicted, cleared), the next snapshot goes with a compaction, so the
+// deleted content leaves the file. Both lists are newest first: an item of `before` is looked
+// for a few places on from where the last one was found, past the items added in front; one
+// that moved further counts as gone, which costs a needless compaction at most.
+void ClipboardCubit::purgeDeletedFromSnapshots(const ItemSlice& before, const ItemList& after) {
+  constexpr std::size_t kLookAhead = 64;
+  bool dropped = false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < before.size() && !dropped; ++i) {
+    const ClipboardItem& item = before[i];
+    const std::size_t end = std::min(after.size(), at + kLookAhead);
+    std::size_t k = at;
+    while (k < end && &after[k] != &item && after[k].id != item.id) ++k;
+    if (k < end)
+      at = k + 1;
+    else
+      dropped = inSnapshots_.count(item.id) > 0;
+  }
+  // A long run of captures without a deletion must not grow the set for ever.
+  if (dropped || inSnapshots_.size() > 10 * kSnapshotItems) {
+    snapshots_->purgeWithNextWrite();
+    inSnapshots_.clear();
+  }
+  for (std::size_t i = 0; i < std::min(after.size(), kSnapshotItems); ++i)
+    inSnapshots_.insert(after[i].id);
 }
 
 QCoro::Task<void> ClipboardCubit::indexList(ClipboardItemList items, std::weak_ptr<void> alive) {

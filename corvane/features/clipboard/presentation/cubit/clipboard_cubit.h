@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "corvane/core/analytics/retention_tracker.h"
@@ -94,6 +95,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   QCoro::Task<void> drainPending(std::deque<ClipboardData> events, std::weak_ptr<void> alive);
   struct ListIndex;
   QCoro::Task<void> indexList(ClipboardItemList items, std::weak_ptr<void> alive);
+  void purgeDeletedFromSnapshots(const ItemSlice& before, const ItemList& after);
   void ensureLocalItemsSubscription(std::optional<int> previousCap);
   void subscribeLocalItems(int cap);
   int cap() const;
@@ -117,6 +119,8 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   bool hasItemsSub_ = false;
   foundation::Subscription clipboardSub_;
   std::shared_ptr<SnapshotWriter> snapshots_;
+  // Ids of the items the snapshots written since the last purge may hold.
+  std::unordered_set<std::string> inSnapshots_;
   std::shared_ptr<const ListIndex> listIndex_;  // of the last list
   FreedMemoryRelease freedMemory_;
 };
