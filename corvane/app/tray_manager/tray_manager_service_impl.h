@@ -31,11 +31,16 @@ struct TrayApplication {
   std::function<QCoro::Task<void>()> checkForUpdates;
   // Starts closing the state store; not awaited by quit.
   std::function<QCoro::Task<void>()> closeStateStore;
+  // Why copies are not being saved, nothing while they are; and its changes.
+  std::function<std::optional<std::string>()> storageTrouble;
+  std::function<foundation::Subscription(std::function<void()> onChange)> watchStorage;
 };
 
 class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayListener {
  public:
   static constexpr const char* kIcon = "assets/icons/icon_white.png";
+  // The icon's tool tip while copies are saved; else it says why they are not.
+  static constexpr const char* kToolTip = "Tarvolt";
   static constexpr std::size_t kHistoryEntries = 8;
 
   TrayManagerServiceImpl(std::shared_ptr<WindowController> windowController,
@@ -61,6 +66,7 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   QCoro::Task<void> handleMenuItemClick(std::string key);
   QCoro::Task<void> pasteItem(ItemSlice items, std::size_t index);
   void rebuild(const char* failure);
+  void showStorageTrouble();
 
   std::shared_ptr<WindowController> windowController_;
   std::shared_ptr<platform::TrayFacility> tray_;
@@ -71,6 +77,7 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   bool listening_ = false;
   foundation::Subscription clipboardSubscription_;
   foundation::Subscription settingsSubscription_;
+  foundation::Subscription storageSubscription_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -163,7 +163,8 @@ const char* ClipboardDatabase::createOutboxTableSql() {
 }
 
 ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSupportDir,
-                                     std::shared_ptr<foundation::Clock> clock)
+                                     std::shared_ptr<foundation::Clock> clock,
+                                     std::shared_ptr<StorageHealthCubit> health)
     : clock_(std::move(clock)), db_([&]() {
         platform::sqlite::DatabaseOptions o;
         o.path = [dir = std::move(applicationSupportDir)]() {
@@ -172,6 +173,7 @@ ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSup
         o.schemaVersion = kSchemaVersion;
         o.migrate = migrate;
         o.prepare = createIndexes;
+        if (health) health->watch(o, kFileName);
         return o;
       }()) {}
 

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "corvane/core/storage/storage_health_cubit.h"
 #include "corvane/features/clipboard/data/database/clipboard_item_entry.h"
 #include "corvane/features/clipboard/data/models/clipboard_item_model.h"
 #include "foundation/async/clock.h"
@@ -35,9 +36,11 @@ class ClipboardDatabase {
   static constexpr const char* kItems = "clipboard_item_entries";
   static constexpr const char* kOutbox = "clipboard_outbox_entries";
 
-  // The application-support folder is asked for when the file first opens.
+  // The application-support folder is asked for when the file first opens. Whether the file
+  // can be used is told to health, when given.
   explicit ClipboardDatabase(std::function<std::string()> applicationSupportDir,
-                             std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+                             std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
+                             std::shared_ptr<StorageHealthCubit> health = nullptr);
   virtual ~ClipboardDatabase() = default;
 
   // Live rows, newest first, at most limit: when listened to and after every

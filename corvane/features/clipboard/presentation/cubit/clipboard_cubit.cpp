@@ -222,6 +222,10 @@ void ClipboardCubit::startClipboardWatcher() {
           // Until the first settings value nothing is known about private
           // sessions or ignored applications.
           if (pending_.size() < kMaxPendingEvents) pending_.push_back(data);
+          // Settings that could not be read are asked for again at each copy: their database
+          // is opened again, and once it works its watch brings them.
+          if (settingsFailed_)
+            foundation::detach(readSettingsAgain(), "Reading the settings again", "ClipboardCubit");
           return;
         }
         foundation::detach(handleClipboardData(data), "ClipboardCubit._handleClipboardData",
@@ -252,8 +256,20 @@ void ClipboardCubit::startSettingsWatcherForUser(const std::string& userId) {
       [this](const std::optional<UserSettings>& settings) { onSettings(settings); },
       [this](std::exception_ptr e) {
         log().error("Settings watcher error", e, foundation::stackTraceOf(e));
+        settingsFailed_ = true;
         ensureLocalItemsSubscription(std::nullopt);
       });
+}
+
+QCoro::Task<void> ClipboardCubit::readSettingsAgain() {
+  try {
+    auto loading = c_.settings->load(userId_);
+    co_await std::move(loading);
+  } catch (...) {
+    // Still not readable: the notice says so; the next copy asks again.
+    log().warning("The settings still cannot be read: " +
+                  foundation::errorText(std::current_exception()));
+  }
 }
 
 void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
@@ -262,6 +278,7 @@ void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
   // An event without settings keeps the current ones: it must not lift a
   // private session or an ignored application.
   if (settings) settings_ = *settings;
+  settingsFailed_ = false;
   ensureLocalItemsSubscription(previousCap);
   if (!settings_ || pending_.empty()) return;
   std::deque<ClipboardData> events;

@@ -92,6 +92,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   void startAuthWatcher();
   void startSettingsWatcherForUser(const std::string& userId);
   void onSettings(const std::optional<UserSettings>& settings);
+  QCoro::Task<void> readSettingsAgain();
   QCoro::Task<void> drainPending(std::deque<ClipboardData> events, std::weak_ptr<void> alive);
   struct ListIndex;
   QCoro::Task<void> indexList(ClipboardItemList items, std::weak_ptr<void> alive);
@@ -110,6 +111,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   Collaborators c_;
   std::string userId_ = "anonymous";
   std::optional<UserSettings> settings_;
+  bool settingsFailed_ = false;  // the settings' watch failed: asked for again at each copy
   std::deque<ClipboardData> pending_;
   std::string deviceId_;
   foundation::TimerHandle cleanupTimer_;
