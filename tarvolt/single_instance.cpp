@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "foundation/log/log.h"
+#include "foundation/text/redacted_link.h"
 #include "platform/paths/private_files.h"
 
 namespace tarvolt {
@@ -279,9 +280,12 @@ bool SingleInstance::isAcceptedLink(const QString& link) {
 }
 
 QString SingleInstance::redacted(const QString& link) {
-  QString shown = QUrl(link)
-                      .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                      .toString();
+  const QUrl url(link);
+  // A link QUrl cannot parse is shown too, cut by the same rule as text.
+  QString shown =
+      url.isValid()
+          ? url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString()
+          : QString::fromStdString(foundation::redactedLink(link.toStdString()));
   if (shown.size() > kMaxLoggedLink) shown = shown.left(kMaxLoggedLink) + "...";
   return shown;
 }

@@ -56,10 +56,12 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   struct Refused {
     QString link;
     const char* reason;
+    QString shown;
   };
-  for (const Refused& r : {Refused{"tarvolt://open/" + QString(120000, 'a'), "longer than"},
-                           Refused{"tarvolt://../..", "not a tarvolt: link"},
-                           Refused{"javascript:alert(1)", "not a tarvolt: link"}}) {
+  for (const Refused& r :
+       {Refused{"tarvolt://open/" + QString(120000, 'a'), "longer than", "tarvolt://open/aaa"},
+        Refused{"tarvolt://../..", "not a tarvolt: link", "the link tarvolt://../..:"},
+        Refused{"javascript:alert(1)", "not a tarvolt: link", "the link javascript:alert(1):"}}) {
     SCOPED_TRACE(r.link.left(30).toStdString());
     QProcess refused;
     refused.setProcessEnvironment(env);
@@ -69,6 +71,7 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
     const QString err = QString::fromUtf8(refused.readAllStandardError());
     EXPECT_TRUE(err.contains("Tarvolt is running but did not take the link")) << err.toStdString();
     EXPECT_TRUE(err.contains(r.reason)) << err.toStdString();
+    EXPECT_TRUE(err.contains(r.shown)) << err.toStdString();
   }
   EXPECT_EQ(first.state(), QProcess::Running);
 

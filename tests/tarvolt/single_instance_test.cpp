@@ -203,6 +203,9 @@ TEST(SingleInstance, LinksAreAcceptedByTheirSchemeAndLoggedWithoutSecrets) {
   EXPECT_EQ(SingleInstance::redacted("tarvolt://auth-callback?code=secret#access_token=t"),
             "tarvolt://auth-callback");
   EXPECT_EQ(SingleInstance::redacted("tarvolt://user:pw@host/path?q"), "tarvolt://host/path");
+  // QUrl parses none of these: they are shown by the same rule.
+  EXPECT_EQ(SingleInstance::redacted("tarvolt://../.."), "tarvolt://../..");
+  EXPECT_EQ(SingleInstance::redacted("tarvolt://user:pw@../..?code=1"), "tarvolt://../..");
 }
 
 TEST(SingleInstance, SomeoneElsesFolderIsNotUsed) {
