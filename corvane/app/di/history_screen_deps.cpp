@@ -32,7 +32,7 @@ HistoryScreenDeps HistoryScreenDeps::fromLocator(StackRouter& router) {
   d.share = locator.get<ShareService>();
   d.links = locator.get<platform::LinkMetadataFetcher>();
   d.highlighter = locator.get<SyntaxHighlighter>();
-  d.storage = locator.get<StorageHealthCubit>();
+  if (locator.isRegistered<StorageHealthCubit>()) d.storage = locator.get<StorageHealthCubit>();
   d.openUrl = [opener = std::make_shared<platform::QtUrlOpener>()](QUrl url) {
     return opener->openUrl(std::move(url));
   };

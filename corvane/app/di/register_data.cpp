@@ -40,6 +40,11 @@ std::shared_ptr<Database> closedAtQuit(std::shared_ptr<Database> db, const char*
   return db;
 }
 
+// The databases tell it when it is registered (the application registers it first).
+std::shared_ptr<StorageHealthCubit> storageHealth(ServiceLocator& locator) {
+  return locator.isRegistered<StorageHealthCubit>() ? locator.get<StorageHealthCubit>() : nullptr;
+}
+
 }  // namespace
 
 void registerStorageHealth(ServiceLocator& locator) {
@@ -48,20 +53,20 @@ void registerStorageHealth(ServiceLocator& locator) {
 }
 
 void registerClipboardDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
-  locator.registerEagerSingleton<ClipboardDatabase>(
-      [&locator, dir = std::move(applicationSupportDir)]() {
-        return closedAtQuit(std::make_shared<ClipboardDatabase>(dir, foundation::systemClock(),
-                                                                locator.get<StorageHealthCubit>()),
-                            "ClipboardDatabase");
-      });
+  locator.registerEagerSingleton<ClipboardDatabase>([&locator,
+                                                     dir = std::move(applicationSupportDir)]() {
+    return closedAtQuit(
+        std::make_shared<ClipboardDatabase>(dir, foundation::systemClock(), storageHealth(locator)),
+        "ClipboardDatabase");
+  });
 }
 
 void registerSettingsDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
-  locator.registerEagerSingleton<SettingsDatabase>([&locator,
-                                                    dir = std::move(applicationSupportDir)]() {
-    return closedAtQuit(std::make_shared<SettingsDatabase>(dir, locator.get<StorageHealthCubit>()),
-                        "SettingsDatabase");
-  });
+  locator.registerEagerSingleton<SettingsDatabase>(
+      [&locator, dir = std::move(applicationSupportDir)]() {
+        return closedAtQuit(std::make_shared<SettingsDatabase>(dir, storageHealth(locator)),
+                            "SettingsDatabase");
+      });
 }
 
 void registerClipboardLocalDataSources(ServiceLocator& locator) {

@@ -11,7 +11,7 @@ namespace corvane {
 
 // A database file that cannot be used now: copies are not being saved.
 struct DatabaseTrouble {
-  std::string file;  // "clipboard_db.sqlite"
+  std::string file;     // "clipboard_db.sqlite"
   bool opening = true;  // cannot be opened (else: a write to it failed)
   std::string reason;   // the system's or SQLite's words
   bool operator==(const DatabaseTrouble&) const = default;
@@ -25,7 +25,7 @@ struct KeptAsideDatabase {
 };
 
 struct StorageHealthState {
-  std::vector<DatabaseTrouble> troubles;  // one per file, in the order they arose
+  std::vector<DatabaseTrouble> troubles;     // one per file, in the order they arose
   std::vector<KeptAsideDatabase> keptAside;  // until the user has read it
   bool savesCopies() const { return troubles.empty(); }
   bool operator==(const StorageHealthState&) const = default;

@@ -331,7 +331,7 @@ namespace {
 
 // Start-up up to the step that ends it: the SDK set-ups as scripted, and a state
 // store whose folder is a file, so it cannot be opened before or after its clean-up.
-TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreFailingTwiceEndsBeforeTheRootView) {
+TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreThatCannotBeOpenedEndsBeforeTheRootView) {
   struct Case {
     const char* what;
     const char* analyticsError;
@@ -386,8 +386,10 @@ TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreFailingTwiceEndsBefore
         << c.what;
     EXPECT_EQ(log.contains("Start-up step: old state store cleanup"), c.sdkStepPassed) << c.what;
     if (c.sdkStepPassed) {
-      EXPECT_TRUE(log.contains("attempting recovery by clearing the corrupted data")) << c.what;
-      EXPECT_TRUE(log.contains("Failed to initialize the state store after the cleanup")) << c.what;
+      // A data folder that cannot be made is no damage: nothing is deleted.
+      EXPECT_TRUE(log.contains("its files are left alone")) << c.what;
+      EXPECT_FALSE(log.contains("corrupted")) << c.what;
+      EXPECT_TRUE(fs::is_regular_file(dir.file("support"))) << c.what;
     }
     EXPECT_FALSE(log.contains("Start-up step: dependencies")) << c.what;
     EXPECT_FALSE(log.contains("Start-up step: window")) << c.what;
