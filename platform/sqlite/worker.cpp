@@ -25,6 +25,8 @@
 namespace platform::sqlite::detail {
 
 namespace {
+const foundation::Log kLog("storage", "Database");
+
 // Runs body in one transaction: committed when it returns, rolled back when it throws. A read
 // takes no write lock (a deferred one): its statements see one state of the file, and they share
 // one WAL read lock instead of taking and dropping it per statement (thousands in a live list).
@@ -243,8 +245,7 @@ struct Worker::Impl {
       why = e.reason();
     }
     const std::string keptAs = keepAside(path);
-    foundation::Log("Database")
-        .warning(fileNameOf(path) + " is damaged (" + why + "): kept aside as " + keptAs +
+    kLog.warning(fileNameOf(path) + " is damaged (" + why + "): kept aside as " + keptAs +
                  ", a new one is made");
     if (options.onKeptAside) options.onKeptAside(keptAs, why);
     return openFile(path);
@@ -256,11 +257,10 @@ struct Worker::Impl {
     const bool first = !told;
     told = trouble;
     if (trouble)
-      foundation::Log("Database")
-          .warning(fileName + (trouble->opening ? " cannot be opened: " : " cannot be written: ") +
+      kLog.warning(fileName + (trouble->opening ? " cannot be opened: " : " cannot be written: ") +
                    trouble->reason + "; it is tried again at the next use");
     else if (!first)
-      foundation::Log("Database").info(fileName + " can be used again");
+      kLog.info(fileName + " can be used again");
     if (options.onTrouble) options.onTrouble(trouble);
   }
 
