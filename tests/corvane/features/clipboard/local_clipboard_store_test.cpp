@@ -243,20 +243,20 @@ TEST(LocalClipboardStore, DeletedItemsLeaveNoByteOfTheirContentOnDisk) {
   for (int n = 0; n < 60; ++n) runUntilDone(f.store.upsertWithLimit(secretItem(n), 50));
   ASSERT_EQ(runUntilDone(f.store.getCount()), 50);
   for (const char* id : {"item20", "item33", "item59"}) runUntilDone(f.store.deleteItem(id));
-  // The cap's evictions (the ten oldest) wait for the next checkpoint.
-  runUntilDone(f.db->checkpoint());
+  // Lowering the cap then (item10..16 go) checkpoints as a Delete does.
+  runUntilDone(f.store.trimToCap(40));
 
-  const std::vector<std::string> gone = {secrets.begin(), secrets.begin() + 10};
+  const std::vector<std::string> gone = {secrets.begin(), secrets.begin() + 17};
   const std::vector<std::string> deleted = {secrets[20], secrets[33], secrets[59]};
   EXPECT_EQ(foundInFiles(f, gone), 0);
   EXPECT_EQ(foundInFiles(f, deleted), 0);
-  EXPECT_EQ(foundInFiles(f, {secrets[11], secrets[58]}), 2) << "what is live stays";
+  EXPECT_EQ(foundInFiles(f, {secrets[17], secrets[58]}), 2) << "what is live stays";
   platform::sqlite::Connection c(f.file());
   const auto rows = c.query(
       "SELECT id, content, content_hash, html_content, image_bytes, file_path, metadata_json, "
       "created_at, deleted_at FROM clipboard_item_entries WHERE id IN ('item0', 'item9', "
-      "'item33') ORDER BY id;");
-  ASSERT_EQ(rows.size(), 3u) << "the rows stay";
+      "'item16', 'item33') ORDER BY id;");
+  ASSERT_EQ(rows.size(), 4u) << "the rows stay";
   for (const auto& row : rows) {
     SCOPED_TRACE(std::get<std::string>(row["id"]));
     EXPECT_EQ(row["content"], platform::sqlite::Value(std::string()));
