@@ -18,10 +18,12 @@
 
 namespace {
 
-// The desktop starts us as "tarvolt %u": the link, when any, is an argument.
-std::optional<QString> launchLink(const QStringList& arguments) {
+// The desktop starts us as "tarvolt %u": the link, when any, is an argument. Without a tarvolt
+// link the first argument is kept, so that a launch handed something else can say so.
+std::optional<QString> launchArgument(const QStringList& arguments) {
   for (int i = 1; i < arguments.size(); ++i)
     if (tarvolt::SingleInstance::isAcceptedLink(arguments[i])) return arguments[i];
+  if (arguments.size() > 1) return arguments[1];
   return std::nullopt;
 }
 
@@ -45,12 +47,11 @@ bool hasX11Display() {
 
 // The running instance would not take the link: say so, since whoever
 // opened it (a browser's sign-in redirect) would otherwise think it arrived.
-void reportUndelivered(const std::optional<QString>& link) {
+void reportUndelivered(const std::optional<QString>& link, const QString& why) {
   if (link)
-    std::fprintf(stderr,
-                 "Tarvolt is running but did not take the link %s: the link was not delivered. "
-                 "Open it again in a moment.\n",
-                 tarvolt::SingleInstance::redacted(*link).toLocal8Bit().constData());
+    std::fprintf(stderr, "Tarvolt is running but did not take the link %s: %s.\n",
+                 tarvolt::SingleInstance::redacted(*link).toLocal8Bit().constData(),
+                 why.toLocal8Bit().constData());
   else
     std::fputs("Tarvolt is running but does not answer. Try again in a moment.\n", stderr);
 }
@@ -87,16 +88,22 @@ int main(int argc, char** argv) {
 
   // Before the library opens its state store: a second launch must never
   // meet a locked store, it only hands over its link.
-  const std::optional<QString> link = launchLink(QApplication::arguments());
+  const std::optional<QString> argument = launchArgument(QApplication::arguments());
   tarvolt::SingleInstance instance;
-  switch (instance.claim(link)) {
+  switch (instance.claim(argument)) {
     case tarvolt::SingleInstance::Role::primary:
       break;
     case tarvolt::SingleInstance::Role::secondary:
       return 0;
     case tarvolt::SingleInstance::Role::undelivered:
-      reportUndelivered(link);
+      reportUndelivered(argument, instance.refusal());
       return 1;
+  }
+  std::optional<QString> link = argument;
+  if (link && !tarvolt::SingleInstance::isAcceptedLink(*link)) {
+    log.warning("Ignored the argument " + tarvolt::SingleInstance::redacted(*link).toStdString() +
+                ": it is not a tarvolt: link");
+    link.reset();
   }
   tarvolt::QuitSignals quitSignals(
       [&log](int signal) {

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "foundation/log/log.h"
+#include "foundation/text/redacted_link.h"
 #include "platform/paths/private_files.h"
 
 namespace tarvolt {
@@ -279,9 +280,12 @@ bool SingleInstance::isAcceptedLink(const QString& link) {
 }
 
 QString SingleInstance::redacted(const QString& link) {
-  QString shown = QUrl(link)
-                      .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                      .toString();
+  const QUrl url(link);
+  // A link QUrl cannot parse is shown too, cut by the same rule as text.
+  QString shown =
+      url.isValid()
+          ? url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString()
+          : QString::fromStdString(foundation::redactedLink(link.toStdString()));
   if (shown.size() > kMaxLoggedLink) shown = shown.left(kMaxLoggedLink) + "...";
   return shown;
 }
@@ -358,16 +362,32 @@ SingleInstance::Attempt SingleInstance::handOver(const QByteArray& line) const {
 }
 
 SingleInstance::Role SingleInstance::decide(const std::optional<QString>& link) {
-  const Attempt attempt = handOver(link ? link->toUtf8() : QByteArray());
+  refusal_.clear();
+  QString unfit;
+  if (link && !isAcceptedLink(*link))
+    unfit = "it is not a tarvolt: link";
+  else if (link && link->toUtf8().size() > kMaxLine)
+    unfit = QString("it is longer than %1 bytes").arg(kMaxLine);
+  const bool handing = link && unfit.isEmpty();
+  const Attempt attempt = handOver(handing ? link->toUtf8() : QByteArray());
   if (attempt == Attempt::taken) {
-    if (link)
+    if (!link) return Role::secondary;
+    if (handing) {
       kLog.info("Handed the link " + redacted(*link).toStdString() + " to the running instance");
-    return Role::secondary;
+      return Role::secondary;
+    }
+    refusal_ = unfit;
+  } else if (attempt != Attempt::noInstance) {
+    const QString later = ", so the link was not delivered. Open it again in a moment";
+    refusal_ = attempt == Attempt::rejected ? QString("the running instance refused it")
+               : attempt == Attempt::unanswered
+                   ? "the running instance did not answer in time" + later
+                   : "the running instance is busy" + later;
   }
   if (attempt != Attempt::noInstance) {
-    kLog.warning(link
-                     ? "The running instance did not take the link " + redacted(*link).toStdString()
-                     : std::string("The running instance does not answer"));
+    kLog.warning(link ? "The running instance did not take the link " +
+                            redacted(*link).toStdString() + ": " + refusal_.toStdString()
+                      : std::string("The running instance does not answer"));
     return Role::undelivered;
   }
   // Nobody answers, and under the lock no one else is starting to: the

@@ -57,8 +57,11 @@ class SingleInstance : public QObject {
   SingleInstance(QString folder, Limits limits);
   ~SingleInstance() override;
 
-  // Becomes the primary instance, or hands the link to the one running.
+  // Becomes the primary instance, or hands the link to the one running. A link that cannot be
+  // handed over (no tarvolt link, or longer than a line may be) only asks whether one runs.
   Role claim(const std::optional<QString>& link);
+  // Why the running instance did not take the link, after a claim that was undelivered.
+  const QString& refusal() const { return refusal_; }
   // Links that arrive while there is no handler are answered "busy".
   void setLinkHandler(LinkHandler handler) { handler_ = std::move(handler); }
 
@@ -89,6 +92,7 @@ class SingleInstance : public QObject {
 
   QString folder_;
   Limits limits_;
+  QString refusal_;
   LinkHandler handler_;
   std::unique_ptr<QThread> thread_;
   Server* server_ = nullptr;  // lives on thread_

@@ -50,6 +50,10 @@ class AppLocalizations {
   virtual QString minutesCount(int count) const = 0;
   virtual QString daysCount(int count) const = 0;
   virtual QString couldNotOpenLink(const QString& url) const = 0;
+  virtual QString copiesNotSavedCannotOpen(const QString& file, const QString& reason) const = 0;
+  virtual QString copiesNotSavedCannotWrite(const QString& file, const QString& reason) const = 0;
+  virtual QString damagedFileKeptAside(const QString& file, const QString& keptAs) const = 0;
+  virtual QString dismiss() const = 0;
   virtual QString copyright(int year) const = 0;
   virtual QString cancel() const = 0;
   virtual QString close() const = 0;

@@ -92,6 +92,25 @@ QString AppLocalizationsEn::couldNotOpenLink(const QString& url) const {
   return QStringLiteral("Could not open link ") + url;
 }
 
+QString AppLocalizationsEn::copiesNotSavedCannotOpen(const QString& file,
+                                                     const QString& reason) const {
+  return QStringLiteral("Copies are not being saved: ") + file + " cannot be opened (" + reason +
+         ").";
+}
+
+QString AppLocalizationsEn::copiesNotSavedCannotWrite(const QString& file,
+                                                      const QString& reason) const {
+  return QStringLiteral("Copies are not being saved: ") + file + " cannot be written (" + reason +
+         ").";
+}
+
+QString AppLocalizationsEn::damagedFileKeptAside(const QString& file, const QString& keptAs) const {
+  return file + QStringLiteral(" was damaged and could not be read. It was kept aside as ") +
+         keptAs + " and a new one was started.";
+}
+
+QString AppLocalizationsEn::dismiss() const { return QStringLiteral("Dismiss"); }
+
 QString AppLocalizationsEn::copyright(int year) const {
   return QStringLiteral("\u00A9 ") + QString::number(year) +
          QStringLiteral(" Tarvolt. All rights reserved.");

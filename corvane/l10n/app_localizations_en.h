@@ -28,6 +28,10 @@ class AppLocalizationsEn : public AppLocalizations {
   QString minutesCount(int count) const override;
   QString daysCount(int count) const override;
   QString couldNotOpenLink(const QString& url) const override;
+  QString copiesNotSavedCannotOpen(const QString& file, const QString& reason) const override;
+  QString copiesNotSavedCannotWrite(const QString& file, const QString& reason) const override;
+  QString damagedFileKeptAside(const QString& file, const QString& keptAs) const override;
+  QString dismiss() const override;
   QString copyright(int year) const override;
   QString cancel() const override;
   QString close() const override;

@@ -22,6 +22,8 @@ void setHydratedStorage(std::shared_ptr<HydratedStorage> storage) {
   storageSlot() = std::move(storage);
 }
 
+QCoro::Task<void> HydratedStorage::compact() { co_return; }
+
 std::optional<Json> InMemoryHydratedStorage::read(const std::string& key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;

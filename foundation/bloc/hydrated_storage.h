@@ -21,6 +21,10 @@ class TARVOLT_ENGINE_EXPORT HydratedStorage {
   virtual QCoro::Task<void> remove(const std::string& key) = 0;
   virtual QCoro::Task<void> clear() = 0;
   virtual QCoro::Task<void> close() = 0;
+  // After the writes made so far, rewrites the storage's file with the current values only, so
+  // that no value replaced before (one holding deleted content) stays readable in it. Nothing
+  // for a storage without a file.
+  virtual QCoro::Task<void> compact();
 };
 
 // The process-wide store; absent until start-up opens it.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,6 +106,15 @@ void makePrivateFolder(const std::string& folder, bool tighten) {
   const bool open = tighten ? (st.st_mode & 0777) != 0700 : (st.st_mode & 022) != 0;
   if (open && (!tighten || chmod(folder.c_str(), 0700) != 0))
     throw PrivateFileError(folder + " is open to other users");
+}
+
+std::string moveAsideDamaged(const std::string& path) {
+  for (int n = 1;; ++n) {
+    const std::string target = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return target;
+    if (errno != EEXIST) throw PrivateFileError("Cannot move " + path + " aside: " + reason());
+  }
 }
 
 std::string privateFolderIn(const std::string& parent) {

@@ -49,6 +49,10 @@ std::vector<std::string> tightenPrivateTree(const std::string& folder);
 // stack trace when there is no room.
 void replaceFile(const std::string& path, std::string_view bytes);
 
+// Moves a damaged file to the first free name of path.damaged, path.damaged.2, ...; an earlier
+// copy is never replaced. The name it was given; throws PrivateFileError.
+std::string moveAsideDamaged(const std::string& path);
+
 // Creates the file exclusively (never through an existing name or link),
 // mode 0600, and writes the bytes; the path of the file.
 std::string createPrivateFile(const std::string& folder, const std::string& name,

@@ -55,19 +55,14 @@ std::optional<std::string> readIfPresent(const std::string& path) {
   return content;
 }
 
-// Moves a damaged file to the first free name of path.damaged,
-// path.damaged.2, ...; an earlier copy is never replaced.
+// Keeps a damaged file aside (path.damaged, path.damaged.2, ...).
 void moveAside(const std::string& path) {
-  for (int n = 1;; ++n) {
-    const std::string target = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      kLog.warning("Cannot read the preferences in " + path + "; moved to " + target +
-                   ", starting empty");
-      return;
-    }
-    if (errno != EEXIST)
-      throw PreferencesError("Cannot move the damaged preferences " + path +
-                             " aside: " + std::strerror(errno));
+  try {
+    const std::string target = moveAsideDamaged(path);
+    kLog.warning("Cannot read the preferences in " + path + "; moved to " + target +
+                 ", starting empty");
+  } catch (const PrivateFileError& e) {
+    throw PreferencesError("The preferences are damaged. " + e.message());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sqlite/connection.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -80,13 +81,19 @@ const Value& Row::operator[](std::string_view column) const {
 }
 
 Connection::Connection(const std::string& path) {
+  // Each connection counts its changes from a base of its own, so a cache that followed an
+  // earlier connection of the file (closed and opened again) finds its log reaches back too
+  // little and reads everything again.
+  static std::atomic<std::uint64_t> nextBase{0};
+  changeSequence_ = forgottenUpTo_ = nextBase.fetch_add(std::uint64_t{1} << 40);
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw SqliteException(rc, "Cannot open " + path + ": " + message);
+    throw SqliteException(rc, "Cannot open " + path + ": " + message, "",
+                          SqliteException::Trace::record, message);
   }
   sqlite3_extended_result_codes(db_, 1);
   // Another process reading the file (a backup, a viewer) holds its lock for moments: waited
@@ -96,6 +103,13 @@ Connection::Connection(const std::string& path) {
       db_,
       [](void* self, int op, const char* database, const char* table, sqlite3_int64 rowid) {
         onRowChange(self, op, database, table, rowid);
+      },
+      this);
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char* database, int pages) {
+        if (pages >= kCheckpointPages) static_cast<Connection*>(self)->checkpoint(database);
+        return SQLITE_OK;
       },
       this);
   // Emptying a table at once (the truncate optimisation) reports no row:
@@ -234,6 +248,14 @@ std::optional<std::int64_t> Connection::queryInt(std::string_view sql, const Par
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Connection::checkpoint(const char* database) {
+  sqlite3_busy_timeout(db_, 0);
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db_, database, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  return rc == SQLITE_OK;
+}
 
 int Connection::userVersion() {
   return static_cast<int>(queryInt("PRAGMA user_version;").value_or(0));

@@ -77,6 +77,13 @@ class Connection {
   int userVersion();
   void setUserVersion(int version);
 
+  // Copies the -wal file back into the database and empties it. Readers of another process are
+  // not waited for: then as much as can be is copied and the file stays. Whether it was emptied.
+  // Every checkpoint works so (SQLite's automatic one, after 1000 pages, included): content
+  // deleted before one stays in neither file, as SQLite's own would leave old pages in the -wal
+  // file until they are written over.
+  bool checkpoint(const char* database = nullptr);
+
   // Every row inserted, updated or deleted on this connection is counted
   // with its table and rowid, so a cache of query results can re-read only
   // what changed. Deleting all rows of a table goes row by row for this.
@@ -100,6 +107,7 @@ class Connection {
   static constexpr std::size_t kChangeLogLength = 4096;
   static void onRowChange(void* self, int op, const char* database, const char* table,
                           std::int64_t rowid);
+  static constexpr int kCheckpointPages = 1000;  // SQLite's automatic checkpoint's
 
   sqlite3_stmt* prepare(std::string_view sql);
   void bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);

@@ -11,7 +11,9 @@ std::string textOf(int code, const std::string& message, const std::string& sql)
 }  // namespace
 
 SqliteException::SqliteException(int code, const std::string& message, const std::string& sql,
-                                 Trace trace)
-    : foundation::Exception(message, textOf(code, message, sql), trace), code_(code) {}
+                                 Trace trace, std::string reason)
+    : foundation::Exception(message, textOf(code, message, sql), trace),
+      code_(code),
+      reason_(std::move(reason)) {}
 
 }  // namespace platform::sqlite

@@ -11,12 +11,15 @@ namespace platform::sqlite {
 class SqliteException : public foundation::Exception {
  public:
   SqliteException(int code, const std::string& message, const std::string& sql = {},
-                  Trace trace = Trace::record);
+                  Trace trace = Trace::record, std::string reason = {});
 
   int code() const { return code_; }
+  // What went wrong in the system's or SQLite's few words, without a path or statement.
+  const std::string& reason() const { return reason_.empty() ? message() : reason_; }
 
  private:
   int code_;
+  std::string reason_;
 };
 
 }  // namespace platform::sqlite

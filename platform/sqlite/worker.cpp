@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -16,12 +17,16 @@
 #include <thread>
 
 #include "foundation/async/thread_check.h"
+#include "foundation/errors/exception.h"
+#include "foundation/log/log.h"
 #include "platform/paths/private_files.h"
 #include "platform/sqlite/sqlite_exception.h"
 
 namespace platform::sqlite::detail {
 
 namespace {
+const foundation::Log kLog("storage", "Database");
+
 // Runs body in one transaction: committed when it returns, rolled back when it throws. A read
 // takes no write lock (a deferred one): its statements see one state of the file, and they share
 // one WAL read lock instead of taking and dropping it per statement (thousands in a live list).
@@ -50,12 +55,87 @@ void inTransaction(Connection& c, Body&& body, Lock lock = Lock::write) {
 // an older version left open to others are tightened.
 void preparePrivateFiles(const std::string& path) {
   const std::filesystem::path file(path);
-  if (file.has_parent_path()) platform::makePrivateFolders(file.parent_path().string());
+  try {
+    if (file.has_parent_path()) platform::makePrivateFolders(file.parent_path().string());
+  } catch (const platform::PrivateFileError& e) {
+    throw SqliteException(SQLITE_CANTOPEN, e.message(), "", SqliteException::Trace::record,
+                          e.message());
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
-    throw SqliteException(SQLITE_CANTOPEN, "Cannot open " + path + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const std::string why = std::strerror(errno);
+    throw SqliteException(SQLITE_CANTOPEN, "Cannot open " + path + ": " + why, "",
+                          SqliteException::Trace::record, why);
+  }
   ::close(fd);
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) platform::makeUserOnly(path + suffix);
+}
+
+// Damage, not a passing trouble: the file's bytes are no (sound) database.
+bool isDamage(int code) {
+  return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+}
+
+// A failure for the file's sake (rather than the statement's): worth telling the user.
+bool isFileTrouble(int code) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string reasonOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const SqliteException& e) {
+    return e.reason();
+  } catch (const foundation::Exception& e) {
+    return e.message();
+  } catch (...) {
+    return foundation::errorText(error);
+  }
+}
+
+// The file's checks read every page once (PRAGMA quick_check).
+void checkIntegrity(Connection& c) {
+  std::string verdict;
+  c.forEachRow("PRAGMA quick_check;", {}, [&](const RowView& r) {
+    if (verdict.empty()) verdict = r.getText(0);
+  });
+  if (verdict != "ok")
+    throw SqliteException(SQLITE_CORRUPT, "failed its integrity check: " + verdict, "",
+                          SqliteException::Trace::record, "failed its integrity check");
+}
+
+// What is left of the damaged file's -wal and -journal files goes aside with it (closing the
+// failed connection may have folded or dropped them already), so that the new file does not
+// take them up; the -shm file is only an index of the -wal file.
+std::string keepAside(const std::string& path) {
+  std::string keptAs;
+  try {
+    keptAs = platform::moveAsideDamaged(path);
+  } catch (const platform::PrivateFileError& e) {
+    throw SqliteException(SQLITE_CANTOPEN, e.message(), "", SqliteException::Trace::record,
+                          e.message());
+  }
+  for (const char* suffix : {"-wal", "-journal"})
+    ::renameat2(AT_FDCWD, (path + suffix).c_str(), AT_FDCWD, (keptAs + suffix).c_str(),
+                RENAME_NOREPLACE);
+  ::unlink((path + "-shm").c_str());
+  return keptAs;
+}
+
+std::string fileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 }  // namespace
 
@@ -77,9 +157,10 @@ struct Worker::Impl {
 
   // Touched on the worker thread only.
   std::unique_ptr<Connection> connection;
-  std::exception_ptr openError;
-  bool openTried = false;
   bool closed = false;
+  bool failedBefore = false;  // an opening failed: the next that works runs the watches again
+  std::optional<std::optional<FileTrouble>> told;  // what onTrouble heard last
+  std::string fileName = "the database";
   std::map<std::uint64_t, Watch> watches;
   std::uint64_t nextWatchId = 1;  // handed out under mutex
   int holdDepth = 0;
@@ -114,29 +195,73 @@ struct Worker::Impl {
     }
   }
 
-  // Opens once; a failed opening stays failed for the life of the process.
+  // Opens at the first use. A file that is no database, or fails its integrity check, is kept
+  // aside and a new one made; an opening that fails for another reason (no permission, an I/O
+  // error, no room) leaves the file and is tried again at the next use, and once one works the
+  // watches run again.
   Connection* open() {
     foundation::assertOnThread(thread.get_id(), "sqlite::Worker::open");
     if (closed) throw SqliteException(SQLITE_MISUSE, "the database is closed", "");
-    if (openTried) {
-      if (openError) std::rethrow_exception(openError);
-      return connection.get();
-    }
-    openTried = true;
+    if (connection) return connection.get();
     try {
       const std::string path = options.path ? options.path() : std::string(":memory:");
-      if (path != ":memory:") preparePrivateFiles(path);
-      auto c = std::make_unique<Connection>(path);
-      c->execute("PRAGMA journal_mode=WAL;");
-      c->execute("PRAGMA synchronous=NORMAL;");
-      migrate(*c);
-      c->setJobsWaiting([this] { return queued.load(std::memory_order_relaxed) > 0; });
-      connection = std::move(c);
+      fileName = fileNameOf(path);
+      connection = openOrReplace(path);
     } catch (...) {
-      openError = std::current_exception();
+      failedBefore = true;
+      tell(FileTrouble{true, reasonOf(std::current_exception())});
       throw;
     }
+    tell(std::nullopt);
+    if (failedBefore) {
+      failedBefore = false;
+      Tables all;
+      for (const auto& [id, w] : watches) all.insert(all.end(), w.tables.begin(), w.tables.end());
+      notify(all);
+    }
     return connection.get();
+  }
+
+  std::unique_ptr<Connection> openFile(const std::string& path) {
+    const bool onDisk = path != ":memory:";
+    if (onDisk) preparePrivateFiles(path);
+    auto c = std::make_unique<Connection>(path);
+    c->execute("PRAGMA journal_mode=WAL;");
+    c->execute("PRAGMA synchronous=NORMAL;");
+    // What a deletion frees is zeroed, so deleted content leaves no readable bytes behind.
+    c->execute("PRAGMA secure_delete=ON;");
+    if (onDisk) checkIntegrity(*c);
+    migrate(*c);
+    c->setJobsWaiting([this] { return queued.load(std::memory_order_relaxed) > 0; });
+    return c;
+  }
+
+  std::unique_ptr<Connection> openOrReplace(const std::string& path) {
+    std::string why;
+    try {
+      return openFile(path);
+    } catch (const SqliteException& e) {
+      if (!isDamage(e.code()) || path == ":memory:") throw;
+      why = e.reason();
+    }
+    const std::string keptAs = keepAside(path);
+    kLog.warning(fileNameOf(path) + " is damaged (" + why + "): kept aside as " + keptAs +
+                 ", a new one is made");
+    if (options.onKeptAside) options.onKeptAside(keptAs, why);
+    return openFile(path);
+  }
+
+  // Says when whether the file can be used changed.
+  void tell(const std::optional<FileTrouble>& trouble) {
+    if (told && *told == trouble) return;
+    const bool first = !told;
+    told = trouble;
+    if (trouble)
+      kLog.warning(fileName + (trouble->opening ? " cannot be opened: " : " cannot be written: ") +
+                   trouble->reason + "; it is tried again at the next use");
+    else if (!first)
+      kLog.info(fileName + " can be used again");
+    if (options.onTrouble) options.onTrouble(trouble);
   }
 
   void migrate(Connection& c) {
@@ -208,6 +333,28 @@ struct Worker::Impl {
     }
   }
 
+  // After a write on an open connection: whether the file takes writes. A file found damaged
+  // now is opened again at the next use, which checks it and keeps it aside.
+  void noteOutcome(const std::exception_ptr& error) {
+    int code = SQLITE_OK;
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const SqliteException& e) {
+        code = e.code();
+      } catch (...) {
+        return;
+      }
+    }
+    if (code == SQLITE_OK) return tell(std::nullopt);
+    if (!isFileTrouble(code)) return;
+    tell(FileTrouble{false, reasonOf(error)});
+    if (isDamage(code)) {
+      connection.reset();
+      failedBefore = true;
+    }
+  }
+
   void runJob(JobKind kind, const Tables& tables, const std::function<void(Connection&)>& body,
               const std::function<void(std::exception_ptr)>& done) {
     std::exception_ptr error;
@@ -228,6 +375,7 @@ struct Worker::Impl {
     } catch (...) {
       error = std::current_exception();
     }
+    if (kind != JobKind::read && connection) noteOutcome(error);
     // Re-runs are queued before the caller hears back, so anything it submits
     // next sees their results first.
     if (changed && !tables.empty()) notify(tables);

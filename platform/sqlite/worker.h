@@ -5,12 +5,21 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/sqlite/connection.h"
 #include "platform/sqlite/sqlite_value.h"
 
 namespace platform::sqlite {
+
+// Why a database file cannot be used now, in the system's or SQLite's words: it cannot be
+// opened, or a write failed for the file's sake (no room, no permission, an I/O error).
+struct FileTrouble {
+  bool opening = true;
+  std::string reason;
+  bool operator==(const FileTrouble&) const = default;
+};
 
 struct DatabaseOptions {
   // The database file; asked for on the worker thread when the connection
@@ -24,6 +33,12 @@ struct DatabaseOptions {
   // Runs at every opening after the migration, inside the same transaction:
   // what every file needs whatever its version (CREATE INDEX IF NOT EXISTS).
   std::function<void(Connection&)> prepare;
+  // Told on the worker thread when whether the file can be used changes: after an opening and
+  // after each write or transaction; nothing once it works (again).
+  std::function<void(const std::optional<FileTrouble>&)> onTrouble;
+  // Told on the worker thread when the file was no database or failed its integrity check at
+  // an opening: it was moved to keptAs (its -wal file beside it) and a new one made.
+  std::function<void(const std::string& keptAs, const std::string& why)> onKeptAside;
 };
 
 namespace detail {

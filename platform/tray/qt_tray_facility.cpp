@@ -77,6 +77,11 @@ QCoro::Task<void> QtTrayFacility::setIcon(std::string asset) {
   co_return;
 }
 
+QCoro::Task<void> QtTrayFacility::setToolTip(std::string text) {
+  icon_->setToolTip(QString::fromStdString(text));
+  co_return;
+}
+
 QCoro::Task<void> QtTrayFacility::setContextMenu(TrayMenu menu) {
   int next = 1;
   number(menu.items, next);

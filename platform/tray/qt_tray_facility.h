@@ -32,6 +32,7 @@ class QtTrayFacility : public QObject, public TrayFacility {
 
   QCoro::Task<void> setIcon(std::string asset) override;
   QCoro::Task<void> setContextMenu(TrayMenu menu) override;
+  QCoro::Task<void> setToolTip(std::string text) override;
   QCoro::Task<void> popUpContextMenu() override;
   void addListener(TrayListener* listener) override;
   void removeListener(TrayListener* listener) override;

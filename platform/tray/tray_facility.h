@@ -28,6 +28,8 @@ class TrayFacility {
   // An image asset path ("assets/icons/icon_white.png").
   virtual QCoro::Task<void> setIcon(std::string asset) = 0;
   virtual QCoro::Task<void> setContextMenu(TrayMenu menu) = 0;
+  // The text shown when the pointer rests on the icon.
+  virtual QCoro::Task<void> setToolTip(std::string text) = 0;
   virtual QCoro::Task<void> popUpContextMenu() = 0;
   // The listener must stay alive while added.
   virtual void addListener(TrayListener* listener) = 0;

@@ -43,16 +43,42 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
   env.insert("TARVOLT_LOG_FILE", secondLog);
   second.setProcessEnvironment(env);
   second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  second.start(TARVOLT_PATH, {"tarvolt://auth-callback?code=second-secret#frag"});
+  second.start(TARVOLT_PATH, {"tarvolt://me:pass-secret@auth-callback?code=second-secret#frag"});
   ASSERT_TRUE(second.waitForFinished(e2e::kProgramStartMs)) << "the second launch must end";
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(e2e::waitUntil([&]() {
-    return e2e::readAll(firstLog).contains("Received the link tarvolt://auth-callback");
+    return e2e::readAll(firstLog).contains("Received the link tarvolt://auth-callback") &&
+           e2e::readAll(firstLog).contains("Stream deep link: tarvolt://auth-callback");
   }));
   EXPECT_EQ(first.state(), QProcess::Running);
+
+  // What the running instance is not handed ends the launch with its reason.
+  struct Refused {
+    QString link;
+    const char* reason;
+    QString shown;
+  };
+  for (const Refused& r :
+       {Refused{"tarvolt://open/" + QString(120000, 'a'), "longer than", "tarvolt://open/aaa"},
+        Refused{"tarvolt://../..", "not a tarvolt: link", "the link tarvolt://../..:"},
+        Refused{"javascript:alert(1)", "not a tarvolt: link", "the link javascript:alert(1):"}}) {
+    SCOPED_TRACE(r.link.left(30).toStdString());
+    QProcess refused;
+    refused.setProcessEnvironment(env);
+    refused.start(TARVOLT_PATH, {r.link});
+    ASSERT_TRUE(refused.waitForFinished(e2e::kProgramStartMs));
+    EXPECT_EQ(refused.exitCode(), 1);
+    const QString err = QString::fromUtf8(refused.readAllStandardError());
+    EXPECT_TRUE(err.contains("Tarvolt is running but did not take the link")) << err.toStdString();
+    EXPECT_TRUE(err.contains(r.reason)) << err.toStdString();
+    EXPECT_TRUE(err.contains(r.shown)) << err.toStdString();
+  }
+  EXPECT_EQ(first.state(), QProcess::Running);
+
   const QString all = e2e::readAll(firstLog) + e2e::readAll(secondLog);
-  EXPECT_FALSE(all.contains("first-secret") || all.contains("second-secret"))
-      << "links are logged without their query";
+  EXPECT_FALSE(all.contains("first-secret") || all.contains("second-secret") ||
+               all.contains("pass-secret"))
+      << "links are logged without their user information and query";
   EXPECT_FALSE(all.contains("frag"));
   EXPECT_FALSE(e2e::readAll(secondLog).contains("Application library started"))
       << "the second launch never starts the library";

@@ -3,12 +3,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <functional>
 
+#include "platform/sqlite/connection.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace {
@@ -113,4 +115,123 @@ TEST(StartupFailureE2e, AFailedStartUpEndsWithAnErrorAndTheNextLaunchRuns) {
     ASSERT_TRUE(next.waitForFinished(e2e::kWaitMs));
     EXPECT_EQ(next.exitCode(), 0);
   }
+}
+
+namespace {
+
+// Rows of the history with this content, read by a connection of our own (0 while the file or
+// its table is missing).
+int rowsWithContent(const QString& file, const QString& content) {
+  if (!QFileInfo(file).isFile()) return 0;
+  try {
+    platform::sqlite::Connection db(file.toStdString());
+    return int(db.queryInt("SELECT count(*) FROM clipboard_item_entries WHERE content = ?",
+                           {content.toStdString()})
+                   .value_or(0));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// The program of a profile, started without a link, followed through its log.
+struct Running {
+  Profile& profile;
+  QString log = profile.home.filePath("running.log");
+  QProcess process;
+  explicit Running(Profile& p) : profile(p) {
+    process.setProcessEnvironment(profile.environment(log));
+    process.start(TARVOLT_PATH, QStringList());
+  }
+  bool started() {
+    return e2e::waitUntil(
+               [&]() {
+                 return logged("Start-up complete") || process.state() == QProcess::NotRunning;
+               },
+               e2e::kProgramStartMs) &&
+           logged("Start-up complete");
+  }
+  bool logged(const QString& text) const { return e2e::readAll(log).contains(text); }
+  // Copies the text as another program would; whether the history file holds it in time.
+  bool copyIsSaved(const QString& text) {
+    return e2e::xclipSet(text.toUtf8()) &&
+           e2e::waitUntil([&]() { return rowsWithContent(clipboardDb(), text) == 1; });
+  }
+  QString clipboardDb() const { return profile.data() + "/clipboard_db.sqlite"; }
+  int quit() {
+    process.terminate();
+    return process.waitForFinished(e2e::kWaitMs) ? process.exitCode() : -1;
+  }
+};
+
+}  // namespace
+
+// A database file that is no database, or fails its integrity check, is kept aside and a new
+// one is made at start-up: the copies after it are saved.
+TEST(StartupFailureE2e, ADamagedDatabaseIsKeptAsideAndCopiesAreSaved) {
+  const auto truncated = [](const QString& path) {
+    {
+      platform::sqlite::Connection db(path.toStdString());
+      db.execute("CREATE TABLE clipboard_item_entries (id TEXT, content TEXT);");
+      for (int i = 0; i < 300; ++i)
+        db.execute("INSERT INTO clipboard_item_entries VALUES (?, ?);",
+                   {std::to_string(i), std::string(1000, 'x')});
+    }
+    QFile::resize(path, QFileInfo(path).size() / 2);
+  };
+  const auto garbage = [](const QString& path) { writeFile(path, QByteArray(8192, 'g')); };
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(const QString&)> damage;
+  };
+  const std::vector<Case> cases = {{"garbage history", "clipboard_db.sqlite", garbage},
+                                   {"truncated history", "clipboard_db.sqlite", truncated},
+                                   {"garbage settings", "settings_db.sqlite", garbage}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Profile profile;
+    QDir().mkpath(profile.data());
+    const QString path = profile.data() + "/" + c.file;
+    c.damage(path);
+    const QByteArray damaged = bytesOf(path);
+    Running app(profile);
+    ASSERT_TRUE(app.started()) << e2e::readAll(app.log).toStdString();
+    EXPECT_TRUE(app.copyIsSaved(QString("copied after the damage %1").arg(++n)));
+    EXPECT_TRUE(app.logged(QString(c.file) + " is damaged")) << e2e::readAll(app.log).toStdString();
+    EXPECT_EQ(bytesOf(path + ".damaged"), damaged) << "kept aside as it was";
+    EXPECT_EQ(app.quit(), 0);
+  }
+}
+
+// A database that cannot be opened for another reason is left as it is: the copies made then
+// are not saved and the log says why; each copy tries the opening again, and once it works
+// copies are saved again.
+TEST(StartupFailureE2e, ADatabaseThatCannotBeOpenedIsTriedAgainAtTheNextCopy) {
+  Profile profile;
+  QDir().mkpath(profile.data() + "/clipboard_db.sqlite/in-the-way");
+  Running app(profile);
+  ASSERT_TRUE(app.started()) << e2e::readAll(app.log).toStdString();
+  ASSERT_TRUE(e2e::xclipSet("copied while it cannot be opened"));
+  EXPECT_TRUE(e2e::waitUntil([&]() { return app.logged("Error in upsert"); }));
+  EXPECT_TRUE(app.logged("clipboard_db.sqlite cannot be opened: Is a directory"))
+      << e2e::readAll(app.log).toStdString();
+  EXPECT_TRUE(QFileInfo::exists(profile.data() + "/clipboard_db.sqlite/in-the-way")) << "left";
+  EXPECT_FALSE(QFileInfo::exists(profile.data() + "/clipboard_db.sqlite.damaged"));
+
+  QDir(profile.data() + "/clipboard_db.sqlite").removeRecursively();
+  EXPECT_TRUE(app.copyIsSaved("copied once it opens"));
+  EXPECT_TRUE(app.logged("clipboard_db.sqlite can be used again"));
+  EXPECT_EQ(app.quit(), 0);
 }

@@ -12,6 +12,7 @@ namespace platform {
 class FakeTrayFacility : public TrayFacility {
  public:
   std::string icon;
+  std::string toolTip;
   TrayMenu menu;
   int menusSet = 0;
   int popUps = 0;
@@ -26,6 +27,10 @@ class FakeTrayFacility : public TrayFacility {
     number(m.items, next);
     menu = std::move(m);
     ++menusSet;
+    co_return;
+  }
+  QCoro::Task<void> setToolTip(std::string text) override {
+    toolTip = std::move(text);
     co_return;
   }
   QCoro::Task<void> popUpContextMenu() override {

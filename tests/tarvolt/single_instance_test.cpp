@@ -173,6 +173,28 @@ TEST_F(RunningInstance, ForwardedTextsThatAreNoLinksAreIgnored) {
   EXPECT_EQ(taker.links, std::vector<QString>{"tarvolt://ok"});
 }
 
+TEST_F(RunningInstance, ALinkThatCannotBeHandedOverIsUndeliveredWithItsReason) {
+  const QString tooLong = "tarvolt://open/" + QString(SingleInstance::kMaxLine, 'a');
+  struct Case {
+    QString link;
+    const char* reason;
+  };
+  for (const Case& c : {Case{tooLong, "it is longer than 65536 bytes"},
+                        Case{"tarvolt://../..", "it is not a tarvolt: link"},
+                        Case{"javascript:alert(1)", "it is not a tarvolt: link"}}) {
+    SCOPED_TRACE(c.link.left(40).toStdString());
+    SingleInstance later(first.socketPath().section('/', 0, -2));
+    auto claimed = std::async(std::launch::async, [&later, &c]() { return later.claim(c.link); });
+    EXPECT_EQ(outcome(claimed), Role::undelivered);
+    EXPECT_EQ(later.refusal(), c.reason);
+  }
+  EXPECT_TRUE(taker.links.empty());
+  test_support::TempDir alone;
+  SingleInstance none(QString::fromStdString(alone.file("tarvolt")));
+  EXPECT_EQ(none.claim(QString("javascript:alert(1)")), Role::primary)
+      << "with no instance running the launch runs";
+}
+
 TEST(SingleInstance, LinksAreAcceptedByTheirSchemeAndLoggedWithoutSecrets) {
   EXPECT_TRUE(SingleInstance::isAcceptedLink("tarvolt://auth-callback?code=1"));
   EXPECT_TRUE(SingleInstance::isAcceptedLink("TARVOLT://x"));
@@ -181,6 +203,9 @@ TEST(SingleInstance, LinksAreAcceptedByTheirSchemeAndLoggedWithoutSecrets) {
   EXPECT_EQ(SingleInstance::redacted("tarvolt://auth-callback?code=secret#access_token=t"),
             "tarvolt://auth-callback");
   EXPECT_EQ(SingleInstance::redacted("tarvolt://user:pw@host/path?q"), "tarvolt://host/path");
+  // QUrl parses none of these: they are shown by the same rule.
+  EXPECT_EQ(SingleInstance::redacted("tarvolt://../.."), "tarvolt://../..");
+  EXPECT_EQ(SingleInstance::redacted("tarvolt://user:pw@../..?code=1"), "tarvolt://../..");
 }
 
 TEST(SingleInstance, SomeoneElsesFolderIsNotUsed) {

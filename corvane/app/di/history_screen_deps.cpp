@@ -10,6 +10,7 @@
 #include "corvane/core/services/syntax_highlighter/syntax_highlighter.h"
 #include "corvane/core/services/window_controller/window_controller.h"
 #include "corvane/core/settings/settings_cubit.h"
+#include "corvane/core/storage/storage_health_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
@@ -31,6 +32,7 @@ HistoryScreenDeps HistoryScreenDeps::fromLocator(StackRouter& router) {
   d.share = locator.get<ShareService>();
   d.links = locator.get<platform::LinkMetadataFetcher>();
   d.highlighter = locator.get<SyntaxHighlighter>();
+  if (locator.isRegistered<StorageHealthCubit>()) d.storage = locator.get<StorageHealthCubit>();
   d.openUrl = [opener = std::make_shared<platform::QtUrlOpener>()](QUrl url) {
     return opener->openUrl(std::move(url));
   };

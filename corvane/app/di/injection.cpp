@@ -20,13 +20,15 @@ QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator,
   const FolderProvider supportFolder = [paths] { return paths->applicationSupportFolder(); };
 
   // Eager singletons are made as they are registered, so each comes after what
-  // it resolves: the deep-link client and the databases resolve nothing, the
-  // deep-link service needs the client, the table client the backend client.
+  // it resolves: the deep-link client and the storage health resolve nothing, the
+  // databases the storage health, the deep-link service needs the client, the
+  // table client the backend client.
   // A lazy one's place only has to come after what its factory resolves, named
   // beside it.
   registerDeepLinkClient(locator);                    // eager, resolves nothing
-  registerClipboardDatabase(locator, supportFolder);  // eager, resolves nothing
-  registerSettingsDatabase(locator, supportFolder);   // eager, resolves nothing
+  registerStorageHealth(locator);                     // eager, resolves nothing
+  registerClipboardDatabase(locator, supportFolder);  // eager, after StorageHealthCubit
+  registerSettingsDatabase(locator, supportFolder);   // eager, after StorageHealthCubit
   registerStringBytesSerializer(locator);             // before the source-app cache
   registerUint8ListToListIntSerializer(locator);      // before the icon cache
   registerAnalyticsClient(locator);                   // before AnalyticsService

@@ -4,6 +4,7 @@
 #include "corvane/core/network/remote_sync_client.h"
 #include "corvane/core/services/source_app_icon_service/source_app_icon_service.h"
 #include "corvane/core/storage/state_store_worker.h"
+#include "corvane/core/storage/storage_health_cubit.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_local_data_source.h"
 #include "corvane/features/clipboard/data/datasources/drift_clipboard_outbox_local_data_source.h"
@@ -39,18 +40,33 @@ std::shared_ptr<Database> closedAtQuit(std::shared_ptr<Database> db, const char*
   return db;
 }
 
+// The databases tell it when it is registered (the application registers it first).
+std::shared_ptr<StorageHealthCubit> storageHealth(ServiceLocator& locator) {
+  return locator.isRegistered<StorageHealthCubit>() ? locator.get<StorageHealthCubit>() : nullptr;
+}
+
 }  // namespace
 
+void registerStorageHealth(ServiceLocator& locator) {
+  locator.registerEagerSingleton<StorageHealthCubit>(
+      []() { return std::make_shared<StorageHealthCubit>(); });
+}
+
 void registerClipboardDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
-  locator.registerEagerSingleton<ClipboardDatabase>([dir = std::move(applicationSupportDir)]() {
-    return closedAtQuit(std::make_shared<ClipboardDatabase>(dir), "ClipboardDatabase");
+  locator.registerEagerSingleton<ClipboardDatabase>([&locator,
+                                                     dir = std::move(applicationSupportDir)]() {
+    return closedAtQuit(
+        std::make_shared<ClipboardDatabase>(dir, foundation::systemClock(), storageHealth(locator)),
+        "ClipboardDatabase");
   });
 }
 
 void registerSettingsDatabase(ServiceLocator& locator, FolderProvider applicationSupportDir) {
-  locator.registerEagerSingleton<SettingsDatabase>([dir = std::move(applicationSupportDir)]() {
-    return closedAtQuit(std::make_shared<SettingsDatabase>(dir), "SettingsDatabase");
-  });
+  locator.registerEagerSingleton<SettingsDatabase>(
+      [&locator, dir = std::move(applicationSupportDir)]() {
+        return closedAtQuit(std::make_shared<SettingsDatabase>(dir, storageHealth(locator)),
+                            "SettingsDatabase");
+      });
 }
 
 void registerClipboardLocalDataSources(ServiceLocator& locator) {

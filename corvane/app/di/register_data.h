@@ -12,13 +12,19 @@ namespace corvane {
 // The application-support folder; asked for only when a database first opens.
 using FolderProvider = std::function<std::string()>;
 
+// StorageHealthCubit: what the databases say about their files (the window's notice, the
+// tray's tool tip); eager singleton, before the databases, which tell it.
+void registerStorageHealth(foundation::ServiceLocator& locator);
+
 // ClipboardDatabase on "clipboard_db.sqlite" in
-// the application-support folder, opened at its first query; eager singleton.
+// the application-support folder, opened at its first query; eager singleton, after
+// StorageHealthCubit.
 void registerClipboardDatabase(foundation::ServiceLocator& locator,
                                FolderProvider applicationSupportDir);
 
 // SettingsDatabase on "settings_db.sqlite" in the
-// application-support folder, opened at its first query; eager singleton.
+// application-support folder, opened at its first query; eager singleton, after
+// StorageHealthCubit.
 void registerSettingsDatabase(foundation::ServiceLocator& locator,
                               FolderProvider applicationSupportDir);
 

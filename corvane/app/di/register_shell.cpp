@@ -7,9 +7,12 @@
 #include "corvane/core/platform/source_app/source_app_provider.h"
 #include "corvane/core/services/app_update/app_update_service.h"
 #include "corvane/core/settings/settings_cubit.h"
+#include "corvane/core/storage/storage_health_cubit.h"
+#include "corvane/core/widgets/storage_notice.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/feedback/feedback_cubit.h"
+#include "corvane/l10n/app_localizations_en.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "platform/tray/qt_tray_facility.h"
 
@@ -62,6 +65,16 @@ TrayApplication trayApplication(foundation::ServiceLocator& locator) {
   };
   app.requestFeedback = [&locator] { locator.get<FeedbackCubit>()->requestFeedback(); };
   app.checkForUpdates = [&locator] { return locator.get<AppUpdateService>()->checkFromMenu(); };
+  app.storageTrouble = [&locator]() -> std::optional<std::string> {
+    const auto& troubles = locator.get<StorageHealthCubit>()->state().troubles;
+    if (troubles.empty()) return std::nullopt;
+    static const AppLocalizationsEn texts;
+    return storageTroubleText(texts, troubles.front()).toStdString();
+  };
+  app.watchStorage = [&locator](std::function<void()> onChange) {
+    return locator.get<StorageHealthCubit>()->stream().listen(
+        [onChange](const StorageHealthState&) { onChange(); });
+  };
   app.frontmostApp = [&locator] { return locator.get<SourceAppProvider>()->getFrontmostApp(); };
   // One of our windows (the main one, the share window) has the keyboard focus.
   app.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };

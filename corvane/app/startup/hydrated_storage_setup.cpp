@@ -67,12 +67,19 @@ QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
         "The state store is in use by another instance of Tarvolt; its files are left alone",
         std::current_exception());
     throw;
-  } catch (...) {
+  } catch (const BoxFormatError&) {
+    // Only a store that was read and found damaged is given up.
     log().error(
         "Failed to initialize the state store, attempting recovery by clearing the corrupted "
         "data: " +
             foundation::errorText(std::current_exception()),
         std::current_exception());
+  } catch (...) {
+    // A file that cannot be opened or read now (no permission, an I/O error) is no damage.
+    log().error("Failed to initialize the state store; its files are left alone: " +
+                    foundation::errorText(std::current_exception()),
+                std::current_exception());
+    throw;
   }
   try {
     const fs::path dir(folder);

@@ -17,9 +17,10 @@ QCoro::Task<void> cleanupOldHydratedStorage(std::shared_ptr<platform::Paths> pat
 
 // Opens the state store in the application-support folder, which is first
 // made user-only with everything in it (0700 folders, 0600 files). A store that
-// cannot be opened is deleted and opened once more; a second failure is
-// rethrown. A store held by another process (StateStoreLocked) is in use,
-// not damaged: its files are left alone and the error is rethrown at once.
+// was read and found damaged (BoxFormatError) is deleted and opened once more;
+// a second failure is rethrown. Any other failure (a store held by another
+// process, a file that cannot be opened or read) leaves the files alone and is
+// rethrown at once.
 QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
     std::shared_ptr<platform::Paths> paths);
 

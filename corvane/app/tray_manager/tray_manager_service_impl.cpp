@@ -81,6 +81,10 @@ QCoro::Task<void> TrayManagerServiceImpl::initialize() {
   try {
     auto icon = tray_->setIcon(kIcon);
     co_await std::move(icon);
+    // From the start: a database that cannot be opened is said before the first copy.
+    if (application_.watchStorage && !storageSubscription_.isActive())
+      storageSubscription_ = application_.watchStorage([this] { showStorageTrouble(); });
+    showStorageTrouble();
     auto menu = updateTrayMenu();
     co_await std::move(menu);
     initialized_ = true;
@@ -183,6 +187,13 @@ QCoro::Task<void> TrayManagerServiceImpl::updateTrayMenu() {
   }
 }
 
+void TrayManagerServiceImpl::showStorageTrouble() {
+  std::optional<std::string> trouble;
+  if (application_.storageTrouble) trouble = application_.storageTrouble();
+  foundation::detach(tray_->setToolTip(trouble ? *trouble : kToolTip), "Setting the tray tool tip",
+                     "TrayManagerService");
+}
+
 void TrayManagerServiceImpl::rebuild(const char* failure) {
   // updateTrayMenu logs and swallows its own failures.
   foundation::detach(updateTrayMenu(), failure, "TrayManagerService");
@@ -212,6 +223,7 @@ void TrayManagerServiceImpl::startWatchingClipboard() {
 void TrayManagerServiceImpl::dispose() {
   clipboardSubscription_.cancel();
   settingsSubscription_.cancel();
+  storageSubscription_.cancel();
   if (tray_) tray_->removeListener(this);
 }
 

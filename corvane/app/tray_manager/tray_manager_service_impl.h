@@ -32,6 +32,9 @@ struct TrayApplication {
   std::function<QCoro::Task<void>()> checkForUpdates;
   // Starts closing the state store; not awaited by quit.
   std::function<QCoro::Task<void>()> closeStateStore;
+  // Why copies are not being saved, nothing while they are; and its changes.
+  std::function<std::optional<std::string>()> storageTrouble;
+  std::function<foundation::Subscription(std::function<void()> onChange)> watchStorage;
   // The application in front now, and whether one of our own windows is: the menu's entries
   // paste into what was in front when it opened.
   std::function<QCoro::Task<std::optional<SourceApp>>()> frontmostApp;
@@ -43,6 +46,8 @@ struct TrayApplication {
 class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayListener {
  public:
   static constexpr const char* kIcon = "assets/icons/icon_white.png";
+  // The icon's tool tip while copies are saved; else it says why they are not.
+  static constexpr const char* kToolTip = "Tarvolt";
   static constexpr std::size_t kHistoryEntries = 8;
   // How long opening the menu waits for the application in front.
   static constexpr foundation::Duration kFrontmostAppLimit = std::chrono::milliseconds(500);
@@ -76,6 +81,7 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   QCoro::Task<void> handleMenuItemClick(std::string key);
   QCoro::Task<void> pasteItem(ItemSlice items, std::size_t index);
   void rebuild(const char* failure);
+  void showStorageTrouble();
 
   std::shared_ptr<WindowController> windowController_;
   std::shared_ptr<platform::TrayFacility> tray_;
@@ -88,6 +94,7 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   bool listening_ = false;
   foundation::Subscription clipboardSubscription_;
   foundation::Subscription settingsSubscription_;
+  foundation::Subscription storageSubscription_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -206,6 +206,10 @@ void BoxBackend::compactIfNeeded() {
   compact();
 }
 
+void BoxBackend::compactIfStale() {
+  if (!closed_ && stale_ > 0) compact();
+}
+
 void BoxBackend::compact() {
   std::vector<std::pair<BoxKey, Location>> frames(live_.begin(), live_.end());
   std::sort(frames.begin(), frames.end(),

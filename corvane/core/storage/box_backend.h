@@ -50,6 +50,8 @@ class BoxBackend {
   // plus 64 KB.
   void compactIfNeeded();
   void compact();
+  // Compacts when any entry is stale: no replaced value stays in the file.
+  void compactIfStale();
   // Empties the file.
   void clear();
   // Closes the files and deletes the lock file; nothing when already closed.

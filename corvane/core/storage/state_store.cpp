@@ -152,6 +152,13 @@ QCoro::Task<void> StateStore::clear() {
   co_await std::move(task);
 }
 
+QCoro::Task<void> StateStore::compact() {
+  if (!open_) co_return;
+  auto completion = submitWholeBox([](BoxBackend& box) { box.compactIfStale(); });
+  auto task = finish(std::move(completion), apply({}));
+  co_await std::move(task);
+}
+
 QCoro::Task<void> StateStore::close() {
   foundation::assertOnUiThread("StateStore::close");
   if (!open_) co_return;

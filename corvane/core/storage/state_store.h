@@ -66,6 +66,8 @@ class StateStore final : public foundation::HydratedStorage,
   QCoro::Task<void> remove(BoxKey key);
   // Removes every key and empties the file.
   QCoro::Task<void> clear() override;
+  // Compacts the file when it holds replaced or deleted values.
+  QCoro::Task<void> compact() override;
   // Takes the writes held back by their holders first, runs after everything
   // queued before it, then closes the files and deletes the lock file;
   // nothing when already closed.

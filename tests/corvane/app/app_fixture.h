@@ -87,6 +87,7 @@ struct AppFixture : history_test::ScreenFixture {
     l.registerSingleton<corvane::ShareService>(share);
     l.registerSingleton<platform::LinkMetadataFetcher>(links);
     l.registerSingleton<corvane::SyntaxHighlighter>(highlighter);
+    l.registerSingleton<corvane::StorageHealthCubit>(storage);
     l.registerSingleton<corvane::HotkeyManagerService>(hotkeys);
     l.registerSingleton<platform::UrlOpener>(std::make_shared<platform::FakeUrlOpener>());
     l.registerSingleton<corvane::TrayManagerService>(tray);

@@ -24,6 +24,7 @@
 #include "tests/fakes/recording_http_transport.h"
 #include "tests/fakes/recording_observability_service.h"
 #include "tests/support/file_modes.h"
+#include "tests/support/no_access.h"
 #include "tests/support/no_room.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +85,31 @@ TEST_F(StateStoreSetup, AStoreHeldByAnotherInstanceIsLeftUntouched) {
   EXPECT_TRUE(log.contains("in use by another instance"));
   EXPECT_TRUE(running->read("ClipboardCubit"));
   test::closeStore(running);
+}
+
+// A file of the store that cannot be opened now is no damage: nothing is deleted.
+TEST_F(StateStoreSetup, AStoreFileThatCannotBeOpenedIsLeftAndTheOpeningFails) {
+  for (const std::string name : {"hydrated_box.lock", "hydrated_box.hive"}) {
+    SCOPED_TRACE(name);
+    auto before = test::openStore(support.path());
+    runUntilDone(before->write("SettingsCubit", foundation::Json{{"theme", "light"}}));
+    test::closeStore(before);
+    touch(fs::path(support.path()) / "hydrated_box.lock", "{\"isolated\":false}");
+    const auto hive = test::readBytes(test::boxPath(support.path()));
+    {
+      test_support::NoAccess locked(support.path(), support.file(name));
+      EXPECT_THROW(runUntilDone(initializeHydratedStorage(paths)), StateStoreError);
+    }
+    EXPECT_EQ(test::readBytes(test::boxPath(support.path())), hive);
+    if (name == "hydrated_box.lock") {
+      EXPECT_TRUE(fs::exists(test::lockPath(support.path())));
+    }
+    EXPECT_FALSE(log.contains("corrupted"));
+    EXPECT_TRUE(log.contains("its files are left alone"));
+    auto store = runUntilDone(initializeHydratedStorage(paths));
+    EXPECT_EQ(store->read("SettingsCubit"), (foundation::Json{{"theme", "light"}}));
+    test::closeStore(store);
+  }
 }
 
 // No room on the disk is no damage: the store opens with what it holds.
@@ -305,7 +331,7 @@ namespace {
 
 // Start-up up to the step that ends it: the SDK set-ups as scripted, and a state
 // store whose folder is a file, so it cannot be opened before or after its clean-up.
-TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreFailingTwiceEndsBeforeTheRootView) {
+TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreThatCannotBeOpenedEndsBeforeTheRootView) {
   struct Case {
     const char* what;
     const char* analyticsError;
@@ -360,8 +386,10 @@ TEST(Startup, DuplicateAppGoesOnABackendErrorEndsAndAStoreFailingTwiceEndsBefore
         << c.what;
     EXPECT_EQ(log.contains("Start-up step: old state store cleanup"), c.sdkStepPassed) << c.what;
     if (c.sdkStepPassed) {
-      EXPECT_TRUE(log.contains("attempting recovery by clearing the corrupted data")) << c.what;
-      EXPECT_TRUE(log.contains("Failed to initialize the state store after the cleanup")) << c.what;
+      // A data folder that cannot be made is no damage: nothing is deleted.
+      EXPECT_TRUE(log.contains("its files are left alone")) << c.what;
+      EXPECT_FALSE(log.contains("corrupted")) << c.what;
+      EXPECT_TRUE(fs::is_regular_file(dir.file("support"))) << c.what;
     }
     EXPECT_FALSE(log.contains("Start-up step: dependencies")) << c.what;
     EXPECT_FALSE(log.contains("Start-up step: window")) << c.what;

@@ -360,6 +360,30 @@ TEST_F(TrayTest, AFailedBuildKeepsTheMenuAndWatchingRebuilds) {
   EXPECT_EQ(tray->find("clipboard_item_0")->label, "fresh");
 }
 
+TEST_F(TrayTest, TheToolTipSaysWhileCopiesAreNotBeingSaved) {
+  std::optional<std::string> trouble =
+      "Copies are not being saved: clipboard_db.sqlite cannot "
+      "be opened (permission denied).";
+  foundation::StreamController<int> storageChanges;
+  app.storageTrouble = [&trouble] { return trouble; };
+  app.watchStorage = [&storageChanges](std::function<void()> onChange) {
+    return storageChanges.stream().listen([onChange](const int&) { onChange(); });
+  };
+  auto service = make();
+  EXPECT_EQ(tray->toolTip, *trouble) << "from the start";
+
+  trouble.reset();
+  storageChanges.add(1);
+  settle();
+  EXPECT_EQ(tray->toolTip, "Tarvolt");
+
+  trouble = "Copies are not being saved: settings_db.sqlite cannot be written (disk full).";
+  storageChanges.add(2);
+  settle();
+  EXPECT_EQ(tray->toolTip, *trouble);
+  service->dispose();
+}
+
 TEST_F(TrayTest, PressesOnTheIconOpenTheMenu) {
   auto service = make();
   service->onTrayIconMouseDown();

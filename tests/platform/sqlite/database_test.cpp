@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "platform/sqlite/database.h"
 #include "platform/sqlite/sqlite_exception.h"
 #include "tests/support/file_modes.h"
+#include "tests/support/no_access.h"
 #include "tests/support/no_room.h"
 #include "tests/support/task_outcome.h"
 #include "tests/support/temp_dir.h"
@@ -107,34 +111,159 @@ TEST(SqliteDatabase, OpeningWaitsOutAnotherProcessReadingTheFile) {
             std::vector<std::string>{"written once the reader is done"});
 }
 
-TEST(SqliteDatabase, FailedMigrationRollsBackAndKeepsFailing) {
+TEST(SqliteDatabase, AFailedMigrationRollsBackAndIsTriedAgainAtTheNextUse) {
   test_support::TempDir dir;
   const std::string path = dir.file("db.sqlite");
   int attempts = 0;
-  {
-    DatabaseOptions o;
-    o.path = [path]() { return path; };
-    o.schemaVersion = 2;
-    o.migrate = [&attempts](Connection& c, int, int) {
-      ++attempts;
-      c.execute("CREATE TABLE half (x INTEGER);");
-      throw SqliteException(1, "boom");
-    };
-    Database db(o);
-    for (int i = 0; i < 2; ++i) {
-      auto error = test_support::errorOf(db.read([](Connection&) { return 0; }));
-      ASSERT_TRUE(error);
-      EXPECT_NE(error->find("boom"), std::string::npos) << *error;
-    }
+  bool broken = true;
+  DatabaseOptions o;
+  o.path = [path]() { return path; };
+  o.schemaVersion = 2;
+  o.migrate = [&attempts, &broken](Connection& c, int, int) {
+    ++attempts;
+    c.execute("CREATE TABLE half (x INTEGER);");
+    if (broken) throw SqliteException(1, "boom");
+  };
+  Database db(o);
+  for (int i = 0; i < 2; ++i) {
+    auto error = test_support::errorOf(db.read([](Connection& c) {
+      return *c.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'half';");
+    }));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("boom"), std::string::npos) << *error;
   }
-  EXPECT_EQ(attempts, 1) << "the opening is not tried again";
-  Database plain(notesOptions(path));
-  auto state = runUntilDone(plain.read([](Connection& c) {
-    return std::make_pair(c.userVersion(),
-                          *c.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'half';"));
-  }));
-  EXPECT_EQ(state.first, 1) << "upgraded from 0 by the second database only";
-  EXPECT_EQ(state.second, 0) << "the failed step left nothing behind";
+  EXPECT_EQ(attempts, 2) << "each use tries the opening again";
+  broken = false;
+  EXPECT_EQ(runUntilDone(db.read([](Connection& c) {
+              return std::make_pair(c.userVersion(), *c.queryInt("SELECT COUNT(*) FROM "
+                                                                 "sqlite_master WHERE name = "
+                                                                 "'half';"));
+            })),
+            std::make_pair(2, std::int64_t{1}))
+      << "the failed steps left nothing behind; the one that worked is kept";
+  EXPECT_EQ(attempts, 3);
+}
+
+namespace {
+
+// What the worker told about the file, in order (it tells on its own thread).
+struct Told {
+  std::mutex mutex;
+  std::vector<std::optional<FileTrouble>> troubles;
+  std::vector<std::pair<std::string, std::string>> keptAside;
+
+  void attach(DatabaseOptions& o) {
+    o.onTrouble = [this](const std::optional<FileTrouble>& t) {
+      std::lock_guard lock(mutex);
+      troubles.push_back(t);
+    };
+    o.onKeptAside = [this](const std::string& keptAs, const std::string& why) {
+      std::lock_guard lock(mutex);
+      keptAside.emplace_back(keptAs, why);
+    };
+  }
+  std::optional<FileTrouble> last() {
+    std::lock_guard lock(mutex);
+    return troubles.empty() ? std::nullopt : troubles.back();
+  }
+};
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A database of a few hundred rows, folded into its file and closed.
+std::string filledDatabase(const std::string& path) {
+  {
+    Connection c(path);
+    c.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL);");
+    c.execute("CREATE TABLE other (x INTEGER);");
+    c.execute("PRAGMA user_version = 1;");
+    for (int i = 0; i < 300; ++i)
+      c.execute("INSERT INTO notes (body) VALUES (?);", {std::string(1000, char('a' + i % 26))});
+  }
+  return bytesOf(path);
+}
+
+}  // namespace
+
+// A file that is no database, or fails its integrity check, is kept aside (never over an earlier
+// copy) and a new one is made, so the history goes on being saved.
+TEST(SqliteDatabase, ADamagedFileIsKeptAsideAndANewOneMade) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("db.sqlite");
+  const std::string sound = filledDatabase(path);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* keptAs;
+  };
+  const Case cases[] = {
+      {"garbage", std::string(8192, 'g'), "db.sqlite.damaged"},
+      {"truncated in the middle", sound.substr(0, sound.size() / 2), "db.sqlite.damaged.2"},
+      {"truncated to its first page", sound.substr(0, 4096), "db.sqlite.damaged.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path, c.bytes);
+    writeBytes(path + "-wal", "an old -wal file");
+    Told told;
+    DatabaseOptions o = notesOptions(path);
+    told.attach(o);
+    Database db(o);
+    runUntilDone(addNote(db, "kept from now on"));
+    EXPECT_EQ(runUntilDone(db.read(allNotes)), std::vector<std::string>{"kept from now on"});
+    ASSERT_EQ(told.keptAside.size(), 1u);
+    EXPECT_EQ(told.keptAside[0].first, dir.file(c.keptAs));
+    EXPECT_EQ(bytesOf(dir.file(c.keptAs)), c.bytes) << "the damaged file is kept as it was";
+    EXPECT_EQ(bytesOf(path + "-wal").find("an old -wal file"), std::string::npos)
+        << "the new file does not take the old -wal file";
+    EXPECT_EQ(told.last(), std::nullopt) << "the new file works";
+  }
+}
+
+// A file that cannot be opened for another reason is no damage: it is left as it is, the user's
+// error is told, and every use tries again until one works; the watches then run again.
+TEST(SqliteDatabase, AFileThatCannotBeOpenedIsLeftAndTriedAgainAtTheNextUse) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("db.sqlite");
+  const std::string sound = filledDatabase(path);
+  Told told;
+  DatabaseOptions o = notesOptions(path);
+  told.attach(o);
+  Database db(o);
+  std::vector<std::size_t> counts;
+  std::vector<std::string> errors;
+  std::optional<test_support::NoAccess> noAccess;
+  noAccess.emplace(dir.path(), path);
+  auto sub = db.watch({"notes"}, [](Connection& c) { return allNotes(c).size(); })
+                 .listen([&](const std::size_t& n) { counts.push_back(n); },
+                         [&](std::exception_ptr e) { errors.push_back(foundation::errorText(e)); });
+  for (int i = 0; i < 2; ++i) {
+    auto error = test_support::errorOf(addNote(db, "lost"));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("Permission denied"), std::string::npos) << *error;
+  }
+  foundation::flushEvents();
+  noAccess.reset();
+  EXPECT_EQ(bytesOf(path), sound) << "left as it was";
+  EXPECT_TRUE(told.keptAside.empty());
+  ASSERT_TRUE(told.last());
+  EXPECT_TRUE(told.last()->opening);
+  EXPECT_EQ(told.last()->reason, "Permission denied");
+  EXPECT_EQ(errors.size(), 1u) << "the watch heard of the failed opening";
+  EXPECT_TRUE(counts.empty());
+
+  runUntilDone(addNote(db, "saved again"));
+  settle(db);
+  EXPECT_EQ(told.last(), std::nullopt) << "it works again";
+  ASSERT_FALSE(counts.empty()) << "the watch runs again once the file opens";
+  EXPECT_EQ(counts.back(), 301u);
 }
 
 TEST(SqliteDatabase, ParametersAreBoundNotPasted) {

@@ -29,13 +29,15 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
       std::make_shared<sdk::backend::BackendClient>(sdk::backend::BackendOptions{}));
   foundation::runUntilDone(configureDependencies(locator, paths));
 
-  // The fixed order: the deep-link client and the databases first, the clipboard
-  // manager after the source-application provider it is built from.
+  // The fixed order: the deep-link client, the storage health and the databases
+  // that tell it first, the clipboard manager after the source-application provider
+  // it is built from.
   const auto order = locator.registrationOrder();
-  ASSERT_GE(order.size(), 3u);
+  ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(order[0], "platform::DeepLinkClient");
-  EXPECT_EQ(order[1], "corvane::ClipboardDatabase");
-  EXPECT_EQ(order[2], "corvane::SettingsDatabase");
+  EXPECT_EQ(order[1], "corvane::StorageHealthCubit");
+  EXPECT_EQ(order[2], "corvane::ClipboardDatabase");
+  EXPECT_EQ(order[3], "corvane::SettingsDatabase");
   auto position = [&](const std::string& label) {
     return std::find(order.begin(), order.end(), label) - order.begin();
   };
@@ -43,6 +45,7 @@ TEST(ConfigureDependencies, EagerDatabasesOnlyAndTheTwoNamedCaches) {
   EXPECT_EQ(position("corvane::OnboardingCubit"), position("corvane::FeedbackCubit") + 1);
   EXPECT_LT(position("corvane::SettingsRepository"), position("corvane::ClipboardCubit"));
 
+  EXPECT_TRUE(locator.isReady<StorageHealthCubit>());
   EXPECT_TRUE(locator.isReady<ClipboardDatabase>());
   EXPECT_TRUE(locator.isReady<SettingsDatabase>());
   EXPECT_TRUE(locator.isReady<DeepLinkService>()) << "the deep-link service listens at once";

@@ -40,6 +40,34 @@ TEST(AppLinksDeepLinkService, LogsLinksRedactedAndTheLaunchLinkIsOnlyLogged) {
   EXPECT_EQ(log.matching("Stream deep link: ").size(), 1u) << "but no longer logged";
 }
 
+TEST(AppLinksDeepLinkService, LoggedLinksCarryNoUserInformationQueryOrFragment) {
+  struct Case {
+    const char* link;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"tarvolt://user:pass@auth-callback/path?code=c#t", "tarvolt://auth-callback/path"},
+      {"tarvolt://user:p@ss@host", "tarvolt://host"},
+      {"tarvolt://user@host:8080/a@b", "tarvolt://host:8080/a@b"},
+      {"tarvolt://host/path/@here", "tarvolt://host/path/@here"},
+      {"tarvolt:open@host?x", "tarvolt:open@host"},
+      {"tarvolt:///path", "tarvolt:///path"},
+  };
+  foundation::CapturingLogSink log;
+  auto client = std::make_shared<platform::FakeDeepLinkClient>();
+  AppLinksDeepLinkService service(client);
+  service.start();
+  foundation::flushEvents();
+  for (const Case& c : cases) client->addLink(c.link);
+  foundation::flushEvents();
+  const auto lines = log.matching("Stream deep link: ");
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].message, std::string("Stream deep link: ") + cases[i].logged);
+  for (const auto& record : log.records())
+    EXPECT_EQ(record.message.find("pass"), std::string::npos) << record.message;
+}
+
 TEST(AppLinksDeepLinkService, AStreamErrorIsLoggedAndListeningGoesOn) {
   foundation::CapturingLogSink log;
   auto client = std::make_shared<platform::FakeDeepLinkClient>();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "corvane/core/analytics/analytics.h"
@@ -195,6 +197,79 @@ TEST(LocalClipboardStore, ACaptureThatCannotBeWrittenAtTheCapEvictsNothing) {
   EXPECT_EQ(f.evictions(), 0);
   runUntilDone(f.store.upsertWithLimit(entity("D", 4), 3));
   EXPECT_EQ(f.live(), (std::vector<std::string>{"D", "C", "B"}));
+}
+
+namespace {
+
+// How many of the texts the bytes of the database and its -wal file hold.
+int foundInFiles(const clipboard_test::DbFixture& f, const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const char* suffix : {"", "-wal"}) {
+    std::ifstream in(f.file() + suffix, std::ios::binary);
+    bytes.append(std::istreambuf_iterator<char>(in), {});
+  }
+  return int(std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
+    return bytes.find(text) != std::string::npos;
+  }));
+}
+
+}  // namespace
+
+// Deleted, evicted and cleared items keep no content on disk: their rows keep id, hash and times
+// only, and after the next checkpoint (at once after a deletion by the user) no byte of their
+// content is in the database or its -wal file.
+TEST(LocalClipboardStore, DeletedItemsLeaveNoByteOfTheirContentOnDisk) {
+  StoreFixture f;
+  std::vector<std::string> secrets;
+  auto secretItem = [&](int n) {
+    const std::string id = "item" + std::to_string(n);
+    const std::string secret = "secret-" + id + "-";
+    auto m = item(id, n);
+    m.content = secret + std::string(900, 'c');
+    m.htmlContent = "<b>" + secret + "html</b>";
+    m.filePath = "/home/me/" + secret + "file";
+    m.metadata = Json{{"title", secret + "meta"}};
+    secrets.push_back(secret);
+    if (n % 10 == 0) {
+      // Stored as Base64: looked for in that form.
+      std::string pixels;
+      while (pixels.size() < 2000) pixels += secret;
+      m.imageBytes = foundation::Bytes(pixels.begin(), pixels.end());
+      secrets.back() =
+          foundation::base64Encode(foundation::Bytes(pixels.begin(), pixels.begin() + 48));
+    }
+    return m.toEntity();
+  };
+  for (int n = 0; n < 60; ++n) runUntilDone(f.store.upsertWithLimit(secretItem(n), 50));
+  ASSERT_EQ(runUntilDone(f.store.getCount()), 50);
+  for (const char* id : {"item20", "item33", "item59"}) runUntilDone(f.store.deleteItem(id));
+  // Lowering the cap then (item10..16 go) checkpoints as a Delete does.
+  runUntilDone(f.store.trimToCap(40));
+
+  const std::vector<std::string> gone = {secrets.begin(), secrets.begin() + 17};
+  const std::vector<std::string> deleted = {secrets[20], secrets[33], secrets[59]};
+  EXPECT_EQ(foundInFiles(f, gone), 0);
+  EXPECT_EQ(foundInFiles(f, deleted), 0);
+  EXPECT_EQ(foundInFiles(f, {secrets[17], secrets[58]}), 2) << "what is live stays";
+  platform::sqlite::Connection c(f.file());
+  const auto rows = c.query(
+      "SELECT id, content, content_hash, html_content, image_bytes, file_path, metadata_json, "
+      "created_at, deleted_at FROM clipboard_item_entries WHERE id IN ('item0', 'item9', "
+      "'item16', 'item33') ORDER BY id;");
+  ASSERT_EQ(rows.size(), 4u) << "the rows stay";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::get<std::string>(row["id"]));
+    EXPECT_EQ(row["content"], platform::sqlite::Value(std::string()));
+    EXPECT_EQ(row["content_hash"],
+              platform::sqlite::Value("hash-" + std::get<std::string>(row["id"])));
+    for (const char* blank : {"html_content", "image_bytes", "file_path", "metadata_json"})
+      EXPECT_EQ(row[blank], platform::sqlite::Value(nullptr)) << blank;
+    EXPECT_TRUE(std::holds_alternative<std::int64_t>(row["created_at"]));
+    EXPECT_TRUE(std::holds_alternative<std::int64_t>(row["deleted_at"]));
+  }
+
+  runUntilDone(f.store.clear());
+  EXPECT_EQ(foundInFiles(f, secrets), 0) << "clearing the history leaves nothing either";
 }
 
 TEST(LocalClipboardStore, OneLiveRowPerContentHash) {

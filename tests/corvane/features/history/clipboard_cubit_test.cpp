@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "corvane/core/storage/box_file.h"
 #include "corvane/core/storage/state_store.h"
@@ -655,6 +658,45 @@ TEST(ClipboardCubit, ACaptureStoredBeforeItsListArrivesIsInTheSnapshotWrittenAtQ
   ASSERT_EQ(listed["clipboardItems"].size(), 2u);
   EXPECT_EQ(listed["clipboardItems"][0]["id"], atQuit["clipboardItems"][0]["id"]);
   EXPECT_EQ(listed["clipboardItems"][1]["content"], "listed");
+}
+
+// The store's file is append-only: a snapshot written after a deletion comes with a compaction,
+// so the deleted content is in no older snapshot left in the file. Captures alone leave them.
+TEST(ClipboardCubit, ADeletedItemLeavesTheStateStoresFile) {
+  test_support::TempDir dir;
+  auto store = foundation::runUntilDone(StateStore::open(dir.path()));
+  auto timesInFile = [&](const std::string& text) {
+    StateStore::waitForPendingWork();
+    std::ifstream in(dir.file("hydrated_box.hive"), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    int n = 0;
+    for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++n;
+    return n;
+  };
+  {
+    CubitFixture f;
+    foundation::setHydratedStorage(store);
+    f.start();
+    f.settings->put(f.userSettings());
+    f.settle();
+    for (const char* text : {"a password to delete", "kept", "kept too"}) {
+      f.copy(f.text(text));
+      f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+      f.settle();
+    }
+    EXPECT_EQ(timesInFile("a password to delete"), 3) << "earlier snapshots stay in the file";
+    const auto secret = std::find_if(f.store->rows.begin(), f.store->rows.end(),
+                                     [](auto& r) { return r.content == "a password to delete"; });
+    ASSERT_NE(secret, f.store->rows.end());
+    foundation::runUntilDone(f.store->deleteItem(secret->id));
+    f.settle();
+    f.clock->advance(ClipboardCubit::kSnapshotQuiet);
+    f.settle();
+    EXPECT_EQ(timesInFile("a password to delete"), 0);
+    EXPECT_EQ(timesInFile("kept too"), 1) << "the file holds the newest snapshot alone";
+    foundation::setHydratedStorage(nullptr);
+  }
+  foundation::runUntilDone(store->close());
 }
 
 TEST(ClipboardCubit, AFlushOvertakingABackgroundEncodingWritesOnce) {

@@ -177,7 +177,8 @@ const char* ClipboardDatabase::createOutboxTableSql() {
 }
 
 ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSupportDir,
-                                     std::shared_ptr<foundation::Clock> clock)
+                                     std::shared_ptr<foundation::Clock> clock,
+                                     std::shared_ptr<StorageHealthCubit> health)
     : clock_(std::move(clock)), db_([&]() {
         platform::sqlite::DatabaseOptions o;
         o.path = [dir = std::move(applicationSupportDir)]() {
@@ -186,6 +187,7 @@ ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSup
         o.schemaVersion = kSchemaVersion;
         o.migrate = migrate;
         o.prepare = createIndexes;
+        if (health) health->watch(o, kFileName);
         return o;
       }()) {}
 
@@ -373,8 +375,13 @@ void ClipboardDatabase::upsertItemOn(Connection& c, ClipboardItemEntry&& row) {
 }
 
 void ClipboardDatabase::deleteByIdOn(Connection& c, const std::string& id, const DateTime& now) {
-  c.execute("UPDATE \"clipboard_item_entries\" SET \"deleted_at\" = ? WHERE \"id\" = ?;",
-            {seconds(now), id});
+  // The row stays (id, hash, times), its content does not: a deleted password must not be
+  // readable in the file. The freed bytes are zeroed (secure_delete).
+  c.execute(
+      "UPDATE \"clipboard_item_entries\" SET \"deleted_at\" = ?, \"content\" = '', "
+      "\"html_content\" = NULL, \"image_bytes\" = NULL, \"file_path\" = NULL, "
+      "\"metadata_json\" = NULL WHERE \"id\" = ?;",
+      {seconds(now), id});
 }
 
 QCoro::Task<void> ClipboardDatabase::upsertItem(ClipboardItemEntry row) {
@@ -386,11 +393,20 @@ QCoro::Task<void> ClipboardDatabase::deleteById(std::string id) {
   const DateTime now = clock_->now().toUtc();
   auto task = db_.write({kItems}, [id, now](Connection& c) { deleteByIdOn(c, id, now); });
   co_await std::move(task);
+  auto emptying = checkpoint();
+  co_await std::move(emptying);
 }
 
 QCoro::Task<void> ClipboardDatabase::clearAll() {
   auto task = db_.write(
       {kItems}, [](Connection& c) { c.execute("DELETE FROM \"clipboard_item_entries\";"); });
+  co_await std::move(task);
+  auto emptying = checkpoint();
+  co_await std::move(emptying);
+}
+
+QCoro::Task<void> ClipboardDatabase::checkpoint() {
+  auto task = db_.write({}, [](Connection& c) { c.checkpoint(); });
   co_await std::move(task);
 }
 

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "corvane/core/storage/storage_health_cubit.h"
 #include "corvane/features/clipboard/data/database/clipboard_item_entry.h"
 #include "corvane/features/clipboard/data/models/clipboard_item_model.h"
 #include "foundation/async/clock.h"
@@ -35,9 +36,11 @@ class ClipboardDatabase {
   static constexpr const char* kItems = "clipboard_item_entries";
   static constexpr const char* kOutbox = "clipboard_outbox_entries";
 
-  // The application-support folder is asked for when the file first opens.
+  // The application-support folder is asked for when the file first opens. Whether the file
+  // can be used is told to health, when given.
   explicit ClipboardDatabase(std::function<std::string()> applicationSupportDir,
-                             std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
+                             std::shared_ptr<foundation::Clock> clock = foundation::systemClock(),
+                             std::shared_ptr<StorageHealthCubit> health = nullptr);
   virtual ~ClipboardDatabase() = default;
 
   // Live rows, newest first, at most limit, then the pinned live rows beyond
@@ -69,10 +72,15 @@ class ClipboardDatabase {
   // Live rows other than excludingId created in the same second as since or later.
   QCoro::Task<int> countLiveCreatedSince(foundation::DateTime since, std::string excludingId);
   QCoro::Task<void> upsertItem(ClipboardItemEntry row);
-  // Soft delete: stamps deleted_at with now.
+  // Soft delete: stamps deleted_at with now and blanks the content (deleteByIdOn); then
+  // checkpoints.
   QCoro::Task<void> deleteById(std::string id);
-  // Every item row, live or deleted, of every user.
+  // Every item row, live or deleted, of every user; then checkpoints.
   QCoro::Task<void> clearAll();
+  // Empties the -wal file into the database (Connection::checkpoint): after a deletion by the
+  // user no file holds the deleted content any more. Deletions that come with a capture (the
+  // cap's) wait for the next checkpoint. Its failure is no error.
+  QCoro::Task<void> checkpoint();
   // Live, unpinned, non-snippet rows created before the cutoff's second, newest first.
   QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff);
@@ -88,6 +96,8 @@ class ClipboardDatabase {
   static void upsertItemOn(platform::sqlite::Connection& c, const ClipboardItemEntry& row);
   // The row's texts are moved into the statement.
   static void upsertItemOn(platform::sqlite::Connection& c, ClipboardItemEntry&& row);
+  // The one soft delete of every path (Delete, the retention cleanup, the cap): stamps
+  // deleted_at and blanks the content columns; the row keeps its id, hash and times.
   static void deleteByIdOn(platform::sqlite::Connection& c, const std::string& id,
                            const foundation::DateTime& now);
   // The queries above, for a job or transaction that runs several of them.

@@ -42,6 +42,8 @@ QCoro::Task<void> DriftClipboardLocalDataSource::deleteById(std::string id) {
         ClipboardDatabase::deleteByIdOn(c, id, now);
       });
   co_await std::move(task);
+  auto emptying = database_->checkpoint();
+  co_await std::move(emptying);
 }
 
 QCoro::Task<std::vector<ClipboardItemModel>> DriftClipboardLocalDataSource::getAll() {
@@ -104,6 +106,11 @@ QCoro::Task<int> DriftClipboardLocalDataSource::trimToCap(int cap) {
     *evicted = evictOn(c, cap, now, false);
   });
   co_await std::move(task);
+  // The user lowered the cap: as after a Delete, the removed content leaves the -wal file now.
+  if (*evicted > 0) {
+    auto emptying = database_->checkpoint();
+    co_await std::move(emptying);
+  }
   co_return *evicted;
 }
 

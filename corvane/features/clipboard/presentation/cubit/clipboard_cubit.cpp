@@ -189,7 +189,11 @@ ClipboardCubit::ClipboardCubit(Collaborators collaborators)
     try {
       auto stored = storage->read(typeName());
       if (stored && stored->is_object()) {
-        if (auto restored = fromJson(*stored)) restoreState(std::move(*restored));
+        if (auto restored = fromJson(*stored)) {
+          if (const auto& items = restored->clipboardItems.value())
+            for (const auto& item : *items) inSnapshots_.insert(item.id);
+          restoreState(std::move(*restored));
+        }
       }
     } catch (...) {
       addError(std::current_exception());
@@ -318,6 +322,10 @@ void ClipboardCubit::startClipboardWatcher() {
           // Until the first settings value nothing is known about private
           // sessions or ignored applications.
           if (pending_.size() < kMaxPendingEvents) pending_.push_back(data);
+          // Settings that could not be read are asked for again at each copy: their database
+          // is opened again, and once it works its watch brings them.
+          if (settingsFailed_)
+            foundation::detach(readSettingsAgain(), "Reading the settings again", "ClipboardCubit");
           return;
         }
         foundation::detach(handleClipboardData(data), "ClipboardCubit._handleClipboardData",
@@ -348,8 +356,20 @@ void ClipboardCubit::startSettingsWatcherForUser(const std::string& userId) {
       [this](const std::optional<UserSettings>& settings) { onSettings(settings); },
       [this](std::exception_ptr e) {
         log().error("Settings watcher error", e, foundation::stackTraceOf(e));
+        settingsFailed_ = true;
         ensureLocalItemsSubscription(std::nullopt);
       });
+}
+
+QCoro::Task<void> ClipboardCubit::readSettingsAgain() {
+  try {
+    auto loading = c_.settings->load(userId_);
+    co_await std::move(loading);
+  } catch (...) {
+    // Still not readable: the notice says so; the next copy asks again.
+    log().warning("The settings still cannot be read: " +
+                  foundation::errorText(std::current_exception()));
+  }
 }
 
 void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
@@ -358,6 +378,7 @@ void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
   // An event without settings keeps the current ones: it must not lift a
   // private session or an ignored application.
   if (settings) settings_ = *settings;
+  settingsFailed_ = false;
   ensureLocalItemsSubscription(previousCap);
   if (!settings_ || pending_.empty()) return;
   std::deque<ClipboardData> events;
@@ -400,6 +421,8 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
   hasItemsSub_ = true;
   itemsSub_ = c_.store->watchAll(cap).listen(
       [this](const ClipboardItemList& items) {
+        if (items)
+          purgeDeletedFromSnapshots(state().clipboardItems.value().value_or(ItemSlice()), *items);
         emitIfOpen(state().copyWith(wrapSuccess(ItemSlice(items))));
         foundation::detach(indexList(items, aliveToken()), "Indexing the history list",
                            "ClipboardCubit");
@@ -410,6 +433,34 @@ void ClipboardCubit::subscribeLocalItems(int cap) {
         reportWithHint(e, Json{{"operation", "watch_local_clipboard_items"}});
         Observability::note("Local clipboard watch failed", "clipboard", ObservabilityLevel::error);
       });
+}
+
+// The store's file keeps replaced snapshots until it compacts: when an item they may hold has
+// left the list (deleted, evicted, cleared), the next snapshot goes with a compaction, so the
+// deleted content leaves the file. Both lists are newest first: an item of `before` is looked
+// for a few places on from where the last one was found, past the items added in front; one
+// that moved further counts as gone, which costs a needless compaction at most.
+void ClipboardCubit::purgeDeletedFromSnapshots(const ItemSlice& before, const ItemList& after) {
+  constexpr std::size_t kLookAhead = 64;
+  bool dropped = false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < before.size() && !dropped; ++i) {
+    const ClipboardItem& item = before[i];
+    const std::size_t end = std::min(after.size(), at + kLookAhead);
+    std::size_t k = at;
+    while (k < end && &after[k] != &item && after[k].id != item.id) ++k;
+    if (k < end)
+      at = k + 1;
+    else
+      dropped = inSnapshots_.count(item.id) > 0;
+  }
+  // A long run of captures without a deletion must not grow the set for ever.
+  if (dropped || inSnapshots_.size() > 10 * kSnapshotItems) {
+    snapshots_->purgeWithNextWrite();
+    inSnapshots_.clear();
+  }
+  for (std::size_t i = 0; i < std::min(after.size(), kSnapshotItems); ++i)
+    inSnapshots_.insert(after[i].id);
 }
 
 QCoro::Task<void> ClipboardCubit::indexList(ClipboardItemList items, std::weak_ptr<void> alive) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "corvane/core/analytics/retention_tracker.h"
@@ -108,9 +109,11 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   void startAuthWatcher();
   void startSettingsWatcherForUser(const std::string& userId);
   void onSettings(const std::optional<UserSettings>& settings);
+  QCoro::Task<void> readSettingsAgain();
   QCoro::Task<void> drainPending(std::deque<ClipboardData> events, std::weak_ptr<void> alive);
   struct ListIndex;
   QCoro::Task<void> indexList(ClipboardItemList items, std::weak_ptr<void> alive);
+  void purgeDeletedFromSnapshots(const ItemSlice& before, const ItemList& after);
   void ensureLocalItemsSubscription(std::optional<int> previousCap);
   void subscribeLocalItems(int cap);
   QCoro::Task<void> trimToCap(int cap);
@@ -130,6 +133,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   Collaborators c_;
   std::string userId_ = "anonymous";
   std::optional<UserSettings> settings_;
+  bool settingsFailed_ = false;  // the settings' watch failed: asked for again at each copy
   std::deque<ClipboardData> pending_;
   std::string deviceId_;
   foundation::TimerHandle cleanupTimer_;
@@ -139,6 +143,8 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   bool hasItemsSub_ = false;
   foundation::Subscription clipboardSub_;
   std::shared_ptr<SnapshotWriter> snapshots_;
+  // Ids of the items the snapshots written since the last purge may hold.
+  std::unordered_set<std::string> inSnapshots_;
   std::shared_ptr<const ListIndex> listIndex_;  // of the last list
   FreedMemoryRelease freedMemory_;
 };

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/snapshot_writer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/async/detach.h"
 #include "foundation/async/off_thread.h"
@@ -65,8 +66,10 @@ void SnapshotWriter::logEncodeError(std::exception_ptr e) const {
 void SnapshotWriter::write(std::optional<foundation::Json> json) {
   auto storage = foundation::hydratedStorage();
   // The store keeps only the newest of queued writes, so this is not awaited.
-  if (json && storage)
-    foundation::detach(storage->write(key_, std::move(*json)), "Saving " + key_, key_);
+  if (!json || !storage) return;
+  foundation::detach(storage->write(key_, std::move(*json)), "Saving " + key_, key_);
+  if (std::exchange(purge_, false))
+    foundation::detach(storage->compact(), "Compacting after " + key_, key_);
 }
 
 void SnapshotWriter::due() {

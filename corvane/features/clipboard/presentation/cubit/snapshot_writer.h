@@ -29,6 +29,9 @@ class SnapshotWriter : public std::enable_shared_from_this<SnapshotWriter> {
   ~SnapshotWriter();
 
   void schedule(Encode encode);
+  // The next snapshot written also drops the replaced ones from the store's file: they hold
+  // what was deleted since.
+  void purgeWithNextWrite() { purge_ = true; }
   // Encodes the newest snapshot not yet handed to the store on the calling
   // thread and writes it now (the store closes, the process quits).
   void flush();
@@ -56,6 +59,7 @@ class SnapshotWriter : public std::enable_shared_from_this<SnapshotWriter> {
   foundation::TimerHandle timer_;
   bool dueNow_ = false;
   bool running_ = false;
+  bool purge_ = false;
 };
 
 }  // namespace corvane

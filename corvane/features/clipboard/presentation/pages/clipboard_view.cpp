@@ -20,6 +20,7 @@
 #include "corvane/core/widgets/mounted.h"
 #include "corvane/core/widgets/safe_bloc_listener.h"
 #include "corvane/core/widgets/snack_bars.h"
+#include "corvane/core/widgets/storage_notice.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
@@ -160,6 +161,9 @@ ClipboardView::ClipboardView(HistoryScreenDeps deps, QWidget* parent)
   header->addWidget(filter_);
   if (deps_.settings) header->addWidget(new IncognitoModeToggleButton(deps_.settings, content_));
   column->addLayout(header);
+  // Copies that are not being saved are said above the list, not found out later.
+  notice_ = new StorageNotice(deps_.storage, content_);
+  column->addWidget(notice_);
 
   stack_ = new QStackedWidget(content_);
   model_ = new ClipboardHistoryModel(ClipboardItemTileDelegate::kThumbnail, this);

@@ -22,6 +22,7 @@ class ClipboardItemDetailsView;
 class ClipboardItemTileDelegate;
 class ClipboardItemTypeFilter;
 class SearchField;
+class StorageNotice;
 
 // The dimming layer under the details panel: while shown it takes every click over its area
 // and runs onTap; its child (the panel) is drawn above it.
@@ -79,6 +80,7 @@ class ClipboardView : public QWidget {
   CustomBarrier* barrier() const { return barrier_; }
   SearchField* searchField() const { return search_; }
   ClipboardItemTypeFilter* typeFilter() const { return filter_; }
+  StorageNotice* storageNotice() const { return notice_; }
   // The panel's slide: 0 hidden, 1 shown.
   double panelValue() const { return value_; }
   bool contentTakesInput() const;
@@ -110,6 +112,7 @@ class ClipboardView : public QWidget {
   QWidget* content_;
   SearchField* search_;
   ClipboardItemTypeFilter* filter_;
+  StorageNotice* notice_;
   QStackedWidget* stack_;
   ClipboardHistoryModel* model_;
   ClipboardItemTileDelegate* delegate_;

@@ -20,6 +20,7 @@ class ClipboardDetailCubit;
 class SearchCubit;
 class SettingsCubit;
 class StackRouter;
+class StorageHealthCubit;
 class ShareService;
 class SyntaxHighlighter;
 class WindowController;
@@ -35,6 +36,8 @@ struct HistoryScreenDeps {
   std::shared_ptr<ShareService> share;
   std::shared_ptr<platform::LinkMetadataFetcher> links;
   std::shared_ptr<const SyntaxHighlighter> highlighter;
+  // What the databases say about their files: the notice above the list (none without it).
+  std::shared_ptr<StorageHealthCubit> storage;
   std::shared_ptr<foundation::Clock> clock = foundation::systemClock();
   // The desktop's URL opener.
   LinkOpener openUrl;

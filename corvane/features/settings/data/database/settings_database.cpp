@@ -151,7 +151,8 @@ const char* SettingsDatabase::createTableSql() {
   return sql.c_str();
 }
 
-SettingsDatabase::SettingsDatabase(std::function<std::string()> applicationSupportDir)
+SettingsDatabase::SettingsDatabase(std::function<std::string()> applicationSupportDir,
+                                   std::shared_ptr<StorageHealthCubit> health)
     : db_([&]() {
         platform::sqlite::DatabaseOptions o;
         o.path = [dir = std::move(applicationSupportDir)]() {
@@ -159,6 +160,7 @@ SettingsDatabase::SettingsDatabase(std::function<std::string()> applicationSuppo
         };
         o.schemaVersion = kSchemaVersion;
         o.migrate = migrate;
+        if (health) health->watch(o, kFileName);
         return o;
       }()) {}
 

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "corvane/core/settings/user_settings_model.h"
+#include "corvane/core/storage/storage_health_cubit.h"
 #include "corvane/features/settings/data/database/user_settings_entry.h"
 #include "foundation/stream/stream.h"
 #include "platform/sqlite/database.h"
@@ -22,8 +23,10 @@ class SettingsDatabase {
   static constexpr const char* kFileName = "settings_db.sqlite";
   static constexpr const char* kTable = "user_settings_entries";
 
-  // The application-support folder is asked for when the file first opens.
-  explicit SettingsDatabase(std::function<std::string()> applicationSupportDir);
+  // The application-support folder is asked for when the file first opens. Whether the file
+  // can be used is told to health, when given.
+  explicit SettingsDatabase(std::function<std::string()> applicationSupportDir,
+                            std::shared_ptr<StorageHealthCubit> health = nullptr);
   virtual ~SettingsDatabase() = default;
 
   QCoro::Task<std::optional<UserSettingsEntry>> getSettingsByUserId(std::string userId);

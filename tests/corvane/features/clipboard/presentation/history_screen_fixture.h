@@ -7,6 +7,7 @@
 #include "corvane/core/services/syntax_highlighter/syntax_highlight_service.h"
 #include "corvane/core/services/window_controller/window_controller.h"
 #include "corvane/core/settings/settings_cubit.h"
+#include "corvane/core/storage/storage_health_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_detail_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
@@ -50,6 +51,8 @@ struct ScreenFixture : HistoryFixture {
   std::shared_ptr<corvane::SearchCubit> search;
   std::shared_ptr<corvane::ClipboardDetailCubit> detail;
   std::shared_ptr<corvane::SettingsCubit> settingsCubit;
+  std::shared_ptr<corvane::StorageHealthCubit> storage =
+      std::make_shared<corvane::StorageHealthCubit>();
   std::shared_ptr<FakeWindowController> window = std::make_shared<FakeWindowController>();
   std::shared_ptr<FakeShare> share = std::make_shared<FakeShare>();
   std::shared_ptr<platform::FakeLinkMetadataFetcher> links =
@@ -80,6 +83,7 @@ struct ScreenFixture : HistoryFixture {
     search->close();
     detail->close();
     settingsCubit->close();
+    storage->close();
     settle();
     corvane::ClipboardItemCodeExtension::setHighlighter(nullptr);
   }
@@ -94,6 +98,7 @@ struct ScreenFixture : HistoryFixture {
     d.share = share;
     d.links = links;
     d.highlighter = highlighter;
+    d.storage = storage;
     d.clock = clock;
     d.openUrl = [this](QUrl u) { return record(this, std::move(u)); };
     d.writePlainText = [this](const QString& t) { written.push_back(t); };

@@ -15,6 +15,7 @@
 
 #include "corvane/core/settings/incognito_mode_toggle_button.h"
 #include "corvane/core/widgets/snack_bars.h"
+#include "corvane/core/widgets/storage_notice.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "corvane/core/widgets/transient_scroll_bar.h"
 #include "corvane/features/clipboard/presentation/pages/clipboard_edit_page.h"
@@ -410,6 +411,47 @@ TEST(HistoryScreen, TheHeaderEndsWithThePauseTrackingButton) {
   EXPECT_FALSE(button->showsPaused());
   EXPECT_GT(button->geometry().left(), s.view->typeFilter()->geometry().right())
       << "search field, type filter, then the button";
+}
+
+// Copies that are not being saved are said above the list until they are again; a damaged file
+// kept aside is named until dismissed, whatever else is said.
+TEST(HistoryScreen, TheNoticeAboveTheListSaysWhyCopiesAreNotSaved) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "Alpha", false, 1)});
+  Screen s(f);
+  StorageNotice* notice = s.view->storageNotice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isHidden());
+
+  f.storage->report("clipboard_db.sqlite",
+                    platform::sqlite::FileTrouble{true, "permission denied"});
+  f.storage->report("settings_db.sqlite", platform::sqlite::FileTrouble{false, "disk full"});
+  f.settle();
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text().toStdString(),
+            "Copies are not being saved: clipboard_db.sqlite cannot be opened (permission "
+            "denied).\nCopies are not being saved: settings_db.sqlite cannot be written (disk "
+            "full).");
+  EXPECT_FALSE(notice->dismissButton()->isVisible()) << "only the file's opening ends it";
+  EXPECT_LE(notice->mapTo(s.view, QPoint(0, notice->height())).y(),
+            s.view->list()->mapTo(s.view, QPoint(0, 0)).y())
+      << "above the list";
+
+  f.storage->report("clipboard_db.sqlite", std::nullopt);
+  f.storage->report("settings_db.sqlite", std::nullopt);
+  f.settle();
+  EXPECT_TRUE(notice->isHidden());
+
+  f.storage->reportKeptAside("clipboard_db.sqlite", "/data/clipboard_db.sqlite.damaged");
+  f.settle();
+  EXPECT_EQ(notice->text().toStdString(),
+            "clipboard_db.sqlite was damaged and could not be read. It was kept aside as "
+            "/data/clipboard_db.sqlite.damaged and a new one was started.");
+  ASSERT_TRUE(notice->dismissButton()->isVisible());
+  QTest::mouseClick(notice->dismissButton(), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(notice->isHidden());
+  EXPECT_TRUE(f.storage->state().keptAside.empty());
 }
 
 TEST(DetailsPanel, RowsFollowTheItemAndTheSettings) {
