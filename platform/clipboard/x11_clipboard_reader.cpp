@@ -358,7 +358,7 @@ struct X11ClipboardReader::Connection {
           kLog.warning("The copied " + t.name + " exceeds " + std::to_string(kMaxTransfer >> 20) +
                        " MB; it is skipped");
         if (bytes) decodeTarget(t, *bytes, snapshot);
-        if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
+        if (!snapshot.filePaths.empty() || snapshot.image || snapshot.html || snapshot.text) break;
       }
     }
     if (timedOut) {

@@ -155,7 +155,7 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent()
   auto snapshot = co_await std::move(readAll);
   if (snapshot) {
     if (takeFiles(data, snapshot->filePaths) || takeImage(data, std::move(snapshot->image)) ||
-        takeText(data, snapshot->text))
+        takeHtml(data, snapshot->html) || takeText(data, snapshot->text))
       co_return data;
     co_return std::nullopt;
   }
