@@ -336,6 +336,7 @@ struct X11ClipboardReader::Connection {
   ClipboardSnapshot readNow() {
     ClipboardSnapshot snapshot;
     const xcb_window_t owner = currentOwner();
+    const xcb_timestamp_t ownedSince = ownerTime;
     if (silentKnown && owner == silentOwner && ownerTime == silentTime) return snapshot;
     bool timedOut = false;
     bool tooLarge = false;
@@ -370,6 +371,10 @@ struct X11ClipboardReader::Connection {
       kLog.warning("The clipboard owner did not answer within " +
                    std::to_string(kRequestLimit.count()) + " ms; this change is skipped");
     }
+    // An owner that took over during the read answers what was asked of the
+    // one before (another's TARGETS, its text as an image): nothing is taken,
+    // and its own change brings the next read.
+    if (ownerTime != ownedSince) return {};
     return snapshot;
   }
 };

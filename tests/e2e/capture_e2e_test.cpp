@@ -292,25 +292,31 @@ TEST_F(CaptureE2e, ALargeTransferArrivesWhole) {
 namespace {
 
 // A CLIPBOARD owner of the test's own, on a thread and X connection of its
-// own. It offers one text and sends every transfer of it by INCR in chunks of
-// 1 MiB. A transfer that the reader gives up is sent on to its end: a chunk
-// each time its property is deleted, and one more unasked whenever a later
-// transfer starts.
-class IncrOwner {
+// own, offering one target. A transfer by INCR goes in chunks of 1 MiB; one
+// that the reader gives up is sent on to its end: a chunk each time its
+// property is deleted, and one more unasked whenever a later transfer starts.
+class TestOwner {
  public:
-  IncrOwner() {
+  struct Offer {
+    QByteArray bytes;
+    const char* target = "UTF8_STRING";
+    std::optional<uint32_t> incr;  // by INCR, telling this lower bound of the size
+    // Every target is answered with the bytes as the offered target, as xclip does.
+    bool anyTarget = false;
+  };
+
+  TestOwner() {
     c_ = xcb_connect(nullptr, nullptr);
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     clipboard_ = atom("CLIPBOARD");
     targets_ = atom("TARGETS");
-    utf8_ = atom("UTF8_STRING");
     incr_ = atom("INCR");
     const std::size_t maxRequest = std::size_t(xcb_get_maximum_request_length(c_)) * 4;
     chunk_ = std::min<std::size_t>(1 << 20, maxRequest - 64);
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this]() { run(); });
   }
-  ~IncrOwner() {
+  ~TestOwner() {
     stop_ = true;
     const uint64_t one = 1;
     [[maybe_unused]] auto n = write(wake_, &one, sizeof one);
@@ -319,16 +325,16 @@ class IncrOwner {
     xcb_disconnect(c_);
   }
 
-  // Takes the selection anew with these bytes, telling `declared` as the
-  // lower bound of their size.
-  void offer(QByteArray bytes, uint32_t declared) {
+  // Takes the selection anew with a window of its own.
+  void offer(Offer o) {
     std::lock_guard lock(mutex_);
-    offer_ = {std::move(bytes), declared};
-    window_ = xcb_generate_id(c_);
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
-    xcb_flush(c_);
+    take(std::move(o));
+  }
+  // Once the next TARGETS has been answered, the selection is taken anew
+  // with this offer: the reader's next request goes to it.
+  void offerAfterTargets(Offer o) {
+    std::lock_guard lock(mutex_);
+    next_ = std::move(o);
   }
 
   // Every transfer started has been sent to its end.
@@ -339,13 +345,9 @@ class IncrOwner {
   }
 
  private:
-  struct Offer {
-    QByteArray bytes;
-    uint32_t declared = 0;
-  };
   struct Transfer {
     xcb_window_t requestor;
-    xcb_atom_t property;
+    xcb_atom_t property, type;
     QByteArray bytes;
     int sent = 0;
     bool ended = false;
@@ -359,10 +361,20 @@ class IncrOwner {
     return a;
   }
 
+  void take(Offer o) {
+    offer_ = std::move(o);
+    target_ = atom(offer_.target);
+    const xcb_window_t window = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c_, window, clipboard_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+  }
+
   void sendChunk(Transfer& t) {
     if (t.ended) return;
     const int n = int(std::min<std::size_t>(chunk_, std::size_t(t.bytes.size() - t.sent)));
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, t.requestor, t.property, utf8_, 8, uint32_t(n),
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, uint32_t(n),
                         t.bytes.constData() + t.sent);
     t.sent += n;
     t.ended = n == 0;
@@ -381,22 +393,30 @@ class IncrOwner {
 
   void answer(const xcb_selection_request_event_t& r) {
     if (r.target == targets_) {
-      const xcb_atom_t offered[] = {targets_, utf8_};
+      const xcb_atom_t offered[] = {targets_, target_};
       xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, XCB_ATOM_ATOM, 32, 2,
                           offered);
+      // Taken over before the answer arrives, as a copy made at that moment.
+      if (next_) take(*std::exchange(next_, std::nullopt));
       notify(r, r.property);
       return;
     }
-    if (r.target != utf8_) {
+    if (r.target != target_ && !offer_.anyTarget) {
       notify(r, XCB_ATOM_NONE);
+      return;
+    }
+    if (!offer_.incr) {
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, target_, 8,
+                          uint32_t(offer_.bytes.size()), offer_.bytes.constData());
+      notify(r, r.property);
       return;
     }
     for (Transfer& t : transfers_) sendChunk(t);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, r.requestor, XCB_CW_EVENT_MASK, &mask);
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, incr_, 32, 1,
-                        &offer_.declared);
-    transfers_.push_back({r.requestor, r.property, offer_.bytes});
+                        &*offer_.incr);
+    transfers_.push_back({r.requestor, r.property, target_, offer_.bytes});
     notify(r, r.property);
   }
 
@@ -423,13 +443,14 @@ class IncrOwner {
   }
 
   xcb_connection_t* c_;
-  xcb_window_t root_, window_ = 0;
-  xcb_atom_t clipboard_, targets_, utf8_, incr_;
+  xcb_window_t root_;
+  xcb_atom_t clipboard_, targets_, incr_, target_ = 0;
   std::size_t chunk_;
   int wake_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   Offer offer_;
+  std::optional<Offer> next_;
   std::vector<Transfer> transfers_;
   std::thread thread_;
 };
@@ -442,16 +463,16 @@ TEST_F(CaptureE2e, AGivenUpTransferNeverFeedsTheNextOne) {
   foundation::CapturingLogSink log;
   // Well past the bound, so that much of it is still to come when it is given up.
   const QByteArray tooLarge(int(platform::X11ClipboardReader::kMaxTransfer + (32 << 20)), 'A');
-  IncrOwner owner;
+  TestOwner owner;
   // The size told at once, and understated (so the bound is found while reading).
   const uint32_t declared[] = {uint32_t(tooLarge.size()), 0};
   for (std::size_t i = 0; i < std::size(declared); ++i) {
-    owner.offer(tooLarge, declared[i]);
+    owner.offer({tooLarge, "UTF8_STRING", declared[i]});
     ASSERT_TRUE(e2e::waitUntil([&]() { return log.matching("exceeds 64 MB").size() == i + 1; }));
     // A few chunks of its own, so that a chunk of the other lands inside it.
     QByteArray next(3 << 20, 'x');
     for (int at = 0; at < next.size(); ++at) next[at] = char('a' + (at / 4093 + int(i)) % 26);
-    owner.offer(next, uint32_t(next.size()));
+    owner.offer({next, "UTF8_STRING", uint32_t(next.size())});
     ASSERT_TRUE(waitForRecords(i + 1));
     ASSERT_TRUE(records[i].content);
     EXPECT_EQ(records[i].content->size(), std::size_t(next.size()));
@@ -460,4 +481,18 @@ TEST_F(CaptureE2e, AGivenUpTransferNeverFeedsTheNextOne) {
   EXPECT_TRUE(e2e::waitUntil([&]() { return owner.allEnded(); }))
       << "the given-up transfers were taken to their end";
   EXPECT_EQ(records.size(), 2u);
+}
+
+// A copy made between the reader's questions answers the one meant for the
+// owner before: a text offered as anything must not become an image.
+TEST_F(CaptureE2e, AnOwnerTakingOverDuringAReadIsReadAfresh) {
+  TestOwner owner;
+  owner.offerAfterTargets({"taken over", "UTF8_STRING", std::nullopt, true});
+  owner.offer({pngMadeElsewhere(), "image/png", std::nullopt, false});
+  ASSERT_TRUE(e2e::waitUntil([&]() {
+    return !records.empty() && records.back().content == "taken over";
+  })) << "captured: "
+      << ::testing::PrintToString(contents());
+  EXPECT_EQ(records.size(), 1u) << "nothing from the read the new owner answered";
+  EXPECT_EQ(records[0].type, ClipboardContentType::text);
 }
