@@ -1,3 +1,6 @@
+// The content hash of a 1 KiB and a 1 MiB text and of a 1 MiB image, beside OpenSSL's plain
+// SHA-256 of the same bytes (the counters give both rates and their ratio), and the
+// normalisation of a 1 MiB text alone.
 #include "corvane/core/utils/content_hasher.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,6 @@
+// The standard message codec on the routine payloads: a frontmost-application reply with a
+// Base64 icon of 1 KiB and 256 KiB, encoded and decoded, and a map of 16 and 4096 integer entries
+// decoded.
 #include <string>
 
 #include <benchmark/benchmark.h>

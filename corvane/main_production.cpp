@@ -4,6 +4,7 @@
 
 #include "corvane/app/startup/startup.h"
 #include "corvane/app/view/app.h"
+#include "corvane/core/utils/freed_memory_release.h"
 #include "foundation/async/detach.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
@@ -11,6 +12,8 @@
 namespace corvane {
 
 namespace {
+
+const foundation::Log kLog("startup", "Corvane");
 
 QCoro::Task<void> start() {
   auto starting = bootstrap([]() -> QWidget* { return new App(); });
@@ -23,8 +26,10 @@ QCoro::Task<void> start() {
 
 }  // namespace
 
+void configureProcess() { FreedMemoryRelease::configureProcess(); }
+
 void main() {
-  foundation::Log("Corvane").info("Application library started");
+  kLog.info("Application library started");
   foundation::detach(start(), "Start-up", "Startup");
 }
 

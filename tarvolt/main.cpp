@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "corvane/core/utils/freed_memory_release.h"
 #include "corvane/main_production.h"
 #include "engine/engine.h"
 #include "foundation/async/detach.h"
 #include "foundation/log/log.h"
+#include "foundation/log/qt_messages.h"
 #include "tarvolt/app_delegate.h"
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
@@ -70,7 +70,9 @@ tarvolt::QuitSignals::Limits quitLimits() {
 int main(int argc, char** argv) {
   // Before any other Xlib call: X connections are used from more than one thread.
   XInitThreads();
-  corvane::FreedMemoryRelease::configureProcess();
+  // Qt's own warnings go where ours go, the log file included.
+  foundation::routeQtMessages();
+  corvane::configureProcess();
   if (!hasX11Display()) return 1;
   // The window draws with the raster engine alone; loading GLX would bring in
   // the whole software OpenGL stack for nothing.
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tarvolt");
   QApplication::setDesktopFileName("tarvolt");
   tarvolt::AppDelegate delegate;
-  const foundation::Log log("Tarvolt");
+  const foundation::Log log("host", "Tarvolt");
 
   // Before the library opens its state store: a second launch must never
   // meet a locked store, it only hands over its link.

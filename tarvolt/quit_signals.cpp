@@ -16,6 +16,9 @@ namespace tarvolt {
 
 namespace {
 
+// Never destroyed: the watchdog may log while the process runs its exit.
+const foundation::Log& kLog = *new foundation::Log("host", "QuitSignals");
+
 int gWriteFd = -1;
 int gWatchFd = -1;
 constexpr int kSignals[] = {SIGTERM, SIGINT};
@@ -69,8 +72,7 @@ struct QuitSignals::Watchdog {
   }
 
   [[noreturn]] static void end(int number, const std::string& why) {
-    foundation::Log("QuitSignals")
-        .warning("Ending at once on signal " + std::to_string(number) + ": " + why);
+    kLog.warning("Ending at once on signal " + std::to_string(number) + ": " + why);
     ::signal(number, SIG_DFL);
     ::raise(number);
     _exit(128 + number);

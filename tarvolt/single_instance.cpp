@@ -22,7 +22,7 @@
 namespace tarvolt {
 
 namespace {
-const foundation::Log kLog("SingleInstance");
+const foundation::Log kLog("host", "SingleInstance");
 constexpr int kConnectMs = 1000;
 constexpr unsigned long kRetryPauseMs = 100;
 constexpr qint64 kQuietMs = 1000;

@@ -5,6 +5,12 @@
 
 namespace engine {
 
+namespace {
+
+const foundation::Log kLog("engine", "BinaryMessenger");
+
+}  // namespace
+
 struct BinaryReply::State {
   Deliver deliver;
   std::string channel;
@@ -15,8 +21,7 @@ struct BinaryReply::State {
     try {
       deliver(std::nullopt);
     } catch (...) {
-      foundation::Log("BinaryMessenger")
-          .error("Sending the empty reply on " + channel + " failed", std::current_exception());
+      kLog.error("Sending the empty reply on " + channel + " failed", std::current_exception());
     }
   }
 };
@@ -28,7 +33,7 @@ BinaryReply::BinaryReply(Deliver deliver, std::string channel) : state_(std::mak
 
 void BinaryReply::operator()(std::optional<QByteArray> reply) const {
   if (state_->replied) {
-    foundation::Log("BinaryMessenger").warning("Ignored a second reply on " + state_->channel);
+    kLog.warning("Ignored a second reply on " + state_->channel);
     return;
   }
   state_->replied = true;

@@ -36,7 +36,7 @@ void setUncaughtErrorHandler(UncaughtErrorHandler handler) {
 void reportUncaughtError(std::exception_ptr error, const std::string& what,
                          const std::string& loggerName) {
   const StackTrace trace = stackTraceOf(error);
-  Log(loggerName).error(what.empty() ? "Uncaught error" : what + " failed", error, trace);
+  Log("errors", loggerName).error(what.empty() ? "Uncaught error" : what + " failed", error, trace);
   UncaughtErrorHandler handler;
   {
     std::lock_guard lock(handlerMutex);

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-const foundation::Log kLog("ClipboardTargets");
+const foundation::Log kLog("clipboard", "ClipboardTargets");
 
 bool offers(const std::vector<std::string>& offered, const std::string& name) {
   return std::find(offered.begin(), offered.end(), name) != offered.end();

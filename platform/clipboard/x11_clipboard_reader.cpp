@@ -22,7 +22,7 @@ namespace platform {
 
 namespace {
 
-const foundation::Log kLog("X11ClipboardReader");
+const foundation::Log kLog("clipboard", "X11ClipboardReader");
 using Clock = std::chrono::steady_clock;
 
 template <typename T>

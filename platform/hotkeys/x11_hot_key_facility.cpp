@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-const foundation::Log kLog("X11HotKeyFacility");
+const foundation::Log kLog("hotkeys", "X11HotKeyFacility");
 
 struct Chord {
   unsigned keycode = 0;

@@ -19,7 +19,7 @@ namespace platform {
 using foundation::Json;
 
 namespace {
-const foundation::Log kLog("FilePreferences");
+const foundation::Log kLog("storage", "FilePreferences");
 }
 
 std::string FilePreferences::defaultPath() {

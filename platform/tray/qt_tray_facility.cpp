@@ -14,7 +14,7 @@
 namespace platform {
 
 namespace {
-const foundation::Log kLog("QtTrayFacility");
+const foundation::Log kLog("tray", "QtTrayFacility");
 
 void number(std::vector<TrayMenuItem>& items, int& next) {
   for (TrayMenuItem& item : items) {
@@ -167,6 +167,8 @@ void QtTrayFacility::update(const std::vector<TrayMenuItem>& items, std::size_t&
 }
 
 QCoro::Task<void> QtTrayFacility::popUpContextMenu() {
+  // A menu handed over just before is the one the user sees.
+  rebuild();
   if (menu_) menu_->popup(QCursor::pos());
   co_return;
 }

@@ -21,7 +21,7 @@ namespace platform {
 // updates the entries in place, any other is built anew and the old one
 // deleted later, so the action that is firing is never deleted under itself;
 // while the menu is open it stays, and the newest menu handed over is applied
-// once it closes.
+// once it closes, or at once when it pops up.
 // A desktop without a tray is said once in the log; everything else keeps
 // working. UI thread only.
 class QtTrayFacility : public QObject, public TrayFacility {

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-const foundation::Log kLog("FeedUpdateFramework");
+const foundation::Log kLog("updates", "FeedUpdateFramework");
 constexpr int kTimeoutMs = 15000;
 
 // The framework may be gone when the button is pressed: then nothing opens.

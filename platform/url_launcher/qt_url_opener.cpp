@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-const foundation::Log kLog("UrlOpener");
+const foundation::Log kLog("links", "UrlOpener");
 
 std::string exitText(int status) {
   if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));

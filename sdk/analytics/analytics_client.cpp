@@ -16,7 +16,7 @@ using foundation::Json;
 
 namespace {
 
-const foundation::Log kLog("AnalyticsClient");
+const foundation::Log kLog("analytics", "AnalyticsClient");
 
 constexpr std::array<std::string_view, 3> kReservedPrefixes = {"firebase_", "google_", "ga_"};
 

@@ -30,7 +30,7 @@ using InstanceIdSource = std::function<QCoro::Task<std::string>()>;
 
 // Our client of the analytics service: checks each event against the service's rules, queues it
 // and POSTs the queue in batches. Without endpoint, app id and secret it is off and every call
-// returns at once. Made with make_shared.
+// returns at once. Made with make_shared. UI thread only.
 class AnalyticsClient : public std::enable_shared_from_this<AnalyticsClient> {
  public:
   static constexpr std::size_t kMaxBatch = 25;

@@ -15,7 +15,7 @@ using foundation::Json;
 
 namespace {
 
-const foundation::Log kLog("AuthClient");
+const foundation::Log kLog("backend", "AuthClient");
 
 std::int64_t nowSeconds(const foundation::Clock& clock) { return clock.now().secondsSinceEpoch(); }
 

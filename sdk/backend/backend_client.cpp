@@ -11,7 +11,7 @@ namespace sdk::backend {
 
 namespace {
 
-const foundation::Log kLog("BackendClient");
+const foundation::Log kLog("backend", "BackendClient");
 
 std::shared_ptr<BackendClient>& processClient() {
   static std::shared_ptr<BackendClient> client;

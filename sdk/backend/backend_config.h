@@ -8,7 +8,8 @@
 
 namespace sdk::backend {
 
-// Where the backend is and the key every request carries.
+// Where the backend is and the key every request carries. Values and pure functions: any
+// thread.
 struct BackendEndpoint {
   QUrl url;                    // the project URL, without a trailing slash
   std::string publishableKey;  // never logged

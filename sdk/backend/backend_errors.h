@@ -7,7 +7,7 @@
 namespace sdk::backend {
 
 // A failure of the backend or of the way to it. Texts never hold a token, a key, a code or an
-// address with its query.
+// address with its query. Any thread.
 class BackendException : public foundation::Exception {
  public:
   explicit BackendException(const std::string& message, int status = 0)

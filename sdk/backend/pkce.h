@@ -4,7 +4,7 @@
 
 namespace sdk::backend {
 
-// Proof key for the code exchange (S256).
+// Proof key for the code exchange (S256). A value: any thread.
 struct Pkce {
   // 48 random bytes from OpenSSL as base64url without padding (64 characters).
   static std::string newVerifier();

@@ -14,7 +14,7 @@ namespace sdk::backend {
 using foundation::Json;
 
 namespace {
-const foundation::Log kLog("RealtimeClient");
+const foundation::Log kLog("backend", "RealtimeClient");
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 }  // namespace
 

@@ -8,7 +8,8 @@
 
 namespace sdk::backend {
 
-// The backend's user as it sends it; `raw` keeps every field for the stored session.
+// The backend's user as it sends it; `raw` keeps every field for the stored session. Values:
+// any thread.
 struct BackendUser {
   std::string id;
   std::optional<std::string> email;

@@ -13,7 +13,7 @@ using foundation::Json;
 
 namespace {
 
-const foundation::Log kLog("TableWatch");
+const foundation::Log kLog("backend", "TableWatch");
 
 bool isIntegerType(const std::string& t) {
   return t == "int2" || t == "int4" || t == "int8" || t == "smallint" || t == "integer" ||

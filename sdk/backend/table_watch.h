@@ -15,7 +15,7 @@ namespace sdk::backend {
 // primary key (or append), DELETE removes it (and emits only when one went). Changes that
 // arrive while a select is outstanding are applied again, in order, on top of its answer,
 // which may predate them. Rows whose column differs from the value are dropped. Failures are
-// error events; the stream goes on.
+// error events; the stream goes on. UI thread only.
 foundation::Stream<Rows> watchTable(std::shared_ptr<RestClient> rest,
                                     std::shared_ptr<RealtimeClient> realtime, std::string table,
                                     std::string column, foundation::Json value,

@@ -11,6 +11,8 @@
 
 namespace sdk {
 
+// Values: any thread (the uncaught-error path builds them on the failing one).
+
 // The crash-report service's event levels, lowest first.
 enum class CrashLevel { debug, info, warning, error, fatal };
 std::string crashLevelName(CrashLevel level);  // "error"

@@ -21,7 +21,7 @@ using foundation::StackTrace;
 
 namespace {
 
-const foundation::Log kLog("CrashReporter");
+const foundation::Log kLog("crash", "CrashReporter");
 
 std::mutex currentMutex;
 std::shared_ptr<CrashReporter>& currentSlot() {

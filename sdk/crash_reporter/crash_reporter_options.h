@@ -12,7 +12,8 @@
 namespace sdk {
 
 // Sees every event before it is sent, with the hint given at capture (which stays in the
-// process); returns the event to send.
+// process); returns the event to send. It runs on the UI thread, and on the failing thread for
+// an error nothing caught.
 using BeforeSendHook = std::function<CrashEvent(CrashEvent event, const foundation::Json& hint)>;
 
 // The client's set-up. Values the client does not act on (sampling, debug output, window-metric

@@ -11,6 +11,7 @@
 namespace sdk {
 
 // What every report carries besides its error: the user, the contexts and the latest breadcrumbs.
+// Not thread-safe: the crash reporter keeps it under its lock.
 class CrashScope {
  public:
   explicit CrashScope(std::size_t maxBreadcrumbs = 100) : maxBreadcrumbs_(maxBreadcrumbs) {}

@@ -6,7 +6,8 @@
 
 namespace sdk {
 
-// A crash-report project's address: "https://<public key>@<host>/<project id>".
+// A crash-report project's address: "https://<public key>@<host>/<project id>". A value: any
+// thread.
 struct Dsn {
   std::string text;  // as given, for the envelope header; never logged
   std::string publicKey;

@@ -16,7 +16,7 @@ using foundation::Json;
 
 namespace {
 
-const foundation::Log kLog("FeedbackController");
+const foundation::Log kLog("feedback", "FeedbackController");
 
 QPalette darkPalette() {
   QPalette p;

@@ -19,7 +19,7 @@ namespace sdk {
 // Our client of the feedback service, attached to the application's root view: views below it
 // find it with of(), hand it the user's properties and open the form; a sent form is POSTed as
 // JSON to the project's endpoint. Without endpoint, project id and secret it is off and opening
-// the form does nothing.
+// the form does nothing. UI thread only.
 class FeedbackController : public QObject {
   Q_OBJECT
 

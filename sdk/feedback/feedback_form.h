@@ -10,7 +10,7 @@ class QPushButton;
 namespace sdk {
 
 // The feedback form: a message, an optional e-mail address, Send and Cancel. Not modal: the
-// application stays usable while it is open.
+// application stays usable while it is open. UI thread only.
 class FeedbackForm : public QDialog {
   Q_OBJECT
 

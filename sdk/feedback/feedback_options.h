@@ -4,7 +4,7 @@
 
 namespace sdk {
 
-// The feedback project; the secret only ever goes into the request header.
+// The feedback project; the secret only ever goes into the request header. A value: any thread.
 struct FeedbackOptions {
   std::string endpoint;
   std::string projectId;

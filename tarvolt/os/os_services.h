@@ -56,8 +56,9 @@ class OsServices {
   virtual bool isAccessibilityTrusted() = 0;
   virtual bool requestAccessibilityTrust() = 0;
 
-  // Running instances whose id equals bundleId: the remembered window first
-  // when it is one of them, then the others from the newest.
+  // Running instances whose id equals bundleId: the window in front first
+  // when it is one of them, then the remembered window, then the others from
+  // the newest.
   virtual std::vector<RunningApplication> runningApplications(const std::string& bundleId) = 0;
   virtual void activate(const RunningApplication& app) = 0;
   // Whether the instance is the one in front (the window manager may refuse

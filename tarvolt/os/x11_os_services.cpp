@@ -31,10 +31,12 @@ namespace tarvolt {
 
 namespace {
 
+const foundation::Log kLog("host", "X11OsServices");
+
 // Windows vanish between listing and reading them; such errors are expected
 // and must not end the process (Xlib's default handler does).
 int ignoreXError(Display*, XErrorEvent* e) {
-  foundation::Log("X11OsServices").fine("X error " + std::to_string(int(e->error_code)));
+  kLog.fine("X error " + std::to_string(int(e->error_code)));
   return 0;
 }
 
@@ -279,13 +281,17 @@ std::vector<RunningApplication> X11OsServices::runningApplications(const std::st
   std::vector<RunningApplication> out;
   // Windows without WM_CLASS have the empty id; they are no one's to paste into.
   if (bundleId.empty()) return out;
-  // _NET_CLIENT_LIST runs from the oldest window: newest first, and the
-  // window the user came from before all.
+  // _NET_CLIENT_LIST runs from the oldest window: newest first, the window the
+  // user came from to ours before them, and the window in front now (the
+  // tray's menu opened over it) before all.
   const auto windows = clientWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it)
     if (applicationIdOf(*it) == bundleId) out.push_back({bundleId, *it});
   std::stable_partition(out.begin(), out.end(),
                         [this](const RunningApplication& a) { return a.window == remembered_; });
+  const unsigned long active = activeWindow();
+  std::stable_partition(out.begin(), out.end(),
+                        [active](const RunningApplication& a) { return a.window == active; });
   return out;
 }
 
@@ -335,8 +341,8 @@ bool X11OsServices::isActive(const RunningApplication& app) {
 
 // The X11 form of the paste chord's four key events: Shift+Insert (Shift
 // down, Insert down, Insert up, Shift up). Control+V types a literal ^V in
-// terminals, and Control+Shift+V is our own toggle hotkey, so neither is
-// posted. Text fields paste CLIPBOARD on Shift+Insert, terminals PRIMARY:
+// terminals, and Control+Shift+V is a terminal's paste but not every text
+// field's, so neither is posted. Text fields paste CLIPBOARD on Shift+Insert, terminals PRIMARY:
 // both hold what was just written.
 void X11OsServices::postPasteKeys() {
   QClipboard* clipboard = QGuiApplication::clipboard();

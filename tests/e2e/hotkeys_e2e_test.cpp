@@ -100,29 +100,40 @@ TEST(HotkeysE2e, TheDefaultChordTogglesTheOverlayWindowWithoutATray) {
   runUntilDone(hotkeys.registerDefaultHotkeys());
   ASSERT_EQ(hotkeys.registered().size(), 2u);
 
-  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
+  // The defaults leave the terminal's paste and the browser's inspector to their programs:
+  // another client can still take those chords.
+  {
+    platform::X11HotKeyFacility other;
+    for (const char* chord : {"Ctrl + Shift + V", "Ctrl + Shift + I"}) {
+      const HotKey common = parse(chord);
+      EXPECT_NO_THROW(runUntilDone(other.registerHotKey(common, [](const HotKey&) {}))) << chord;
+      runUntilDone(other.unregister(common));
+    }
+  }
+
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
-  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return onScreen(window); }));
 
   // With NumLock or CapsLock on, the chord still arrives.
   ASSERT_TRUE(e2e::key("Num_Lock"));
-  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
   ASSERT_TRUE(e2e::key("Num_Lock"));
   ASSERT_TRUE(e2e::key("Caps_Lock"));
-  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return onScreen(window); }));
   ASSERT_TRUE(e2e::key("Caps_Lock"));
 
   // A settings text with Cmd binds the Super key.
-  runUntilDone(hotkeys.loadShortcutsFromMap({{"toggle_window", "Cmd + Shift + L"}}));
-  ASSERT_TRUE(e2e::key("super+shift+l"));
+  runUntilDone(hotkeys.loadShortcutsFromMap({{"toggle_window", "Cmd + Alt + K"}}));
+  ASSERT_TRUE(e2e::key("super+alt+k"));
   EXPECT_TRUE(e2e::waitUntil([&]() { return !window.isVisible(); }));
   // The old chord is gone.
   LaterPress later(*facility);
   const int toggles = targets->toggles;
-  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   ASSERT_TRUE(later.pressAndWait());
   EXPECT_EQ(targets->toggles, toggles);
   EXPECT_FALSE(window.isVisible());

@@ -21,8 +21,8 @@ using foundation::runUntilDone;
 
 namespace {
 
-// The default toggle hotkey, Ctrl+Shift+V, held by another client as our
-// hotkey service holds it: a paste that posted it would never arrive.
+// Ctrl+Shift+V held by another client, as a user's own global shortcut may
+// hold it: a paste that posted it would never arrive.
 class GrabbedToggleHotkey {
  public:
   GrabbedToggleHotkey() : d_(XOpenDisplay(nullptr)) {
@@ -90,6 +90,18 @@ TEST_F(PasteE2e, PasteGoesToTheWindowTheUserCameFromThenToTheNewestOfItsClass) {
   EXPECT_EQ(oldest->text(), "");
   EXPECT_EQ(newest->text(), "");
 
+  // Our window is hidden and another window of the class is in front, as when the tray's menu
+  // opens over it: that window takes the paste, not the remembered one.
+  overlay.hide();
+  os->activate({e2e::kTargetId, oldest->window()});
+  ASSERT_TRUE(e2e::waitUntil([&]() { return e2e::activeWindow() == oldest->window(); }));
+  runUntilDone(clipboard.writeText("into the one in front"));
+  EXPECT_EQ(paste(e2e::kTargetId), EncodableValue(true));
+  EXPECT_TRUE(oldest->waitForText("into the one in front"))
+      << "field holds: " << oldest->text().toStdString();
+  EXPECT_EQ(middle->text(), "into the middle one");
+  overlay.show();
+
   // The remembered window is gone: the newest of the class takes it.
   middle.reset();
   ASSERT_TRUE(
@@ -100,7 +112,7 @@ TEST_F(PasteE2e, PasteGoesToTheWindowTheUserCameFromThenToTheNewestOfItsClass) {
   EXPECT_EQ(paste(e2e::kTargetId), EncodableValue(true));
   EXPECT_TRUE(newest->waitForText("into the newest"))
       << "field holds: " << newest->text().toStdString();
-  EXPECT_EQ(oldest->text(), "");
+  EXPECT_EQ(oldest->text(), "into the one in front");
 }
 
 TEST_F(PasteE2e, PasteReachesATerminal) {

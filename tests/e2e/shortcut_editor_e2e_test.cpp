@@ -106,30 +106,31 @@ TEST(ShortcutEditorE2e, ARecordedChordTogglesTheWindowAndResetBringsBackTheDefau
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 1 && !window.isVisible(); }));
   // Presses are handled in order: once the later chord has acted, the old one had its turn.
   ASSERT_TRUE(e2e::key("ctrl+shift+v"));
-  ASSERT_TRUE(e2e::key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::key("super+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 1u; }))
       << "the other chord was grabbed again";
   EXPECT_EQ(targets->toggles, 1) << "the old chord no longer toggles";
 
-  // Reset to Default on both rows.
+  // Reset to Default on both rows: Super+Shift+L and Super+Shift+I, which no common program
+  // of the desktop uses.
   ASSERT_TRUE(e2e::key("ctrl+alt+j"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 2 && window.isVisible(); }));
   rowOf(ShortcutAction::toggleWindow)->resetButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() {
-    return repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Ctrl + Shift + V" &&
+    return repository->rows.at("anonymous").shortcuts.at("toggle_window") == "Shift + Cmd + L" &&
            rowOf(ShortcutAction::toggleWindow) &&
-           rowOf(ShortcutAction::toggleWindow)->fieldText() == "Ctrl + Shift + V";
+           rowOf(ShortcutAction::toggleWindow)->fieldText() == "Shift + Cmd + L";
   }));
   rowOf(ShortcutAction::toggleIncognito)->resetButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&]() {
     const auto& stored = repository->rows.at("anonymous").shortcuts;
-    return stored.count("toggle_incognito") && stored.at("toggle_window") == "Ctrl + Shift + V" &&
-           stored.at("toggle_incognito") == "Ctrl + Shift + I";
+    return stored.count("toggle_incognito") && stored.at("toggle_window") == "Shift + Cmd + L" &&
+           stored.at("toggle_incognito") == "Shift + Cmd + I";
   }));
-  ASSERT_TRUE(e2e::key("ctrl+shift+v"));
+  ASSERT_TRUE(e2e::key("super+shift+l"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->toggles == 3 && !window.isVisible(); }));
   ASSERT_TRUE(e2e::key("ctrl+alt+j"));
-  ASSERT_TRUE(e2e::key("ctrl+shift+i"));
+  ASSERT_TRUE(e2e::key("super+shift+i"));
   ASSERT_TRUE(e2e::waitUntil([&]() { return targets->incognitoUpdates.size() == 2u; }));
   EXPECT_EQ(targets->toggles, 3) << "the recorded chord went with the reset";
 

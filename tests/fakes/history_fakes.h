@@ -33,6 +33,7 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
   std::vector<corvane::ClipboardItem> upserts;
   std::vector<std::string> deletes;
   std::vector<foundation::DateTime> expiryQueries;
+  std::vector<int> trims;
   std::optional<std::string> upsertError, deleteError;
   std::vector<std::string> deleteFailsFor;
   int clears = 0;
@@ -70,6 +71,16 @@ class FakeLocalClipboardRepository : public corvane::LocalClipboardRepository {
       }
     }
     put(item);
+    co_return;
+  }
+  QCoro::Task<void> trimToCap(int cap) override {
+    trims.push_back(cap);
+    auto live = liveList(1 << 30)->toVector();
+    for (auto it = live.rbegin(); it != live.rend() && cap > 0; ++it) {
+      if (static_cast<int>(liveList(1 << 30)->size()) <= cap) break;
+      if (!it->isPinned) find(it->id)->deletedAt = foundation::DateTime::utc(2025);
+    }
+    publish();
     co_return;
   }
   QCoro::Task<bool> upsert(corvane::ClipboardItem item) override {

@@ -10,7 +10,7 @@
 namespace corvane {
 
 // Runs the registrations in their fixed order on the locator (the process-wide
-// one unless given); each comes after what it resolves.
+// one unless given); each comes after what it resolves. UI thread only.
 QCoro::Task<void> configureDependencies(foundation::ServiceLocator& locator = foundation::getIt(),
                                         std::shared_ptr<platform::Paths> paths = nullptr);
 

@@ -6,7 +6,7 @@
 namespace corvane {
 
 // Resolves the window controller and the state holders from the locator at
-// each press, so the presses act on the same instances as the views.
+// each press, so the presses act on the same instances as the views. UI thread only.
 class LocatorHotkeyPressTargets : public HotkeyPressTargets {
  public:
   explicit LocatorHotkeyPressTargets(foundation::ServiceLocator& locator);

@@ -5,6 +5,8 @@
 // ---- Backend, sign-in, deep links and the update check ----------------------------------
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // The deep-link platform client (platform::DeepLinkClient), the process-wide
 // ChannelDeepLinkClient; eager singleton.
 void registerDeepLinkClient(foundation::ServiceLocator& locator);

@@ -33,7 +33,7 @@ std::shared_ptr<Database> closedAtQuit(std::shared_ptr<Database> db, const char*
         auto closed = db->close();
         return [closed, name](std::chrono::milliseconds left) {
           if (closed.wait_for(left) != std::future_status::ready)
-            foundation::Log(name).warning("Quitting before the database has closed");
+            foundation::Log("storage", name).warning("Quitting before the database has closed");
         };
       });
   return db;

@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // The application-support folder; asked for only when a database first opens.
 using FolderProvider = std::function<std::string()>;
 

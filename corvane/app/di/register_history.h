@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // SidebarCubit, initial state unfolded, restored from the state store; lazy singleton.
 void registerSidebarCubit(foundation::ServiceLocator& locator);
 

@@ -22,6 +22,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kClipboardLog("clipboard", "FlutterClipboardManager");
+
 // A cached name comes back with the icon the icon cache holds for the same id
 // now; without one it keeps the icon it has.
 QCoro::Task<SourceAppModel> withCachedIcon(std::shared_ptr<CacheService<foundation::Bytes>> icons,
@@ -45,9 +47,8 @@ ClipboardEnds clipboardEnds() {
       return {std::make_shared<platform::X11ClipboardAccess>(reader),
               std::make_shared<platform::X11ClipboardWatcher>(reader)};
     } catch (...) {
-      foundation::Log("FlutterClipboardManager")
-          .warning("Reading the clipboard through Qt: " +
-                   foundation::errorText(std::current_exception()));
+      kClipboardLog.warning("Reading the clipboard through Qt: " +
+                            foundation::errorText(std::current_exception()));
     }
   }
   return {std::make_shared<platform::QtClipboardAccess>(),

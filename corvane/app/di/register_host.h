@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // The host-facing services, each at its place in the registration order.
 void registerPasteToAppService(foundation::ServiceLocator& locator);
 void registerAccessibilityDataSource(foundation::ServiceLocator& locator);

@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // CacheSerializer<std::string, foundation::Bytes> as StringBytesSerializer; lazy singleton.
 void registerStringBytesSerializer(foundation::ServiceLocator& locator);
 

@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // ---- Settings, sign-in and onboarding state holders and the settings sync ----
 
 // OnboardingCubit, lazy singleton; the state store must be open (it restores from it).

@@ -1,7 +1,10 @@
 #include "corvane/app/di/register_shell.h"
 
+#include <QApplication>
+
 #include "corvane/app/routes/app_router.h"
 #include "corvane/app/tray_manager/tray_manager_service_impl.h"
+#include "corvane/core/platform/source_app/source_app_provider.h"
 #include "corvane/core/services/app_update/app_update_service.h"
 #include "corvane/core/settings/settings_cubit.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
@@ -59,6 +62,9 @@ TrayApplication trayApplication(foundation::ServiceLocator& locator) {
   };
   app.requestFeedback = [&locator] { locator.get<FeedbackCubit>()->requestFeedback(); };
   app.checkForUpdates = [&locator] { return locator.get<AppUpdateService>()->checkFromMenu(); };
+  app.frontmostApp = [&locator] { return locator.get<SourceAppProvider>()->getFrontmostApp(); };
+  // One of our windows (the main one, the share window) has the keyboard focus.
+  app.ownWindowActive = [] { return QApplication::activeWindow() != nullptr; };
   app.closeStateStore = []() -> QCoro::Task<void> {
     if (auto store = foundation::hydratedStorage()) {
       auto closing = store->close();

@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // sdk::AnalyticsClient, lazy singleton: the process-wide analytics client; its instance
 // id is the installation id of DeviceIdProvider, read when the first batch goes out.
 void registerAnalyticsClient(foundation::ServiceLocator& locator);

@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+// Registrations run on the UI thread, like every use of the locator.
+
 // The window, global hotkeys and sharing; every one a lazy singleton.
 
 // platform::WindowManager as ChannelWindowManager: the host's window over the

@@ -17,7 +17,7 @@ namespace corvane {
 //       IgnoredAppsRoute (guarded)
 //   "/clipboard/edit" ClipboardEditRoute (needs its arguments)
 // Pages are registered by route name; a route without one shows an empty page
-// holding its nested router.
+// holding its nested router. UI thread only.
 class AppRouter : public StackRouter {
  public:
   explicit AppRouter(std::shared_ptr<AuthenticationGuard> guard,

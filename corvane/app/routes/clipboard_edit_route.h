@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-// Arguments of the edit page; equal when the items are.
+// Arguments of the edit page; equal when the items are. UI thread only, like the router.
 struct ClipboardEditRouteArgs : RouteArgs {
   ClipboardItem clipboardItem;
   std::optional<std::string> key;

@@ -7,10 +7,16 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog = foundation::Log::unnamed("errors");
+
+}  // namespace
+
 void AppBlocObserver::onError(foundation::BlocBase& bloc, std::exception_ptr error,
                               const foundation::StackTrace& stackTrace) {
-  foundation::Log().error("onError(" + bloc.typeName() + ", " + foundation::errorText(error) +
-                          ", " + stackTrace.toString() + ")");
+  kLog.error("onError(" + bloc.typeName() + ", " + foundation::errorText(error) + ", " +
+             stackTrace.toString() + ")");
   Observability::report(error, stackTrace, foundation::Json{{"bloc", bloc.typeName()}});
 }
 

@@ -5,7 +5,7 @@
 namespace corvane {
 
 // The process-wide observer of the state holders: logs and reports their
-// errors, with the holder's type as the report's hint.
+// errors, with the holder's type as the report's hint. UI thread only, like the holders.
 class AppBlocObserver : public foundation::BlocObserver {
  public:
   void onError(foundation::BlocBase& bloc, std::exception_ptr error,

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const foundation::Log& log() {
-  static const foundation::Log instance("Startup");
+  static const foundation::Log instance("startup", "Startup");
   return instance;
 }
 

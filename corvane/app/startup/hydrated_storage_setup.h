@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+// Both run on the UI thread.
+
 // Deletes a state store an older version left in the temporary folder;
 // failures are logged and start-up goes on.
 QCoro::Task<void> cleanupOldHydratedStorage(std::shared_ptr<platform::Paths> paths);

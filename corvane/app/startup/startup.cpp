@@ -34,7 +34,7 @@ namespace corvane {
 namespace {
 
 const foundation::Log& log() {
-  static const foundation::Log instance("Startup");
+  static const foundation::Log instance("startup", "Startup");
   return instance;
 }
 

@@ -40,7 +40,7 @@ using RootViewBuilder = std::function<QWidget*()>;
 // view the builder gives runs last. An error of a step ends start-up: it is
 // logged with the step's name, carried by the crash report ("startup"
 // context), reported by the crash-report client, and the user is told which
-// step failed and what to do. Gives whether start-up completed.
+// step failed and what to do. Gives whether start-up completed. UI thread only.
 QCoro::Task<bool> bootstrap(RootViewBuilder builder, StartupEnvironment environment = {});
 
 // The steps that run under the crash reporter, in their order.

@@ -13,7 +13,7 @@
 namespace corvane {
 
 // What the tray needs of the history: its newest items, changes, and the
-// history's actions. Left empty, the tray shows an empty history.
+// history's actions. Left empty, the tray shows an empty history. UI thread only.
 struct TrayHistory {
   // The list in its order, shared with its state rather than copied; nothing
   // while the list is unknown (a failed build).

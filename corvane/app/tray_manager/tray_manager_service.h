@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-// The tray icon and its menu, which follows the history and the settings.
+// The tray icon and its menu, which follows the history and the settings. UI thread only.
 class TrayManagerService {
  public:
   virtual ~TrayManagerService() = default;

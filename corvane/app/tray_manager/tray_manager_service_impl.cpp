@@ -1,5 +1,6 @@
 #include "corvane/app/tray_manager/tray_manager_service_impl.h"
 
+#include "corvane/core/clipboard_manager/with_timeout.h"
 #include "corvane/core/services/hotkey_manager/shortcut_action.h"
 #include "foundation/async/detach.h"
 #include "foundation/errors/exception.h"
@@ -54,21 +55,21 @@ QString previewText(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<int>(size));
 }
 
-std::optional<std::string> pasteTarget(const WindowController& controller) {
-  const auto& app = controller.lastFrontmostApp();
-  if (!app || QString::fromStdString(app->bundleId).trimmed().isEmpty()) return std::nullopt;
-  return app->bundleId;
+bool canPasteInto(const std::optional<SourceApp>& app) {
+  return app && !QString::fromStdString(app->bundleId).trimmed().isEmpty();
 }
 
 }  // namespace
 
 TrayManagerServiceImpl::TrayManagerServiceImpl(std::shared_ptr<WindowController> windowController,
                                                std::shared_ptr<platform::TrayFacility> tray,
-                                               TrayHistory history, TrayApplication application)
+                                               TrayHistory history, TrayApplication application,
+                                               std::shared_ptr<foundation::Clock> clock)
     : windowController_(std::move(windowController)),
       tray_(std::move(tray)),
       history_(std::move(history)),
-      application_(std::move(application)) {
+      application_(std::move(application)),
+      clock_(std::move(clock)) {
   tray_->addListener(this);
   foundation::detach(initialize(), "Initializing the tray", "TrayManagerService");
 }
@@ -121,9 +122,8 @@ TrayMenu TrayManagerServiceImpl::buildMenu(const ItemSlice& items,
   const bool localized = application_.navigatorMounted && application_.navigatorMounted();
 
   std::vector<TrayMenuItem> history;
-  const std::optional<std::string> target = pasteTarget(*windowController_);
-  std::optional<std::string> toolTip;
-  if (target) toolTip = "Paste to " + windowController_->lastFrontmostApp()->name;
+  const std::string toolTip =
+      canPasteInto(menuTarget_) ? "Paste to " + menuTarget_->name : kCopyToolTip;
   for (std::size_t i = 0; i < items.size() && i < kHistoryEntries; ++i) {
     if (i > 0) history.push_back(TrayMenuItem::separator());
     TrayMenuItem item =
@@ -216,7 +216,30 @@ void TrayManagerServiceImpl::dispose() {
 }
 
 void TrayManagerServiceImpl::onTrayIconMouseDown() {
-  foundation::detach(tray_->popUpContextMenu(), "Opening the tray menu", "TrayManagerService");
+  foundation::detach(openMenu(), "Opening the tray menu", "TrayManagerService");
+}
+
+QCoro::Task<void> TrayManagerServiceImpl::openMenu() {
+  const std::weak_ptr<int> alive = alive_;
+  std::optional<SourceApp> target;
+  if (application_.ownWindowActive && application_.ownWindowActive()) {
+    target = windowController_->lastFrontmostApp();
+  } else if (application_.frontmostApp) {
+    try {
+      auto asking = withTimeout(application_.frontmostApp(), kFrontmostAppLimit, clock_);
+      target = co_await std::move(asking);
+    } catch (...) {
+      // Slow or failing: the menu opens all the same, its entries copying.
+    }
+  }
+  if (alive.expired()) co_return;
+  menuTarget_ = canPasteInto(target) ? target : std::nullopt;
+  // The entries name the target before the menu shows.
+  auto update = updateTrayMenu();
+  co_await std::move(update);
+  if (alive.expired()) co_return;
+  auto popping = tray_->popUpContextMenu();
+  co_await std::move(popping);
 }
 
 void TrayManagerServiceImpl::onTrayIconRightMouseDown() { onTrayIconMouseDown(); }
@@ -227,9 +250,14 @@ void TrayManagerServiceImpl::onTrayMenuItemClick(const TrayMenuItem& item) {
 }
 
 QCoro::Task<void> TrayManagerServiceImpl::pasteItem(ItemSlice items, std::size_t index) {
-  const std::optional<std::string> target = pasteTarget(*windowController_);
-  if (!target || !history_.pasteToApp) co_return;
-  auto pasted = history_.pasteToApp(*target, items[index]);
+  if (!canPasteInto(menuTarget_)) {
+    if (!history_.copyToClipboard) co_return;
+    auto copied = history_.copyToClipboard(items[index]);
+    co_await std::move(copied);
+    co_return;
+  }
+  if (!history_.pasteToApp) co_return;
+  auto pasted = history_.pasteToApp(menuTarget_->bundleId, items[index]);
   co_await std::move(pasted);
 }
 

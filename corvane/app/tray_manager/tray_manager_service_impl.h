@@ -10,6 +10,7 @@
 #include "corvane/app/tray_manager/tray_manager_service.h"
 #include "corvane/core/domain/user_settings.h"
 #include "corvane/core/services/window_controller/window_controller.h"
+#include "foundation/async/clock.h"
 #include "foundation/log/log.h"
 #include "platform/tray/tray_facility.h"
 
@@ -31,16 +32,26 @@ struct TrayApplication {
   std::function<QCoro::Task<void>()> checkForUpdates;
   // Starts closing the state store; not awaited by quit.
   std::function<QCoro::Task<void>()> closeStateStore;
+  // The application in front now, and whether one of our own windows is: the menu's entries
+  // paste into what was in front when it opened.
+  std::function<QCoro::Task<std::optional<SourceApp>>()> frontmostApp;
+  std::function<bool()> ownWindowActive;
 };
 
+// TrayManagerService over the desktop's tray (platform::TrayFacility), logging under
+// "TrayManagerService". UI thread only.
 class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayListener {
  public:
   static constexpr const char* kIcon = "assets/icons/icon_white.png";
   static constexpr std::size_t kHistoryEntries = 8;
+  // How long opening the menu waits for the application in front.
+  static constexpr foundation::Duration kFrontmostAppLimit = std::chrono::milliseconds(500);
+  static constexpr const char* kCopyToolTip = "Copy to clipboard (no window to paste into)";
 
   TrayManagerServiceImpl(std::shared_ptr<WindowController> windowController,
                          std::shared_ptr<platform::TrayFacility> tray, TrayHistory history,
-                         TrayApplication application);
+                         TrayApplication application,
+                         std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
   ~TrayManagerServiceImpl() override;
 
   QCoro::Task<void> initialize() override;
@@ -56,8 +67,12 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   static QString itemPreview(const ClipboardItem& item);
   // The whole menu from the given states.
   platform::TrayMenu buildMenu(const ItemSlice& items, const std::optional<UserSettings>& settings);
+  // Where the history entries paste: the application that was in front when the menu last
+  // opened (with our own window in front, the one it was shown over); nothing copies instead.
+  const std::optional<SourceApp>& menuTarget() const { return menuTarget_; }
 
  private:
+  QCoro::Task<void> openMenu();
   QCoro::Task<void> handleMenuItemClick(std::string key);
   QCoro::Task<void> pasteItem(ItemSlice items, std::size_t index);
   void rebuild(const char* failure);
@@ -66,7 +81,9 @@ class TrayManagerServiceImpl : public TrayManagerService, public platform::TrayL
   std::shared_ptr<platform::TrayFacility> tray_;
   TrayHistory history_;
   TrayApplication application_;
-  foundation::Log log_{"TrayManagerService"};
+  std::shared_ptr<foundation::Clock> clock_;
+  std::optional<SourceApp> menuTarget_;
+  foundation::Log log_{"tray", "TrayManagerService"};
   bool initialized_ = false;
   bool listening_ = false;
   foundation::Subscription clipboardSubscription_;

@@ -20,7 +20,7 @@ class WindowController;
 
 // The application's view: wires the process to the window, the deep links,
 // the tray and the hotkeys after the first frame, follows the settings'
-// theme and shortcuts, and shows the router inside the feedback client.
+// theme and shortcuts, and shows the router inside the feedback client. UI thread only.
 class AppView : public QWidget, public platform::WindowListener {
  public:
   // The application's router is the process-wide one; tests bring their own.
@@ -47,7 +47,7 @@ class AppView : public QWidget, public platform::WindowListener {
 };
 
 // The root view start-up runs: makes the application-wide state holders
-// available and shows the application's view.
+// available and shows the application's view. UI thread only.
 class App : public QWidget {
  public:
   explicit App(QWidget* parent = nullptr);

@@ -8,7 +8,7 @@
 namespace corvane {
 
 // Wraps the home page's content in every feature's side-effect listeners,
-// the first listener of the first list outermost; each reacts on its own.
+// the first listener of the first list outermost; each reacts on its own. UI thread only.
 class AppSideEffectsListener : public QWidget {
  public:
   explicit AppSideEffectsListener(QWidget* child, QWidget* parent = nullptr);

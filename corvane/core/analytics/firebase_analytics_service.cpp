@@ -11,7 +11,7 @@ namespace corvane {
 using foundation::Json;
 
 namespace {
-const foundation::Log kLog(FirebaseAnalyticsService::kLoggerName);
+const foundation::Log kLog("analytics", FirebaseAnalyticsService::kLoggerName);
 constexpr std::size_t kMaxNameLength = 40;
 }  // namespace
 

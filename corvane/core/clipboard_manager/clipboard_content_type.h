@@ -3,7 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "foundation/text/enum_names.h"
+
 namespace corvane {
+
+// The enumerations of the library are named with foundation's enum names.
+using foundation::enumByName;
+using foundation::enumFromName;
+using foundation::enumName;
+using foundation::EnumNames;
+using foundation::enumText;
 
 // The kinds of clipboard content, each as X(value, name): the one list that the
 // content type, the history's item type and its stored twin are made from. The
@@ -18,9 +27,7 @@ namespace corvane {
   X(unknown, "unknown")
 // clang-format on
 
-#define CORVANE_CONTENT_KIND_VALUE(value, name) value,
-enum class ClipboardContentType { CORVANE_CONTENT_KINDS(CORVANE_CONTENT_KIND_VALUE) };
-#undef CORVANE_CONTENT_KIND_VALUE
+CORVANE_NAMED_ENUM(ClipboardContentType, CORVANE_CONTENT_KINDS);
 
 // "file", "html", ... (what the content hash uses).
 std::string clipboardContentTypeName(ClipboardContentType type);

@@ -1,32 +1,18 @@
 #include "corvane/core/clipboard_manager/clipboard_data.h"
 
-#include <cstddef>
-#include <iterator>
 #include <tuple>
 
 #include "corvane/core/platform/source_app/source_app_model.h"
 
 namespace corvane {
 
-namespace {
-#define CORVANE_CONTENT_KIND_NAME(value, name) name,
-constexpr const char* kNames[] = {CORVANE_CONTENT_KINDS(CORVANE_CONTENT_KIND_NAME)};
-#undef CORVANE_CONTENT_KIND_NAME
-}  // namespace
-
-std::string clipboardContentTypeName(ClipboardContentType type) {
-  return kNames[static_cast<std::size_t>(type)];
-}
+std::string clipboardContentTypeName(ClipboardContentType type) { return enumName(type); }
 
 std::optional<ClipboardContentType> clipboardContentTypeFromName(const std::string& name) {
-  for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (name == kNames[i]) return static_cast<ClipboardContentType>(i);
-  return std::nullopt;
+  return enumFromName<ClipboardContentType>(name);
 }
 
-std::string toString(ClipboardContentType type) {
-  return "ClipboardContentType." + clipboardContentTypeName(type);
-}
+std::string toString(ClipboardContentType type) { return enumText(type); }
 
 bool ClipboardData::operator==(const ClipboardData& o) const {
   const bool sameMetadata = metadata.has_value() == o.metadata.has_value() &&

@@ -42,8 +42,12 @@ struct SettingsDefaults {
 
 // The settings record of one user ("anonymous" for the signed-out user).
 struct UserSettings {
-  // The window's shortcut in a new record, and where no record is loaded yet.
+  // The default shortcuts, in one place: the window's is in a new record and stands where no
+  // record is loaded yet; both are bound at start-up and brought back by "Reset to Default".
+  // Super ("Cmd") with Shift: no common program of the desktop takes these, while
+  // Control+Shift+V pastes in terminals and Control+Shift+I opens a browser's inspector.
   static constexpr const char* kDefaultToggleWindowShortcut = "Cmd + Shift + L";
+  static constexpr const char* kDefaultToggleIncognitoShortcut = "Cmd + Shift + I";
 
   std::string userId;
   std::string theme;

@@ -14,7 +14,7 @@ using foundation::Json;
 
 namespace {
 
-const foundation::Log kLog(WiredashFeedbackService::kLoggerName);
+const foundation::Log kLog("feedback", WiredashFeedbackService::kLoggerName);
 
 std::optional<std::string> textOrNothing(const Json& metadata, const char* key) {
   auto it = metadata.find(key);

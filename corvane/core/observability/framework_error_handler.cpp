@@ -7,8 +7,14 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog = foundation::Log::unnamed("errors");
+
+}  // namespace
+
 void handleFrameworkError(std::exception_ptr error, const foundation::StackTrace& stackTrace) {
-  foundation::Log().error(foundation::errorText(error), error, stackTrace);
+  kLog.error(foundation::errorText(error), error, stackTrace);
   auto client = sdk::CrashReporter::current();
   if (!client) return;
   foundation::detach(client->captureException(error, stackTrace), "Reporting a framework error");

@@ -10,7 +10,7 @@ using foundation::Json;
 
 namespace {
 
-const foundation::Log kLog(SentryObservabilityService::kLoggerName);
+const foundation::Log kLog("crash", SentryObservabilityService::kLoggerName);
 
 constexpr std::array<std::string_view, 4> kHeaderAllowList = {"content-type", "content-length",
                                                               "accept", "user-agent"};

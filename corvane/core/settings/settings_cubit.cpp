@@ -13,7 +13,8 @@ namespace corvane {
 
 namespace {
 
-const foundation::Log kLog("SettingsCubit");
+const foundation::Log kLog("settings", "SettingsCubit");
+const foundation::Log kUnnamedLog = foundation::Log::unnamed("settings");
 
 template <typename T>
 std::function<std::optional<T>()> nothing() {
@@ -65,8 +66,8 @@ void SettingsCubit::emitIfOpen(SettingsState next) {
 QCoro::Task<void> SettingsCubit::onSignInChanged(User user) {
   const std::string id = user.id.empty() ? std::string(User::kAnonymousId) : user.id;
   if (userId_ == id && localSubscription_.isActive()) {
-    foundation::Log().info("SettingsCubit: Auth state changed but user is the same (" + id +
-                           "), no action needed.");
+    kUnnamedLog.info("SettingsCubit: Auth state changed but user is the same (" + id +
+                     "), no action needed.");
     co_return;
   }
   const auto change = ++signInChanges_;
@@ -126,7 +127,7 @@ QCoro::Task<void> SettingsCubit::boot(std::string userId, bool isAnonymous) {
   const auto trace = foundation::stackTraceOf(error);
   emitIfOpen(state().copyWith(
       {.settings = state().settings.toError(details("Failed to load settings: ", error))}));
-  foundation::Log().error(
+  kUnnamedLog.error(
       "SettingsCubit: failed to refresh settings from remote, continuing "
       "with local: " +
           foundation::errorText(error),
@@ -139,8 +140,8 @@ QCoro::Task<void> SettingsCubit::boot(std::string userId, bool isAnonymous) {
 
 void SettingsCubit::onLocalValue(const Turn& t, const std::optional<UserSettings>& value) {
   if (!holds(this, t)) return;
-  foundation::Log().info("SettingsCubit: local settings updated: " +
-                         (value ? value->toString() : std::string("null")));
+  kUnnamedLog.info("SettingsCubit: local settings updated: " +
+                   (value ? value->toString() : std::string("null")));
   if (!value) return;
   emitIfOpen(state().copyWith({.settings = state().settings.toSuccess(*value)}));
   foundation::detach(checkPrivateSession(t, *value), "SettingsCubit: private-session check",
@@ -150,9 +151,8 @@ void SettingsCubit::onLocalValue(const Turn& t, const std::optional<UserSettings
 void SettingsCubit::onLocalError(const Turn& t, std::exception_ptr error) {
   if (!holds(this, t)) return;
   const auto trace = foundation::stackTraceOf(error);
-  foundation::Log().error(
-      "SettingsCubit: error watching local settings: " + foundation::errorText(error), error,
-      trace);
+  kUnnamedLog.error("SettingsCubit: error watching local settings: " + foundation::errorText(error),
+                    error, trace);
   emitIfOpen(state().copyWith(
       {.settings = state().settings.toError(details("Failed to watch local settings: ", error))}));
   Observability::report(error, trace, foundation::Json{{"operation", "watch_local_settings"}});

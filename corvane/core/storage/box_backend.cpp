@@ -20,6 +20,9 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 namespace {
+
+const foundation::Log kLog = foundation::Log::unnamed("storage");
+
 constexpr std::size_t kCompactionBlock = 64000;
 constexpr std::size_t kStaleThreshold = 60;
 constexpr double kStaleRatio = 0.15;
@@ -104,7 +107,7 @@ std::shared_ptr<BoxBackend> BoxBackend::open(const std::string& directory, const
     if (haveCompacted && ::unlink(box->compactPath_.c_str()) != 0)
       fail("Cannot delete", box->compactPath_);
   } else if (haveCompacted) {
-    foundation::Log().info("Restoring compacted file.");
+    kLog.info("Restoring compacted file.");
     if (::rename(box->compactPath_.c_str(), box->boxPath_.c_str()) != 0)
       fail("Cannot restore", box->compactPath_);
   } else {
@@ -137,7 +140,7 @@ void BoxBackend::load(std::map<BoxKey, StoredValue>& values) {
     auto result = BoxFile::readFrame(data.data(), data.size(), offset);
     if (result.status == BoxFile::Status::end) break;
     if (result.status == BoxFile::Status::rejected) {
-      foundation::Log().warning("Recovering corrupted box.");
+      kLog.warning("Recovering corrupted box.");
       if (::ftruncate(writeFd_, off_t(offset)) != 0) fail("Cannot truncate", boxPath_);
       break;
     }

@@ -18,6 +18,10 @@
 namespace corvane {
 
 namespace {
+
+const foundation::Log kLog("storage", "StateStore");
+const foundation::Log kUnnamedLog = foundation::Log::unnamed("storage");
+
 constexpr char kContent[] = "{\"isolated\":false}";
 
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
@@ -38,7 +42,7 @@ bool lastOpenedIsolated(const std::string& path) {
 
 std::unique_ptr<BoxLockFile> BoxLockFile::acquire(const std::string& path) {
   if (lastOpenedIsolated(path))
-    foundation::Log().warning("The box was last opened by a multi-worker state store.");
+    kUnnamedLog.warning("The box was last opened by a multi-worker state store.");
   // A holder that deleted the file between our open and our lock leaves us
   // locking a file nobody else can see: lock again until the locked file is
   // the one at the path.
@@ -65,8 +69,7 @@ std::unique_ptr<BoxLockFile> BoxLockFile::acquire(const std::string& path) {
       // isolated".
       if (::ftruncate(fd, 0) != 0 ||
           ::pwrite(fd, kContent, sizeof kContent - 1, 0) != ssize_t(sizeof kContent - 1))
-        foundation::Log("StateStore")
-            .warning("Cannot write the lock file " + path + ": " + std::strerror(errno) +
+        kLog.warning("Cannot write the lock file " + path + ": " + std::strerror(errno) +
                      "; the store is locked all the same");
       return std::unique_ptr<BoxLockFile>(new BoxLockFile(path, fd));
     }

@@ -9,6 +9,12 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog("storage", "StateStore");
+
+}  // namespace
+
 StateStoreWorker& StateStoreWorker::instance() {
   // Never destroyed: jobs may still be posting results while the process ends.
   static StateStoreWorker* worker = new StateStoreWorker();
@@ -31,8 +37,7 @@ void StateStoreWorker::drainAtQuit() {
   for (const auto& begin : atQuit_)
     if (auto wait = begin()) others.push_back(std::move(wait));
   if (!waitUntilIdle(quitDrainLimit_))
-    foundation::Log("StateStore")
-        .warning("Quitting with state writes still queued: the disk does not answer");
+    kLog.warning("Quitting with state writes still queued: the disk does not answer");
   for (const auto& wait : others) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "corvane/core/utils/debouncer.h"
-#include "corvane/export.h"
 #include "foundation/async/clock.h"
 
 namespace corvane {
@@ -29,9 +28,8 @@ class FreedMemoryRelease {
   // the system and go back to it when freed. By default the C library raises
   // that limit after the first such block is freed, and then keeps up to
   // twice as much at the top of each thread's heap, where a release cannot
-  // reach it.
-  // Exported: the host calls it first thing in main().
-  CORVANE_EXPORT static void configureProcess();
+  // reach it. The host reaches it through corvane::configureProcess().
+  static void configureProcess();
 
  private:
   Debouncer debouncer_;

@@ -4,6 +4,12 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog("feedback", "openRequestedFeedback");
+
+}  // namespace
+
 QCoro::Task<void> openRequestedFeedback(std::shared_ptr<FeedbackCubit> cubit,
                                         std::shared_ptr<FeedbackService> service,
                                         QPointer<QWidget> context) {
@@ -11,8 +17,7 @@ QCoro::Task<void> openRequestedFeedback(std::shared_ptr<FeedbackCubit> cubit,
     auto showing = service->show(context.data());
     co_await std::move(showing);
   } catch (...) {
-    foundation::Log("openRequestedFeedback")
-        .error("Feedback form could not be opened", std::current_exception());
+    kLog.error("Feedback form could not be opened", std::current_exception());
   }
   if (!cubit->isClosed()) cubit->clearRequest();
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/async/completion.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
 #include "foundation/stream/stream_controller.h"
 #include "tests/fakes/capturing_log_sink.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_tray_facility.h"
 #include "tests/fakes/fake_window_controller.h"
 
@@ -85,12 +87,27 @@ class TrayTest : public ::testing::Test {
       actions.push_back("close store");
       co_return;
     };
+    app.frontmostApp = [this]() -> QCoro::Task<std::optional<SourceApp>> {
+      if (lateFrontmost) {
+        auto answer = co_await *lateFrontmost;
+        co_return answer;
+      }
+      co_return inFront;
+    };
+    app.ownWindowActive = [this] { return ownWindowActive; };
   }
 
   std::unique_ptr<TrayManagerServiceImpl> make() {
-    auto service = std::make_unique<TrayManagerServiceImpl>(window, tray, history, app);
+    auto service = std::make_unique<TrayManagerServiceImpl>(window, tray, history, app, clock);
     settle();
     return service;
+  }
+  // A press on the icon: the menu pops up once it names its target.
+  void openMenu(TrayManagerServiceImpl& service) {
+    const int before = tray->popUps;
+    service.onTrayIconMouseDown();
+    settle();
+    ASSERT_EQ(tray->popUps, before + 1);
   }
 
   std::vector<std::string> labels(const std::vector<TrayMenuItem>& entries) const {
@@ -109,6 +126,10 @@ class TrayTest : public ::testing::Test {
   bool navigatorMounted = false;
   std::vector<std::string> actions;
   foundation::StreamController<int> historyChanges;
+  std::shared_ptr<foundation::FakeClock> clock = std::make_shared<foundation::FakeClock>();
+  std::optional<SourceApp> inFront;  // what the frontmost query answers
+  std::shared_ptr<foundation::PostedCompletion<std::optional<SourceApp>>> lateFrontmost;
+  bool ownWindowActive = false;
 };
 
 TEST_F(TrayTest, TheFirstMenuHasTheIconTheSixteenEntriesAndTheBuiltInTexts) {
@@ -153,7 +174,7 @@ TEST_F(TrayTest, HistoryEntriesAreTheFirstEightWithSeparatorsAndPreviews) {
   EXPECT_EQ(entries[0].key, "clipboard_item_0");
   EXPECT_EQ(entries[14].key, "clipboard_item_7");
   EXPECT_EQ(entries[14].label, "item 7");
-  EXPECT_FALSE(entries[0].toolTip);
+  EXPECT_EQ(entries[0].toolTip, TrayManagerServiceImpl::kCopyToolTip) << "no target yet";
 
   struct Case {
     ClipboardItem item;
@@ -228,19 +249,60 @@ TEST_F(TrayTest, PreviewsOfLongTextsEqualTheCutOfTheWholeText) {
   }
 }
 
-TEST_F(TrayTest, AHistoryEntryPastesIntoTheRememberedApplicationOnly) {
+// The entries paste into the window that was in front when the menu opened, which the tooltip
+// names; with our own window in front, into the one it was shown over; with none, they copy.
+TEST_F(TrayTest, AHistoryEntryPastesIntoTheWindowInFrontWhenTheMenuOpened) {
   items = std::vector<ClipboardItem>{item(ClipboardItemType::text, "hello")};
-  auto service = make();
-  tray->click("clipboard_item_0");
-  settle();
-  EXPECT_TRUE(actions.empty());
+  const SourceApp editor{"org.example.editor", "Editor", std::nullopt};
+  const SourceApp files{"org.example.files", "Files", std::nullopt};
+  const SourceApp ours{"tarvolt", "Tarvolt", std::nullopt};
+  const struct {
+    const char* name;
+    bool windowShown;  // and in front: the user is in our window
+    std::optional<SourceApp> inFront;
+    std::string toolTip;
+    std::string action;
+  } cases[] = {
+      // The window was last shown over Files; it is hidden now and the user is in Editor.
+      {"hidden", false, editor, "Paste to Editor", "paste hello to org.example.editor"},
+      {"shown", true, ours, "Paste to Files", "paste hello to org.example.files"},
+      {"nothing in front", false, std::nullopt, TrayManagerServiceImpl::kCopyToolTip, "copy hello"},
+      {"a window without id", false, SourceApp{" ", "Desktop", std::nullopt},
+       TrayManagerServiceImpl::kCopyToolTip, "copy hello"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions.clear();
+    window->frontmost = files;
+    ownWindowActive = c.windowShown;
+    inFront = c.inFront;
+    auto service = make();
+    openMenu(*service);
+    EXPECT_EQ(tray->find("clipboard_item_0")->toolTip, c.toolTip);
+    // What comes to the front later does not move the target of the open menu.
+    inFront = files;
+    tray->click("clipboard_item_0");
+    settle();
+    EXPECT_EQ(actions, std::vector<std::string>{c.action});
+  }
+}
 
-  window->frontmost = SourceApp{"org.example.editor", "Editor", std::nullopt};
-  runUntilDone(service->updateTrayMenu());
-  EXPECT_EQ(tray->find("clipboard_item_0")->toolTip, "Paste to Editor");
+TEST_F(TrayTest, AFrontmostQueryThatDoesNotAnswerInTimeStillOpensTheMenu) {
+  items = std::vector<ClipboardItem>{item(ClipboardItemType::text, "hello")};
+  lateFrontmost = std::make_shared<foundation::PostedCompletion<std::optional<SourceApp>>>();
+  auto service = make();
+  service->onTrayIconMouseDown();
+  settle();
+  EXPECT_EQ(tray->popUps, 0);
+  clock->advance(TrayManagerServiceImpl::kFrontmostAppLimit);
+  settle();
+  EXPECT_EQ(tray->popUps, 1);
+  EXPECT_EQ(tray->find("clipboard_item_0")->toolTip, TrayManagerServiceImpl::kCopyToolTip);
+  lateFrontmost->complete(SourceApp{"org.example.editor", "Editor", std::nullopt});
+  settle();
   tray->click("clipboard_item_0");
   settle();
-  EXPECT_EQ(actions, (std::vector<std::string>{"paste hello to org.example.editor"}));
+  EXPECT_EQ(actions, std::vector<std::string>{"copy hello"}) << "a late answer is dropped";
 }
 
 TEST_F(TrayTest, MenuActionsReachTheirTargets) {

@@ -166,6 +166,14 @@ TEST(QtTrayFacility, AnOpenMenuStaysAndTheNewestBuildFollowsOnceItCloses) {
   ASSERT_NE(tray.menu(), nullptr);
   EXPECT_EQ(tray.menu()->actions().at(0)->text(), "third") << "the last build wins";
   EXPECT_FALSE(tray.menu()->isVisible());
+
+  // Handed over right before it pops up (the tray names the paste target then): shown at once.
+  runUntilDone(tray.setContextMenu(menuOf("fourth")));
+  runUntilDone(tray.popUpContextMenu());
+  ASSERT_TRUE(tray.menu()->isVisible());
+  EXPECT_EQ(tray.menu()->actions().at(0)->text(), "fourth");
+  tray.menu()->hide();
+  foundation::flushEvents();
 }
 
 TEST(QtTrayFacility, ADesktopWithoutATrayIsSaidOnceAndTheIconStillWorks) {

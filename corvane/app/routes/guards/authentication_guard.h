@@ -9,7 +9,7 @@ namespace corvane {
 
 // Keeps a signed-out user away from the pages that need an account: the
 // navigation is refused and the login page shown instead. Errors of the
-// check or of the navigation end that navigation.
+// check or of the navigation end that navigation. UI thread only.
 class AuthenticationGuard : public RouteGuard {
  public:
   using SignedInCheck = std::function<QCoro::Task<bool>()>;

@@ -11,8 +11,11 @@
 namespace corvane {
 
 namespace {
+
+const foundation::Log kContentLog("clipboard", "FlutterClipboardManager.getClipboardContent");
+const foundation::Log kWatchLog("clipboard", "FlutterClipboardManager.watchClipboard");
 const foundation::Log& captureLog() {
-  static const foundation::Log log("FlutterClipboardManager");
+  static const foundation::Log log("clipboard", "FlutterClipboardManager");
   return log;
 }
 
@@ -188,9 +191,9 @@ QCoro::Task<foundation::Json> FlutterClipboardManager::sourceAppMetadata() {
   } catch (...) {
     auto e = std::current_exception();
     const auto trace = foundation::stackTraceOf(e);
-    foundation::Log("FlutterClipboardManager.getClipboardContent")
-        .error("Error getting source app: " + foundation::errorText(e) + " at " + trace.toString(),
-               e, trace);
+    kContentLog.error(
+        "Error getting source app: " + foundation::errorText(e) + " at " + trace.toString(), e,
+        trace);
     co_return foundation::Json::object();
   }
 }
@@ -255,8 +258,7 @@ foundation::Stream<ClipboardData> FlutterClipboardManager::watchClipboard() {
     return source.listen(
         out.onData,
         [](std::exception_ptr e) {
-          foundation::Log("FlutterClipboardManager.watchClipboard")
-              .error("Error in watchClipboard stream", e, foundation::stackTraceOf(e));
+          kWatchLog.error("Error in watchClipboard stream", e, foundation::stackTraceOf(e));
         },
         out.onDone);
   });

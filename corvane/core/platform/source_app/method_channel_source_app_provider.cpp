@@ -44,6 +44,7 @@ QCoro::Task<std::optional<SourceApp>> MethodChannelSourceAppProvider::getFrontmo
     foundation::LogRecord record;
     record.level = foundation::LogLevel::severe;
     record.name = "getFrontmostApp";
+    record.area = "clipboard";
     record.message = "MethodChannelSourceAppProvider";
     record.error = "Error getting frontmost app: " + foundation::errorText(e);
     record.stackTrace = foundation::stackTraceOf(e);

@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+// The tray's update check, handed to the desktop's update framework (which shows its own
+// window). UI thread only.
 class AppUpdateServiceImpl : public AppUpdateService {
  public:
   explicit AppUpdateServiceImpl(std::shared_ptr<platform::UpdateFramework> framework)

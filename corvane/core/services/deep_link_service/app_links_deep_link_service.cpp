@@ -8,7 +8,7 @@
 namespace corvane {
 
 namespace {
-const foundation::Log kLog;  // no logger name
+const foundation::Log kLog = foundation::Log::unnamed("links");  // no logger name
 }  // namespace
 
 void AppLinksDeepLinkService::start() { foundation::detach(setUp(), "Deep link set-up"); }

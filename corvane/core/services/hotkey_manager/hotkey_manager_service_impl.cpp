@@ -13,7 +13,7 @@ using platform::HotKey;
 
 namespace {
 
-const foundation::Log kLog("HotkeyManagerService");
+const foundation::Log kLog("hotkeys", "HotkeyManagerService");
 
 void logFailure(const std::string& text) {
   const auto e = std::current_exception();

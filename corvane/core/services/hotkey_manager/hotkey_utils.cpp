@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "corvane/core/domain/user_settings.h"
 #include "corvane/core/utils/id_generator.h"
 
 namespace corvane {
@@ -127,11 +128,10 @@ HotKey HotkeyUtils::freshHotkey(PhysicalKey key, std::vector<HotKeyModifier> mod
 }
 
 std::optional<HotKey> HotkeyUtils::defaultHotkey(ShortcutAction action) {
-  const std::vector<HotKeyModifier> ctrlShift{HotKeyModifier::control, HotKeyModifier::shift};
   if (action == ShortcutAction::toggleWindow)
-    return freshHotkey(platform::keys::letter('v'), ctrlShift);
+    return parseHotkeyString(UserSettings::kDefaultToggleWindowShortcut);
   if (action == ShortcutAction::toggleIncognito)
-    return freshHotkey(platform::keys::letter('i'), ctrlShift);
+    return parseHotkeyString(UserSettings::kDefaultToggleIncognitoShortcut);
   return std::nullopt;
 }
 

@@ -31,8 +31,9 @@ class HotkeyUtils {
   // A new system-wide hot key with a fresh identifier.
   static platform::HotKey freshHotkey(platform::PhysicalKey key,
                                       std::vector<platform::HotKeyModifier> modifiers);
-  // Control+Shift+V for the window, Control+Shift+I for the private session,
-  // nothing for the other actions; each time a fresh hot key.
+  // The default shortcuts of UserSettings (Super+Shift+L for the window,
+  // Super+Shift+I for the private session), nothing for the other actions;
+  // each time a fresh hot key.
   static std::optional<platform::HotKey> defaultHotkey(ShortcutAction action);
 };
 

@@ -15,7 +15,8 @@ std::shared_ptr<ShareService>& current() {
 std::shared_ptr<ShareService> serviceFor(const char* operation) {
   auto service = current();
   if (!service)
-    foundation::Log(std::string("Share.") + operation).info("Share service not initialized");
+    foundation::Log("share", std::string("Share.") + operation)
+        .info("Share service not initialized");
   return service;
 }
 

@@ -14,9 +14,11 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kImageLog("share", "SharePlusService.shareImageBytes");
+
 void logFailure(const char* operation, const std::string& text) {
   const auto e = std::current_exception();
-  foundation::Log(std::string("SharePlusService.") + operation)
+  foundation::Log("share", std::string("SharePlusService.") + operation)
       .error(text + foundation::errorText(e), e, foundation::stackTraceOf(e));
 }
 
@@ -122,8 +124,7 @@ QCoro::Task<void> SharePlusService::shareImageBytes(foundation::Bytes bytes) {
 void SharePlusService::scheduleRemoval(const std::string& path) {
   clock_->singleShot(kTemporaryImageLifetime, [path]() {
     if (std::remove(path.c_str()) != 0 && errno != ENOENT)
-      foundation::Log("SharePlusService.shareImageBytes")
-          .error("Error deleting temporary image file: " + path + ": " + std::strerror(errno));
+      kImageLog.error("Error deleting temporary image file: " + path + ": " + std::strerror(errno));
   });
 }
 

@@ -15,6 +15,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog("highlight", "SyntaxHighlightService");
+
 // Loading the definitions reads many files: once per process, on the UI thread.
 KSyntaxHighlighting::Repository& repository() {
   static KSyntaxHighlighting::Repository repo;
@@ -107,8 +109,7 @@ QWidget* SyntaxHighlightService::highlightAs(const std::string& text, const std:
     return view;
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("SyntaxHighlightService")
-        .error("SyntaxHighlightService.highlight: Failed to highlight code. Error: " +
+    kLog.error("SyntaxHighlightService.highlight: Failed to highlight code. Error: " +
                    foundation::errorText(e),
                e);
     return plainText(text, parent);

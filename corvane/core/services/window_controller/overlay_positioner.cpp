@@ -8,6 +8,12 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog("window", "OverlayPositioner");
+
+}  // namespace
+
 OverlayPositioner::OverlayPositioner(std::shared_ptr<platform::ScreenRetriever> screens)
     : screens_(std::move(screens)) {}
 
@@ -46,8 +52,7 @@ QCoro::Task<QPoint> OverlayPositioner::computeTopCenterPosition() const {
     co_return co_await std::move(placed);
   } catch (...) {
     const auto e = std::current_exception();
-    foundation::Log("OverlayPositioner")
-        .error("Error computing overlay position: " + foundation::errorText(e), e,
+    kLog.error("Error computing overlay position: " + foundation::errorText(e), e,
                foundation::stackTraceOf(e));
   }
   auto primary = screens_->getPrimaryDisplay();

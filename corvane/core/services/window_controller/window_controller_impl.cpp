@@ -7,7 +7,7 @@ namespace corvane {
 
 namespace {
 
-const foundation::Log kLog("WindowController");
+const foundation::Log kLog("window", "WindowController");
 
 void logFailure(const std::string& text, const std::exception_ptr& e) {
   kLog.error(text, e, foundation::stackTraceOf(e));

@@ -6,6 +6,15 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kCheckLog("accessibility",
+                                "MethodChannelAccessibilityDataSource.checkPermission");
+const foundation::Log kRequestLog("accessibility",
+                                  "MethodChannelAccessibilityDataSource.requestPermission");
+
+}  // namespace
+
 MethodChannelAccessibilityDataSource::MethodChannelAccessibilityDataSource()
     : channel_("tarvolt/accessibility") {}
 
@@ -14,26 +23,23 @@ MethodChannelAccessibilityDataSource::MethodChannelAccessibilityDataSource(
     : channel_("tarvolt/accessibility", messenger) {}
 
 QCoro::Task<bool> MethodChannelAccessibilityDataSource::checkPermission() {
-  return ask("checkAccessibility", "Error checking accessibility permission: ",
-             "MethodChannelAccessibilityDataSource.checkPermission");
+  return ask("checkAccessibility", "Error checking accessibility permission: ", kCheckLog);
 }
 
 QCoro::Task<bool> MethodChannelAccessibilityDataSource::requestPermission() {
-  return ask("requestAccessibility", "Error requesting accessibility permission: ",
-             "MethodChannelAccessibilityDataSource.requestPermission");
+  return ask("requestAccessibility", "Error requesting accessibility permission: ", kRequestLog);
 }
 
 QCoro::Task<bool> MethodChannelAccessibilityDataSource::ask(std::string method,
                                                             std::string failureText,
-                                                            std::string loggerName) {
+                                                            foundation::Log log) {
   try {
     auto call = channel_.invokeMethod(std::move(method));
     const engine::EncodableValue reply = co_await std::move(call);
     co_return boolReply(reply);
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log(loggerName)
-        .error(failureText + foundation::errorText(e), e, foundation::stackTraceOf(e));
+    log.error(failureText + foundation::errorText(e), e, foundation::stackTraceOf(e));
     co_return false;
   }
 }

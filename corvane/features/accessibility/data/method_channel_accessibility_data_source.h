@@ -2,6 +2,7 @@
 
 #include "corvane/features/accessibility/data/accessibility_data_source.h"
 #include "engine/channels/method_channel.h"
+#include "foundation/log/log.h"
 
 namespace corvane {
 
@@ -15,7 +16,7 @@ class MethodChannelAccessibilityDataSource : public AccessibilityDataSource {
   QCoro::Task<bool> requestPermission() override;
 
  private:
-  QCoro::Task<bool> ask(std::string method, std::string failureText, std::string loggerName);
+  QCoro::Task<bool> ask(std::string method, std::string failureText, foundation::Log log);
 
   engine::MethodChannel channel_;
 };

@@ -5,6 +5,15 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kStreamLog("accessibility", "AccessibilityCubit.listenToPermissionChanges");
+const foundation::Log kCheckLog("accessibility", "AccessibilityCubit.checkPermission");
+const foundation::Log kFromJsonLog("accessibility", "AccessibilityCubit.fromJson");
+const foundation::Log kToJsonLog("accessibility", "AccessibilityCubit.toJson");
+
+}  // namespace
+
 AccessibilityCubit::AccessibilityCubit(std::shared_ptr<AccessibilityRepository> repository)
     : HydratedCubit("AccessibilityCubit", AccessibilityState{}),
       repository_(std::move(repository)) {
@@ -24,8 +33,7 @@ void AccessibilityCubit::listenToPermissionChanges() {
   subscription_ = repository_->permissionStatusStream().listen(
       [this](const bool& granted) { emitIfOpen(state().copyWith(granted)); },
       [this](std::exception_ptr e) {
-        foundation::Log("AccessibilityCubit.listenToPermissionChanges")
-            .error("Permission status stream error: " + foundation::errorText(e));
+        kStreamLog.error("Permission status stream error: " + foundation::errorText(e));
         emitIfOpen(state().copyWith(false));
       });
 }
@@ -38,9 +46,8 @@ QCoro::Task<void> AccessibilityCubit::checkPermission() {
     emitIfOpen(state().copyWith(granted, false));
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("AccessibilityCubit.checkPermission")
-        .error("Error checking accessibility permission: " + foundation::errorText(e), e,
-               foundation::stackTraceOf(e));
+    kCheckLog.error("Error checking accessibility permission: " + foundation::errorText(e), e,
+                    foundation::stackTraceOf(e));
     emitIfOpen(AccessibilityState{false, false});
   }
 }
@@ -61,9 +68,8 @@ std::optional<AccessibilityState> AccessibilityCubit::fromJson(const foundation:
     return s;
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("AccessibilityCubit.fromJson")
-        .error("Error deserializing AccessibilityState: " + foundation::errorText(e), e,
-               foundation::stackTraceOf(e));
+    kFromJsonLog.error("Error deserializing AccessibilityState: " + foundation::errorText(e), e,
+                       foundation::stackTraceOf(e));
     return std::nullopt;
   }
 }
@@ -73,9 +79,8 @@ std::optional<foundation::Json> AccessibilityCubit::toJson(const AccessibilitySt
     return foundation::Json{{"hasPermission", state.hasPermission}};
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("AccessibilityCubit.toJson")
-        .error("Error serializing AccessibilityState: " + foundation::errorText(e), e,
-               foundation::stackTraceOf(e));
+    kToJsonLog.error("Error serializing AccessibilityState: " + foundation::errorText(e), e,
+                     foundation::stackTraceOf(e));
     return std::nullopt;
   }
 }

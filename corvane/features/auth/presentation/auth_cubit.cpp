@@ -10,6 +10,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog = foundation::Log::unnamed("auth");
+
 ErrorDetails message(std::string text) { return ErrorDetails(std::move(text)); }
 
 }  // namespace
@@ -32,7 +34,7 @@ void AuthCubit::initializeAuthState() {
   authSubscription_ = repository_->authStateChanges().listen(
       [this](const User& user) { onAuthStateChanged(user); },
       [this](std::exception_ptr e) {
-        foundation::Log().info("Auth state change error: " + foundation::errorText(e));
+        kLog.info("Auth state change error: " + foundation::errorText(e));
         emitIfOpen(
             state().copyWith({.user = state().user.toError(message("Authentication state error: " +
                                                                    foundation::errorText(e)))}));
@@ -145,8 +147,7 @@ std::optional<AuthState> AuthCubit::fromJson(const foundation::Json& json) {
       restored.user = wrapInitial(UserModel::fromJson(*it).toEntity());
     return restored;
   } catch (...) {
-    foundation::Log().info("Error deserializing auth state: " +
-                           foundation::errorText(std::current_exception()));
+    kLog.info("Error deserializing auth state: " + foundation::errorText(std::current_exception()));
     return std::nullopt;
   }
 }
@@ -157,8 +158,7 @@ std::optional<foundation::Json> AuthCubit::toJson(const AuthState& state) {
     return foundation::Json{
         {"user", user ? UserModel::fromEntity(*user).toJson() : foundation::Json(nullptr)}};
   } catch (...) {
-    foundation::Log().info("Error serializing auth state: " +
-                           foundation::errorText(std::current_exception()));
+    kLog.info("Error serializing auth state: " + foundation::errorText(std::current_exception()));
     return std::nullopt;
   }
 }

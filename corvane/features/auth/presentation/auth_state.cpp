@@ -4,6 +4,12 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog = foundation::Log::unnamed("auth");
+
+}  // namespace
+
 AuthState AuthState::copyWith(Changes c) const {
   return AuthState{c.logoutRequest ? *c.logoutRequest : logoutRequest,
                    c.logoutResult ? std::move(*c.logoutResult) : logoutResult,
@@ -12,10 +18,9 @@ AuthState AuthState::copyWith(Changes c) const {
 
 bool AuthState::isAuthenticated() const {
   const auto& value = user.value();
-  foundation::Log().info(std::string("user.hasData: ") + (value ? "true" : "false") +
-                         ", user.isSuccess: " + (user.isSuccess() ? "true" : "false") +
-                         ", userId: " + (value ? value->id : "null") +
-                         ", userEmail: " + (value && value->email ? *value->email : "null"));
+  kLog.info(std::string("user.hasData: ") + (value ? "true" : "false") + ", user.isSuccess: " +
+            (user.isSuccess() ? "true" : "false") + ", userId: " + (value ? value->id : "null") +
+            ", userEmail: " + (value && value->email ? *value->email : "null"));
   return value && user.isSuccess() && !value->isAnonymous();
 }
 

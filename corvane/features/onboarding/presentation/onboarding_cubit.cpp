@@ -7,6 +7,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog("onboarding", "OnboardingCubit");
+
 template <typename T>
 T readOr(const foundation::Json& json, const char* key, T fallback) {
   auto it = json.find(key);
@@ -76,8 +78,7 @@ std::optional<OnboardingState> OnboardingCubit::fromJson(const foundation::Json&
     return s;
   } catch (...) {
     auto e = std::current_exception();
-    foundation::Log("OnboardingCubit")
-        .error("Error deserializing OnboardingState: " + foundation::errorText(e), e,
+    kLog.error("Error deserializing OnboardingState: " + foundation::errorText(e), e,
                foundation::stackTraceOf(e));
     return std::nullopt;
   }

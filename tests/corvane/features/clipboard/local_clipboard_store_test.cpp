@@ -99,6 +99,82 @@ TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
   EXPECT_EQ(f.evictions(), 2);
 }
 
+// Above the cap (a lowered history size, rows written by another program) the store comes down
+// to the cap: the oldest unpinned items go, each as the cap's removal, and pinned items stay
+// listed, beyond the cap when they alone are more.
+TEST(LocalClipboardStore, AboveTheCapTheOldestUnpinnedItemsGoAndPinnedOnesStayListed) {
+  struct Row {
+    const char* id;
+    int minute;
+    bool pinned;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    int cap;
+    bool capture;  // a new item stored with the cap; otherwise the store is trimmed to it
+    std::vector<std::string> live;
+    int evictions;
+  };
+  const std::vector<Row> allPinned{
+      {"A", 1, true}, {"B", 2, true}, {"C", 3, true}, {"D", 4, true}, {"E", 5, true}};
+  const Case cases[] = {
+      {"lowered",
+       {{"A", 1, true},
+        {"B", 2, false},
+        {"C", 3, false},
+        {"D", 4, true},
+        {"E", 5, false},
+        {"F", 6, false}},
+       3,
+       false,
+       {"F", "D", "A"},
+       3},
+      {"lowered below the pinned items",
+       {{"A", 1, true},
+        {"B", 2, true},
+        {"C", 3, true},
+        {"D", 4, true},
+        {"E", 5, false},
+        {"F", 6, false}},
+       3,
+       false,
+       {"D", "C", "B", "A"},
+       2},
+      {"rows from elsewhere, then a capture",
+       {{"A", 1, false}, {"B", 2, false}, {"C", 3, true}, {"D", 4, false}, {"E", 5, false}},
+       3,
+       true,
+       {"X", "E", "C"},
+       3},
+      {"all pinned", allPinned, 3, false, {"E", "D", "C", "B", "A"}, 0},
+      // At the cap with nothing unpinned, a capture still makes room with the oldest item.
+      {"all pinned, then a capture", allPinned, 3, true, {"X", "E", "D", "C", "B"}, 1},
+      {"a cap of 0 removes nothing", allPinned, 0, false, {"E", "D", "C", "B", "A"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFixture f;
+    for (const Row& r : c.rows) {
+      auto row = item(r.id, r.minute);
+      row.isPinned = r.pinned;
+      runUntilDone(f.source->put(row));  // straight into the database, no cap
+    }
+    Recorder view(f.store.watchAll(c.cap));
+    if (c.capture) {
+      runUntilDone(f.store.upsertWithLimit(entity("X", 10), c.cap));
+    } else {
+      runUntilDone(f.store.trimToCap(c.cap));
+    }
+    f.publish();
+    EXPECT_EQ(f.live(), c.live);
+    if (c.cap > 0) {
+      EXPECT_EQ(view.last(), c.live) << "every live item is listed";
+    }
+    EXPECT_EQ(f.evictions(), c.evictions);
+  }
+}
+
 // A capture at the cap that cannot be written evicts nothing: the eviction and the write are
 // stored together or not at all, so a full disk does not cost an item of the history.
 TEST(LocalClipboardStore, ACaptureThatCannotBeWrittenAtTheCapEvictsNothing) {
@@ -268,6 +344,9 @@ TEST(LocalClipboardStore, FailuresBecomeCacheExceptions) {
             "CacheException -> Failed to upsert clipboard item: disk gone");
   EXPECT_EQ(test_support::errorOf(store.upsertWithLimit(entity("a", 1), 30)),
             "CacheException -> Failed to upsert clipboard item: disk gone");
+  EXPECT_EQ(test_support::errorOf(store.trimToCap(30)),
+            "CacheException -> Failed to trim the clipboard history: disk gone");
+  EXPECT_EQ(logs.matching("Error in trimToCap: disk gone", "LocalClipboardStoreImpl").size(), 1u);
   EXPECT_EQ(logs.matching("Error in upsert: disk gone", "LocalClipboardStoreImpl").size(), 2u);
   EXPECT_EQ(logs.matching("Error in getAll: disk gone", "LocalClipboardStoreImpl").size(), 1u);
   EXPECT_TRUE(logs.matching("Failed to get clipboard items count").empty()) << "not logged";

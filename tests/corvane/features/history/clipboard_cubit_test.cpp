@@ -216,6 +216,7 @@ TEST(ClipboardCubit, SettingsErrorPublishesTheListButKeepsQueueing) {
   f.settings->fail("anonymous", "settings table locked");
   f.settle();
   EXPECT_TRUE(f.store->watched(30)) << "the list is published with the cap 30";
+  EXPECT_TRUE(f.store->trims.empty()) << "the stand-in cap trims nothing";
   f.settings->putNothing("anonymous");
   f.settle();
   f.copy(f.text("queued"));
@@ -273,19 +274,32 @@ TEST(ClipboardCubit, AnonymousUserIdAndCapChanges) {
   EXPECT_EQ(f.store->upsertsWithLimit.back().second, 2000);
 }
 
-TEST(ClipboardCubit, PeriodicCleanupEverySixHoursNotAtStart) {
+TEST(ClipboardCubit, CleanupRunsShortlyAfterStartThenEverySixHoursAlsoAcrossSleep) {
   CubitFixture f;
   f.start();
-  EXPECT_EQ(f.cleanup->runs, 0);
-  f.clock->advance(6h - 1s);
+  EXPECT_EQ(f.cleanup->runs, 0) << "not on the start-up's path";
+  f.clock->advance(ClipboardCubit::kFirstCleanupDelay - 1s);
   EXPECT_EQ(f.cleanup->runs, 0);
   f.clock->advance(1s);
+  EXPECT_EQ(f.cleanup->runs, 1) << "the first run, shortly after start";
+  f.clock->advance(6h - 1s);
   EXPECT_EQ(f.cleanup->runs, 1);
-  f.clock->advance(6h);
+  f.clock->advance(1s);
   EXPECT_EQ(f.cleanup->runs, 2);
-  f.cubit->close();
+
+  // Asleep for 7 hours (timers stand still): the due run comes soon after waking.
+  f.clock->sleep(7h);
+  EXPECT_EQ(f.cleanup->runs, 2);
+  f.clock->advance(ClipboardCubit::kCleanupCheckInterval);
+  EXPECT_EQ(f.cleanup->runs, 3);
+  // The wall clock set back a day: 6 hours awake still bring the next run.
+  f.clock->sleep(-24h);
   f.clock->advance(6h);
-  EXPECT_EQ(f.cleanup->runs, 2) << "close stops the timer";
+  EXPECT_EQ(f.cleanup->runs, 4);
+
+  f.cubit->close();
+  f.clock->advance(12h);
+  EXPECT_EQ(f.cleanup->runs, 4) << "close stops the timer";
 }
 
 TEST(ClipboardCubit, SnapshotIsWrittenAndRestoredUnderItsName) {
@@ -347,6 +361,33 @@ std::vector<std::string> idsOf(const ItemSlice& items) {
   return ids;
 }
 }  // namespace
+
+// A lowered history size, or rows from elsewhere: the store is brought down to the user's cap
+// whenever that cap is first known or changes.
+TEST(ClipboardCubit, TheStoreIsTrimmedToEachNewCapOfTheUser) {
+  CubitFixture f;
+  fill150(f);
+  f.store->rows.back().isPinned = true;  // the oldest
+  f.start();
+  auto s = f.userSettings();
+  s.maxHistoryItems = 2000;
+  f.settings->put(s);
+  f.settle();
+  EXPECT_EQ(f.store->trims, std::vector<int>{2000});
+  EXPECT_EQ(f.cubit->state().totalItemsCount(), 150);
+  f.settings->put(s);
+  f.settle();
+  EXPECT_EQ(f.store->trims, std::vector<int>{2000}) << "the same cap: no second trim";
+
+  s.maxHistoryItems = 30;
+  f.settings->put(s);
+  f.settle();
+  EXPECT_EQ(f.store->trims, (std::vector<int>{2000, 30}));
+  const auto& items = *f.cubit->state().clipboardItems.value();
+  ASSERT_EQ(items.size(), 30u);
+  EXPECT_EQ(items[0].id, "item-000");
+  EXPECT_EQ(items[29].id, "item-149") << "the pinned item stays listed";
+}
 
 TEST(ClipboardCubit, SnapshotHoldsTheFirstHundredItemsUntilTheStoreListArrives) {
   Json written;

@@ -33,7 +33,7 @@ struct SidebarItemConfig {
 
 // The home page's navigation rail: logo, fold button, the Clipboard / Account / Settings
 // entries that switch the home tabs (Account asks a signed-out user to sign in) and the
-// storage gauge.
+// storage gauge. UI thread only.
 class Sidebar : public QWidget {
   Q_OBJECT
  public:

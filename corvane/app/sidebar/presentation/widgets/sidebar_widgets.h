@@ -11,7 +11,8 @@ class QLabel;
 
 namespace corvane {
 
-// The application icon, 32 x 32 with rounded corners, and optionally "Tarvolt" beside it.
+// The application icon, 32 x 32 with rounded corners, and optionally "Tarvolt" beside it. UI
+// thread only, like every view here.
 class AppLogo : public QWidget {
   Q_OBJECT
  public:

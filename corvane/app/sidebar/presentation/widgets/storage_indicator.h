@@ -6,7 +6,7 @@
 namespace corvane {
 
 // How full the history is: a circular gauge with the percentage (and, unfolded, the count and
-// a linear gauge). A click runs onTap (the settings' history section).
+// a linear gauge). A click runs onTap (the settings' history section). UI thread only.
 class StorageIndicator : public QWidget {
   Q_OBJECT
  public:

@@ -14,7 +14,8 @@ using sdk::backend::AuthState;
 
 namespace {
 
-const foundation::Log kLog;  // this layer's lines carry no logger name
+// This layer's lines carry no logger name.
+const foundation::Log kLog = foundation::Log::unnamed("auth");
 
 std::optional<UserModel> modelOf(const std::optional<sdk::backend::Session>& session) {
   if (!session || !session->user) return std::nullopt;

@@ -18,6 +18,12 @@ namespace corvane {
 
 namespace si = settings_icons;
 
+namespace {
+
+const foundation::Log kLog = foundation::Log::unnamed("auth");
+
+}  // namespace
+
 AccountInfoItem::AccountInfoItem(const QString& label, const QString& value, char16_t icon,
                                  bool copyable, std::shared_ptr<foundation::Clock> clock,
                                  QWidget* parent)
@@ -94,7 +100,7 @@ void AccountView::rebuild() {
         true, clock_, body_));
     column->addStretch();
   } else {
-    foundation::Log().info("AccountView: Loading user data: " + shown_.toString());
+    kLog.info("AccountView: Loading user data: " + shown_.toString());
     column->addStretch();
     auto* spinner = new QProgressBar(body_);
     spinner->setRange(0, 0);

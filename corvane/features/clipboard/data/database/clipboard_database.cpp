@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "corvane/features/clipboard/data/database/released_off_thread.h"
 #include "foundation/bytes/bytes.h"
@@ -178,8 +179,18 @@ ClipboardDatabase::ClipboardDatabase(std::function<std::string()> applicationSup
 std::vector<std::int64_t> ClipboardDatabase::liveRowids(Connection& c, std::optional<int> limit) {
   if (!limit) return selectRowids(c, std::string(kLiveNewestFirst) + ";", {});
   // SQLite reads a negative LIMIT as none at all.
-  return selectRowids(c, std::string(kLiveNewestFirst) + " LIMIT ?;",
-                      {std::int64_t{std::max(*limit, 0)}});
+  std::vector<std::int64_t> rowids = selectRowids(c, std::string(kLiveNewestFirst) + " LIMIT ?;",
+                                                  {std::int64_t{std::max(*limit, 0)}});
+  if (*limit <= 0 || rowids.size() < static_cast<std::size_t>(*limit)) return rowids;
+  // Pinned rows never drop out of sight: those older than the newest rows follow them.
+  const std::vector<std::int64_t> pinned = selectRowids(
+      c, "WHERE \"deleted_at\" IS NULL AND \"is_pinned\" = 1 ORDER BY \"created_at\" DESC;", {});
+  if (pinned.empty()) return rowids;
+  std::unordered_set<std::int64_t> beyond(pinned.begin(), pinned.end());
+  for (const std::int64_t rowid : rowids) beyond.erase(rowid);
+  for (const std::int64_t rowid : pinned)
+    if (beyond.count(rowid)) rowids.push_back(rowid);
+  return rowids;
 }
 
 ClipboardItemModel ClipboardDatabase::readRow(Connection& c, std::int64_t rowid) {
@@ -242,6 +253,16 @@ std::optional<ClipboardItemModel> ClipboardDatabase::evictionCandidateOn(Connect
                      "WHERE \"deleted_at\" IS NULL "
                      "ORDER BY \"is_pinned\" ASC, \"created_at\" ASC, rowid ASC LIMIT 1;",
                      {});
+}
+
+std::vector<std::string> ClipboardDatabase::oldestUnpinnedIdsOn(Connection& c, int limit) {
+  std::vector<std::string> ids;
+  if (limit <= 0) return ids;
+  c.forEachRow(
+      "SELECT \"id\" FROM \"clipboard_item_entries\" WHERE \"deleted_at\" IS NULL AND "
+      "\"is_pinned\" = 0 ORDER BY \"created_at\" ASC, rowid ASC LIMIT ?;",
+      {std::int64_t{limit}}, [&](const RowView& r) { ids.push_back(r.getText(0)); });
+  return ids;
 }
 
 int ClipboardDatabase::countLiveCreatedSinceOn(Connection& c, const DateTime& since,

@@ -26,8 +26,8 @@ using ClipboardItemModels = std::shared_ptr<const std::vector<ClipboardItemModel
 
 // clipboard_db.sqlite: the history items and the outbox. Rows are turned into
 // models on the database's worker, never on the UI thread. No query filters
-// by user. Called on the UI thread; a new live list is copied on the worker
-// by up to four short-lived helper threads.
+// by user. Called on the UI thread; a new live list is built on the worker and
+// shares the items it has in common with the list before.
 class ClipboardDatabase {
  public:
   static constexpr int kSchemaVersion = 2;
@@ -40,8 +40,9 @@ class ClipboardDatabase {
                              std::shared_ptr<foundation::Clock> clock = foundation::systemClock());
   virtual ~ClipboardDatabase() = default;
 
-  // Live rows, newest first, at most limit: when listened to and after every
-  // write to the item table (not the outbox).
+  // Live rows, newest first, at most limit, then the pinned live rows beyond
+  // them (a lowered limit leaves pinned rows there): when listened to and after
+  // every write to the item table (not the outbox).
   foundation::Stream<ClipboardItemModels> watchAllEntries(int limit);
   // The same live query with each row turned into an Item by convertRow and
   // each list into a value by wrap, both on the worker. Converted rows are
@@ -94,6 +95,8 @@ class ClipboardDatabase {
       const std::optional<std::string>& preferredId);
   static bool isLiveOn(platform::sqlite::Connection& c, const std::string& id);
   static std::optional<ClipboardItemModel> evictionCandidateOn(platform::sqlite::Connection& c);
+  // The ids of the oldest live unpinned rows, oldest first, at most limit.
+  static std::vector<std::string> oldestUnpinnedIdsOn(platform::sqlite::Connection& c, int limit);
   static int countLiveCreatedSinceOn(platform::sqlite::Connection& c,
                                      const foundation::DateTime& since,
                                      const std::string& excludingId);
@@ -170,7 +173,8 @@ class ClipboardDatabase {
     std::uint64_t run_ = 0;
   };
 
-  // Live rows, newest first, at most limit (all without one).
+  // Live rows, newest first, at most limit (all without one); with a limit,
+  // the pinned rows beyond it follow.
   static std::vector<ClipboardItemModel> selectLive(platform::sqlite::Connection& c,
                                                     std::optional<int> limit);
   static std::vector<std::int64_t> liveRowids(platform::sqlite::Connection& c,

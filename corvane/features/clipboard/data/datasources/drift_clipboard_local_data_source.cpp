@@ -63,9 +63,9 @@ DriftClipboardLocalDataSource::getPotentiallyExpiredItems(foundation::DateTime c
   co_return rows;
 }
 
-QCoro::Task<bool> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel model, int cap) {
+QCoro::Task<int> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel model, int cap) {
   const auto now = database_->clock().now().toUtc();
-  auto evicted = std::make_shared<bool>(false);  // set on the worker, read once committed
+  auto evicted = std::make_shared<int>(0);  // set on the worker, read once committed
   auto task = database_->itemTransaction(
       [model = std::move(model), cap, now, evicted](platform::sqlite::Connection& c) {
         using DB = ClipboardDatabase;
@@ -83,16 +83,41 @@ QCoro::Task<bool> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel
           return;
         }
         // Evict only when this write adds a live row.
-        if (!existing && !DB::isLiveOn(c, model.id) && DB::countLiveOn(c) >= cap) {
-          if (const auto victim = DB::evictionCandidateOn(c)) {
-            DB::deleteByIdOn(c, victim->id, now);
-            *evicted = true;
-          }
-        }
+        if (!existing && !DB::isLiveOn(c, model.id)) *evicted = evictOn(c, cap - 1, now, true);
         DB::upsertItemOn(c, DB::modelToCompanion(model));
       });
   co_await std::move(task);
   co_return *evicted;
+}
+
+QCoro::Task<int> DriftClipboardLocalDataSource::trimToCap(int cap) {
+  const auto now = database_->clock().now().toUtc();
+  auto evicted = std::make_shared<int>(0);
+  // A cap of 0 or less stores nothing; it is no reason to empty the history.
+  if (cap <= 0) co_return 0;
+  // A write would make every live list run again: only when there is something to remove.
+  auto counting = database_->getCountNonDeleted();
+  const int live = co_await std::move(counting);
+  if (live <= cap) co_return 0;
+  auto task = database_->itemTransaction([cap, now, evicted](platform::sqlite::Connection& c) {
+    *evicted = evictOn(c, cap, now, false);
+  });
+  co_await std::move(task);
+  co_return *evicted;
+}
+
+int DriftClipboardLocalDataSource::evictOn(platform::sqlite::Connection& c, int keep,
+                                           const foundation::DateTime& now,
+                                           bool oldestWhenAllPinned) {
+  using DB = ClipboardDatabase;
+  const int live = DB::countLiveOn(c);
+  if (live <= keep) return 0;
+  std::vector<std::string> victims = DB::oldestUnpinnedIdsOn(c, live - keep);
+  if (victims.empty() && oldestWhenAllPinned) {
+    if (const auto oldest = DB::evictionCandidateOn(c)) victims.push_back(oldest->id);
+  }
+  for (const std::string& id : victims) DB::deleteByIdOn(c, id, now);
+  return static_cast<int>(victims.size());
 }
 
 }  // namespace corvane

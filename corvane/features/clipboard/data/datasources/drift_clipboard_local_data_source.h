@@ -7,6 +7,9 @@
 
 namespace corvane {
 
+// The history rows of ClipboardDatabase: each call is one job (writes one transaction) on the
+// database's SQLite worker, and the cap's eviction runs in the same transaction as the row it
+// makes room for. Called on the UI thread.
 class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
  public:
   explicit DriftClipboardLocalDataSource(std::shared_ptr<ClipboardDatabase> database);
@@ -21,9 +24,15 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   QCoro::Task<int> getCountNonDeleted() override;
   QCoro::Task<std::vector<ClipboardItemModel>> getPotentiallyExpiredItems(
       foundation::DateTime cutoff) override;
-  QCoro::Task<bool> putWithLimit(ClipboardItemModel model, int cap) override;
+  QCoro::Task<int> putWithLimit(ClipboardItemModel model, int cap) override;
+  QCoro::Task<int> trimToCap(int cap) override;
 
  private:
+  // The cap's removal: soft-deletes the oldest unpinned live rows until at most keep are live;
+  // with oldestWhenAllPinned, a history of pinned rows only gives up its oldest row instead.
+  static int evictOn(platform::sqlite::Connection& c, int keep, const foundation::DateTime& now,
+                     bool oldestWhenAllPinned);
+
   std::shared_ptr<ClipboardDatabase> database_;
 };
 

@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+// The outbox rows of ClipboardDatabase (queued operations on history items), one job per call on
+// the database's SQLite worker. Called on the UI thread.
 class DriftClipboardOutboxLocalDataSource : public ClipboardOutboxLocalDataSource {
  public:
   explicit DriftClipboardOutboxLocalDataSource(std::shared_ptr<ClipboardDatabase> database);

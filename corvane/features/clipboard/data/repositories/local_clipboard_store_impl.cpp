@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/data/repositories/local_clipboard_store_impl.h"
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/errors/exceptions.h"
 #include "corvane/core/utils/debouncer.h"
 #include "foundation/errors/exception.h"
@@ -9,7 +10,11 @@
 
 namespace corvane {
 
+using foundation::SerialGate;
+
 namespace {
+
+const foundation::Log kLog("clipboard", "LocalClipboardStoreImpl");
 
 using foundation::Stream;
 using foundation::Subscription;
@@ -33,9 +38,7 @@ QCoro::Task<T> guarded(QCoro::Task<T> task, std::string message,
     error = std::current_exception();
   }
   const std::string text = foundation::errorText(error);
-  if (logPrefix)
-    foundation::Log("LocalClipboardStoreImpl")
-        .error(*logPrefix + text, error, foundation::stackTraceOf(error));
+  if (logPrefix) kLog.error(*logPrefix + text, error, foundation::stackTraceOf(error));
   throw CacheException(message + text);
 }
 
@@ -161,8 +164,24 @@ QCoro::Task<void> LocalClipboardStoreImpl::upsertWithLimit(ClipboardItem item, i
   auto storing =
       guarded(dataSource_->putWithLimit(ClipboardItemModel::fromEntity(std::move(item)), cap),
               kUpsertFailed, kUpsertLog);
-  const bool evicted = co_await std::move(storing);
-  if (evicted) Analytics::log("item_auto_deleted", foundation::Json{{"reason", "manual_cleanup"}});
+  const int evicted = co_await std::move(storing);
+  logEvictions(evicted);
+}
+
+QCoro::Task<void> LocalClipboardStoreImpl::trimToCap(int cap) {
+  auto entering = writes_.enter();
+  co_await entering;
+  SerialGate::Leave leave(writes_);
+  auto trimming = guarded(dataSource_->trimToCap(cap),
+                          "Failed to trim the clipboard history: ", "Error in trimToCap: ");
+  const int evicted = co_await std::move(trimming);
+  logEvictions(evicted);
+}
+
+void LocalClipboardStoreImpl::logEvictions(int count) {
+  for (int i = 0; i < count; ++i)
+    Analytics::log(std::string(analytics_events::kItemAutoDeleted),
+                   foundation::Json{{"reason", "manual_cleanup"}});
 }
 
 QCoro::Task<bool> LocalClipboardStoreImpl::upsert(ClipboardItem item) {

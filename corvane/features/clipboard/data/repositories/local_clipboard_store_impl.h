@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "corvane/features/clipboard/data/datasources/clipboard_local_data_source.h"
-#include "corvane/features/clipboard/data/repositories/serial_gate.h"
 #include "corvane/features/clipboard/domain/repositories/local_clipboard_repository.h"
 #include "foundation/async/clock.h"
+#include "foundation/async/serial_gate.h"
 
 namespace corvane {
 
@@ -26,6 +26,7 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   QCoro::Task<void> clear() override;
   foundation::Stream<ClipboardItemList> watchAll(int cap) override;
   QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) override;
+  QCoro::Task<void> trimToCap(int cap) override;
   QCoro::Task<bool> upsert(ClipboardItem item) override;
   QCoro::Task<void> deleteItem(std::string id) override;
   QCoro::Task<std::vector<ClipboardItem>> getAll() override;
@@ -39,11 +40,12 @@ class LocalClipboardStoreImpl : public LocalClipboardRepository {
   QCoro::Task<std::optional<ClipboardItemModel>> liveWithHash(const ClipboardItem& item);
   QCoro::Task<bool> storeUnlessDuplicate(ClipboardItem item);
   QCoro::Task<void> deleteUnlocked(std::string id);
+  static void logEvictions(int count);
 
   std::shared_ptr<ClipboardLocalDataSource> dataSource_;
   std::shared_ptr<foundation::Clock> clock_;
   std::map<int, foundation::Stream<ClipboardItemList>> listCache_;
-  SerialGate writes_;
+  foundation::SerialGate writes_;
 };
 
 }  // namespace corvane

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "corvane/core/clipboard_manager/clipboard_content_type.h"
-#include "corvane/features/clipboard/domain/entities/enum_names.h"
+#include "foundation/text/enum_names.h"
 
 namespace corvane {
 

@@ -16,6 +16,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog("clipboard", "ClipboardItem");
+
 // Views read the source application on every build; a bad entry is logged
 // only the first time for each item.
 bool firstReportFor(const std::string& id) {
@@ -109,8 +111,7 @@ std::optional<SourceApp> ClipboardItem::sourceApp() const {
   } catch (...) {
     if (firstReportFor(id)) {
       auto e = std::current_exception();
-      foundation::Log("ClipboardItem")
-          .warning("Item " + id +
+      kLog.warning("Item " + id +
                    " has an unreadable source_app entry: " + foundation::errorText(e));
     }
     return std::nullopt;

@@ -24,6 +24,9 @@ class LocalClipboardRepository {
   // Stores a capture. Content that is live under another id re-uses that
   // item; a row that is added first makes room under the cap.
   virtual QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) = 0;
+  // Removes the oldest unpinned items while more than cap are live, each as
+  // the cap's removal; pinned items stay. Nothing for a cap of 0 or less.
+  virtual QCoro::Task<void> trimToCap(int cap) = 0;
   // Stores the item unless another live item holds its content; tells
   // whether it wrote.
   virtual QCoro::Task<bool> upsert(ClipboardItem item) = 0;

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/domain/retention/retention_cleanup_service.h"
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/features/clipboard/domain/retention/retention_policy.h"
 #include "foundation/errors/exception.h"
@@ -10,7 +11,7 @@ namespace corvane {
 
 namespace {
 const foundation::Log& log() {
-  static const foundation::Log logger("RetentionCleanupService");
+  static const foundation::Log logger("clipboard", "RetentionCleanupService");
   return logger;
 }
 }  // namespace
@@ -52,7 +53,8 @@ QCoro::Task<void> RetentionCleanupServiceImpl::run() {
       if (!policy.evaluate(item).expired) continue;
       auto removing = store_->deleteItem(item.id);
       co_await std::move(removing);
-      Analytics::log("item_auto_deleted", foundation::Json{{"reason", "retention"}});
+      Analytics::log(std::string(analytics_events::kItemAutoDeleted),
+                     foundation::Json{{"reason", "retention"}});
       log().info("Deleted expired clipboard item: " + item.id);
       ++deleted;
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/observability/observability.h"
 #include "corvane/core/platform/source_app/source_app_model.h"
 #include "corvane/core/utils/id_generator.h"
@@ -23,7 +24,7 @@ namespace {
 using foundation::Json;
 
 const foundation::Log& log() {
-  static const foundation::Log logger("ClipboardCubit");
+  static const foundation::Log logger("clipboard", "ClipboardCubit");
   return logger;
 }
 
@@ -203,10 +204,24 @@ QCoro::Task<void> ClipboardCubit::initialize(std::weak_ptr<void> alive) {
 }
 
 void ClipboardCubit::startPeriodicCleanup() {
+  scheduleCleanup(c_.clock->now().add(kFirstCleanupDelay), kFirstCleanupDelay);
+}
+
+// Timers count only the time the machine is awake: the wall clock decides when
+// a run is due, checked at least every kCleanupCheckInterval, and so does the
+// awake time, should the wall clock be set back.
+void ClipboardCubit::scheduleCleanup(foundation::DateTime due, foundation::Duration awakeLeft) {
   cleanupTimer_.cancel();
-  cleanupTimer_ = c_.clock->periodic(kCleanupPeriod, [this]() {
+  const auto wait = std::clamp(std::min(due.difference(c_.clock->now()), awakeLeft),
+                               foundation::Duration(0), kCleanupCheckInterval);
+  cleanupTimer_ = c_.clock->singleShot(wait, [this, due, left = awakeLeft - wait]() {
+    if (c_.clock->now().isBefore(due) && left > foundation::Duration(0)) {
+      scheduleCleanup(due, left);
+      return;
+    }
     log().info("Running periodic cleanup");
     foundation::detach(c_.cleanup->cleanupExpiredItems(), "Periodic cleanup", "ClipboardCubit");
+    scheduleCleanup(c_.clock->now().add(kCleanupPeriod), kCleanupPeriod);
   });
 }
 
@@ -277,7 +292,22 @@ QCoro::Task<void> ClipboardCubit::drainPending(std::deque<ClipboardData> events,
 
 void ClipboardCubit::ensureLocalItemsSubscription(std::optional<int> previousCap) {
   const int next = cap();
-  if (!previousCap || next != *previousCap || !hasItemsSub_) subscribeLocalItems(next);
+  if (!previousCap || next != *previousCap || !hasItemsSub_) {
+    subscribeLocalItems(next);
+    // A lowered cap, or rows from elsewhere: the store comes down to the user's own cap (never
+    // to the stand-in cap used while no settings are known).
+    if (settings_)
+      foundation::detach(trimToCap(next), "ClipboardCubit trimming to the cap", "ClipboardCubit");
+  }
+}
+
+QCoro::Task<void> ClipboardCubit::trimToCap(int cap) {
+  try {
+    auto trimming = c_.store->trimToCap(cap);
+    co_await std::move(trimming);
+  } catch (...) {
+    reportWithHint(std::current_exception(), Json{{"operation", "trim_clipboard_items"}});
+  }
 }
 
 void ClipboardCubit::subscribeLocalItems(int cap) {
@@ -356,7 +386,7 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
     if (alive.expired()) co_return;
     if (now.difference(previousUse) > kReuseQuietPeriod) {
       foundation::detach(enqueueOutboxCopy(copy.id), "Enqueue outbox", "ClipboardCubit");
-      Analytics::log("clipboard_item_used");
+      Analytics::log(std::string(analytics_events::kClipboardItemUsed));
     }
     co_return;
   }
@@ -368,10 +398,10 @@ QCoro::Task<void> ClipboardCubit::handleClipboardData(ClipboardData data) {
   co_await std::move(storing);
   if (alive.expired()) co_return;
   foundation::detach(enqueueOutboxCopy(id), "Enqueue outbox", "ClipboardCubit");
-  Analytics::log("clipboard_item_captured");
+  Analytics::log(std::string(analytics_events::kClipboardItemCaptured));
   auto asking = c_.retentionTracker->isFirstClipboardCapture();
   const bool first = co_await std::move(asking);
-  if (first) Analytics::log("clipboard_first_item_captured");
+  if (first) Analytics::log(std::string(analytics_events::kClipboardFirstItemCaptured));
 }
 
 bool ClipboardCubit::isSourceAppExcluded(const std::optional<SourceApp>& app) const {

@@ -31,7 +31,11 @@ class SnapshotWriter;
 class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
  public:
   static constexpr std::size_t kMaxPendingEvents = 50;
+  // The retention cleanup runs shortly after start, off the start-up's path, then every 6
+  // hours of the wall clock (a machine that slept gets its run soon after waking).
+  static constexpr foundation::Duration kFirstCleanupDelay = std::chrono::seconds(10);
   static constexpr foundation::Duration kCleanupPeriod = std::chrono::hours(6);
+  static constexpr foundation::Duration kCleanupCheckInterval = std::chrono::minutes(5);
   static constexpr foundation::Duration kReuseQuietPeriod = std::chrono::seconds(3);
   // The snapshot keeps the newest items only: it shows the history until the
   // store's list arrives, and the database holds all of it.
@@ -87,6 +91,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
  private:
   QCoro::Task<void> initialize(std::weak_ptr<void> alive);
   void startPeriodicCleanup();
+  void scheduleCleanup(foundation::DateTime due, foundation::Duration awakeLeft);
   void startClipboardWatcher();
   void startAuthWatcher();
   void startSettingsWatcherForUser(const std::string& userId);
@@ -96,6 +101,7 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   QCoro::Task<void> indexList(ClipboardItemList items, std::weak_ptr<void> alive);
   void ensureLocalItemsSubscription(std::optional<int> previousCap);
   void subscribeLocalItems(int cap);
+  QCoro::Task<void> trimToCap(int cap);
   int cap() const;
 
   QCoro::Task<void> handleClipboardData(ClipboardData data);

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/presentation/cubit/search_cubit.h"
 
 #include "corvane/core/analytics/analytics.h"
+#include "corvane/core/analytics/analytics_events.h"
 #include "corvane/core/extensions/text_case.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
@@ -9,7 +10,7 @@ namespace corvane {
 
 namespace {
 const foundation::Log& log() {
-  static const foundation::Log logger("SearchCubit");
+  static const foundation::Log logger("clipboard", "SearchCubit");
   return logger;
 }
 
@@ -101,7 +102,7 @@ void SearchCubit::search(const std::string& query) {
   next.searchResults = ValueWrapper<ItemSlice>(Status::loading);
   emit(std::move(next));
   applyFilter(trimmed);
-  if (!trimmed.empty()) Analytics::log("search_used");
+  if (!trimmed.empty()) Analytics::log(std::string(analytics_events::kSearchUsed));
 }
 
 void SearchCubit::setFilterType(ClipboardItemType type) {

@@ -57,8 +57,9 @@ void SnapshotWriter::flush() {
 }
 
 void SnapshotWriter::logEncodeError(std::exception_ptr e) const {
-  foundation::Log(key_).error("Error serializing state: " + foundation::errorText(e), e,
-                              foundation::stackTraceOf(e));
+  foundation::Log("clipboard", key_)
+      .error("Error serializing state: " + foundation::errorText(e), e,
+             foundation::stackTraceOf(e));
 }
 
 void SnapshotWriter::write(std::optional<foundation::Json> json) {

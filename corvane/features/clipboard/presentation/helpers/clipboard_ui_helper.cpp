@@ -14,6 +14,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kCodeLog("clipboard", "ClipboardItemCodeExtension");
+
 LruCache<bool>& codeDetectionCache() {
   static LruCache<bool> cache(ClipboardItemCodeExtension::kCacheSize);
   return cache;
@@ -117,9 +119,8 @@ bool ClipboardItemCodeExtension::isCode(const ClipboardItem& item) {
     if (!highlighter) highlighter = foundation::getIt().get<SyntaxHighlighter>();
     answer = highlighter->isCode(item.content);
   } catch (...) {
-    foundation::Log("ClipboardItemCodeExtension")
-        .info("ClipboardItemCodeExtension.isCode: Failed to detect code. Error: " +
-              foundation::errorText(std::current_exception()));
+    kCodeLog.info("ClipboardItemCodeExtension.isCode: Failed to detect code. Error: " +
+                  foundation::errorText(std::current_exception()));
   }
   return cache.put(item.contentHash, answer);
 }

@@ -39,6 +39,8 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kShareLog("clipboard", "_ClipboardContextMenuState._handleShare");
+
 constexpr const char* kPasteFailed = "Sorry! We couldn't paste to the app. Please try again.";
 
 QString filterText(ClipboardItemType type) {
@@ -64,9 +66,8 @@ QCoro::Task<void> shareItem(QPointer<QWidget> context, std::shared_ptr<ShareServ
     }
   } catch (...) {
     const auto error = std::current_exception();
-    foundation::Log("_ClipboardContextMenuState._handleShare")
-        .error("_handleShare: error sharing clipboard item: " + foundation::errorText(error),
-               error);
+    kShareLog.error("_handleShare: error sharing clipboard item: " + foundation::errorText(error),
+                    error);
     if (context && isMounted(context)) {
       Toast toast;
       toast.title = sentenceCase("An error occurred. Please try again later.");

@@ -5,6 +5,12 @@
 
 namespace corvane {
 
+namespace {
+
+const foundation::Log kLog("settings", "DriftSettingsLocalDataSource");
+
+}  // namespace
+
 DriftSettingsLocalDataSource::DriftSettingsLocalDataSource(
     std::shared_ptr<SettingsDatabase> database)
     : database_(std::move(database)) {}
@@ -37,8 +43,7 @@ QCoro::Task<void> DriftSettingsLocalDataSource::upsertSettings(UserSettingsModel
     error = std::current_exception();
   }
   if (error) {
-    foundation::Log("DriftSettingsLocalDataSource")
-        .error("Error upserting settings: " + foundation::errorText(error), error,
+    kLog.error("Error upserting settings: " + foundation::errorText(error), error,
                foundation::stackTraceOf(error));
     std::rethrow_exception(error);
   }

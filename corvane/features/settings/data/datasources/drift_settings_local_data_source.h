@@ -7,6 +7,8 @@
 
 namespace corvane {
 
+// The settings rows of SettingsDatabase, one job per call on its SQLite worker; a user's row is
+// watched through the database's watch query. Called on the UI thread.
 class DriftSettingsLocalDataSource : public SettingsLocalDataSource {
  public:
   explicit DriftSettingsLocalDataSource(std::shared_ptr<SettingsDatabase> database);

@@ -13,6 +13,9 @@ namespace corvane {
 
 namespace {
 
+const foundation::Log kLog("settings", "SettingsRepository");
+const foundation::Log kUnnamedLog = foundation::Log::unnamed("settings");
+
 bool isAnonymous(const std::string& userId) { return userId == User::kAnonymousId; }
 
 bool isNetworkException(const std::exception_ptr& error) {
@@ -88,11 +91,10 @@ QCoro::Task<UserSettings> SettingsRepositoryImpl::load(std::string userId) {
       fetchError = std::current_exception();
     }
     if (fetchError) {
-      foundation::Log("SettingsRepository")
-          .warning(
-              "SettingsRepositoryImpl.load: remote fetch failed, new settings stay local "
-              "until the backend has been read: " +
-              foundation::errorText(fetchError));
+      kLog.warning(
+          "SettingsRepositoryImpl.load: remote fetch failed, new settings stay local "
+          "until the backend has been read: " +
+          foundation::errorText(fetchError));
       awaitingFirstFetch_.insert(userId);
     } else if (existing) {
       auto write = local_->upsertSettings(*existing);
@@ -112,7 +114,7 @@ QCoro::Task<void> SettingsRepositoryImpl::update(UserSettings settings) {
     auto crumb = Observability::breadcrumb("Updating user settings", "update_settings");
     co_await std::move(crumb);
     model = UserSettingsModel::fromEntity(settings.copyWith({.updatedAt = clock_->now().toUtc()}));
-    foundation::Log().info("SettingsRepositoryImpl.update: updating settings: " + model.toString());
+    kUnnamedLog.info("SettingsRepositoryImpl.update: updating settings: " + model.toString());
     auto write = local_->upsertSettings(model);
     co_await std::move(write);
   } catch (...) {
@@ -129,8 +131,7 @@ QCoro::Task<void> SettingsRepositoryImpl::update(UserSettings settings) {
 
   if (isAnonymous(settings.userId)) co_return;
   if (awaitingFirstFetch_.count(settings.userId)) {
-    foundation::Log("SettingsRepository")
-        .info("SettingsRepositoryImpl.update: kept local until the backend row has been read");
+    kLog.info("SettingsRepositoryImpl.update: kept local until the backend row has been read");
     co_return;
   }
   auto send = sendToBackend(std::move(model));
@@ -148,8 +149,7 @@ QCoro::Task<void> SettingsRepositoryImpl::sendToBackend(UserSettingsModel model)
   if (!error) co_return;
   // The local row holds the save; the backend write is not retried.
   const auto trace = foundation::stackTraceOf(error);
-  foundation::Log("SettingsRepository")
-      .error("SettingsRepositoryImpl.update: remote sync failed: " + foundation::errorText(error) +
+  kLog.error("SettingsRepositoryImpl.update: remote sync failed: " + foundation::errorText(error) +
                  " for settings: " + model.toString(),
              error, trace);
   auto report = Observability::captureException(error, trace,
@@ -192,7 +192,7 @@ QCoro::Task<std::optional<UserSettings>> SettingsRepositoryImpl::refresh(std::st
   if (!error) co_return result;
 
   const auto trace = foundation::stackTraceOf(error);
-  foundation::Log().error(
+  kUnnamedLog.error(
       "SettingsRepositoryImpl.refresh: remote fetch failed: " + foundation::errorText(error), error,
       trace);
   auto report = Observability::captureException(
@@ -244,8 +244,8 @@ QCoro::Task<void> SettingsRepositoryImpl::startRealtime(std::string userId) {
   auto local = local_;
   realtimeListener_ = subscription->stream().listen(
       [local](const UserSettingsModel& model) {
-        foundation::Log().info("SettingsRepositoryImpl.startRealtime: received remote update: " +
-                               model.toString());
+        kUnnamedLog.info("SettingsRepositoryImpl.startRealtime: received remote update: " +
+                         model.toString());
         // Each row is written as it arrives; a failed write is logged and
         // reported and the listening goes on.
         foundation::detach(local->upsertSettings(model),
@@ -253,8 +253,8 @@ QCoro::Task<void> SettingsRepositoryImpl::startRealtime(std::string userId) {
                            "SettingsRepository");
       },
       [](std::exception_ptr e) {
-        foundation::Log().error("SettingsRepositoryImpl.startRealtime: remote subscription error",
-                                e, foundation::stackTraceOf(e));
+        kUnnamedLog.error("SettingsRepositoryImpl.startRealtime: remote subscription error", e,
+                          foundation::stackTraceOf(e));
       });
 }
 

@@ -26,7 +26,7 @@ using platform::PhysicalKey;
 
 namespace {
 
-const foundation::Log kLog("KeyboardShortcutsSection");
+const foundation::Log kLog("hotkeys", "KeyboardShortcutsSection");
 
 // X key codes are the kernel's input codes plus 8 (evdev and xkb's usual keymaps).
 std::optional<PhysicalKey> fromX11KeyCode(quint32 code) {

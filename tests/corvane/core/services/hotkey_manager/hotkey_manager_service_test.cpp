@@ -37,7 +37,8 @@ struct Fixture {
   }
 };
 
-const std::set<HotKeyModifier> kCtrlShift{HotKeyModifier::control, HotKeyModifier::shift};
+// The defaults' modifiers: Super ("Cmd") and Shift.
+const std::set<HotKeyModifier> kSuperShift{HotKeyModifier::meta, HotKeyModifier::shift};
 
 }  // namespace
 
@@ -57,12 +58,12 @@ TEST(HotkeyManagerService, DefaultsBindTheWindowAndThePrivateSession) {
   Fixture f;
   foundation::CapturingLogSink log;
   runUntilDone(f.service.registerDefaultHotkeys());
-  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_window=Ctrl + Shift + V",
-                                                        "toggle_incognito=Ctrl + Shift + I"}));
+  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_window=Shift + Cmd + L",
+                                                        "toggle_incognito=Shift + Cmd + I"}));
   EXPECT_TRUE(log.contains("Registered default hotkeys"));
   EXPECT_EQ(log.matching("Registered hotkey for toggle_window: HotKey(identifier: ").size(), 1u);
 
-  EXPECT_EQ(f.press(keys::letter('v'), kCtrlShift), 1);
+  EXPECT_EQ(f.press(keys::letter('l'), kSuperShift), 1);
   EXPECT_EQ(f.targets->toggles, 1);
   EXPECT_EQ(f.targets->shortcutUses, 1);
   EXPECT_TRUE(log.contains("Hotkey pressed: toggle_window"));
@@ -71,13 +72,13 @@ TEST(HotkeyManagerService, DefaultsBindTheWindowAndThePrivateSession) {
 TEST(HotkeyManagerService, APrivateSessionKeyBeforeAnySettingsValueChangesNothing) {
   Fixture f;
   runUntilDone(f.service.registerDefaultHotkeys());
-  f.press(keys::letter('i'), kCtrlShift);
+  f.press(keys::letter('i'), kSuperShift);
   EXPECT_TRUE(f.targets->incognitoUpdates.empty());
 
   f.targets->incognito = false;
-  f.press(keys::letter('i'), kCtrlShift);
+  f.press(keys::letter('i'), kSuperShift);
   f.targets->incognito = true;
-  f.press(keys::letter('i'), kCtrlShift);
+  f.press(keys::letter('i'), kSuperShift);
   EXPECT_EQ(f.targets->incognitoUpdates, (std::vector<bool>{true, false}));
 }
 
@@ -95,8 +96,8 @@ TEST(HotkeyManagerService, ASettingsMapReplacesTheStartUpBindings) {
   EXPECT_TRUE(log.contains("Loaded 2 shortcuts from settings"));
   EXPECT_EQ(f.facility->registered.size(), 1u) << "the facility holds only the new binding";
 
-  EXPECT_EQ(f.press(keys::letter('v'), kCtrlShift), 0);
-  EXPECT_EQ(f.press(keys::letter('l'), {HotKeyModifier::meta, HotKeyModifier::shift}), 1);
+  EXPECT_EQ(f.press(keys::letter('i'), kSuperShift), 0);
+  EXPECT_EQ(f.press(keys::letter('l'), kSuperShift), 1);
   EXPECT_EQ(f.targets->toggles, 1);
 }
 
@@ -145,7 +146,7 @@ TEST(HotkeyManagerService, ARefusedCombinationLeavesTheActionUnboundAndIsLogged)
   EXPECT_THROW(runUntilDone(f.service.registerHotkey(ShortcutAction::toggleWindow,
                                                      *HotkeyUtils::parseHotkeyString("Ctrl + B"))),
                platform::HotKeyRefused);
-  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Ctrl + Shift + I"}));
+  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Shift + Cmd + I"}));
   EXPECT_EQ(log.matching("Error registering hotkey for toggle_window").size(), 1u);
 
   // In a settings load the refusal stops the rest, and nothing escapes.
@@ -154,7 +155,7 @@ TEST(HotkeyManagerService, ARefusedCombinationLeavesTheActionUnboundAndIsLogged)
       runUntilDone(f.service.loadShortcutsFromMap({{"clear_clipboard", "Ctrl + Alt + K"}})));
   EXPECT_TRUE(log.contains("Error loading shortcuts from map"));
   EXPECT_FALSE(log.contains("Loaded 1 shortcuts from settings"));
-  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Ctrl + Shift + I"}))
+  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Shift + Cmd + I"}))
       << "the unregistration step is skipped";
 }
 
@@ -172,7 +173,7 @@ TEST(HotkeyManagerService, PressFailuresAreLoggedNotThrown) {
   foundation::CapturingLogSink log;
   runUntilDone(f.service.registerDefaultHotkeys());
   f.targets->failToggle = true;
-  f.press(keys::letter('v'), kCtrlShift);
+  f.press(keys::letter('l'), kSuperShift);
   EXPECT_TRUE(log.contains("Error toggling window"));
   EXPECT_EQ(f.targets->shortcutUses, 0);
 }
@@ -194,7 +195,7 @@ TEST(HotkeyManagerService, PausedChordsDoNotFireAndResumeGrabsTheBindingsOfThen)
   runUntilDone(f.service.registerDefaultHotkeys());
   runUntilDone(f.service.pause());
   EXPECT_TRUE(f.service.isPaused());
-  EXPECT_EQ(f.press(keys::letter('v'), kCtrlShift), 0);
+  EXPECT_EQ(f.press(keys::letter('l'), kSuperShift), 0);
 
   // A binding changed while paused is kept and grabbed only at resume.
   platform::HotKey chord{"new", keys::letter('k'), {HotKeyModifier::control}, {}};
@@ -203,8 +204,8 @@ TEST(HotkeyManagerService, PausedChordsDoNotFireAndResumeGrabsTheBindingsOfThen)
   runUntilDone(f.service.resume());
   EXPECT_FALSE(f.service.isPaused());
   EXPECT_EQ(f.press(keys::letter('k'), {HotKeyModifier::control}), 1);
-  EXPECT_EQ(f.press(keys::letter('v'), kCtrlShift), 0);
-  EXPECT_EQ(f.press(keys::letter('i'), kCtrlShift), 1);
-  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Ctrl + Shift + I",
+  EXPECT_EQ(f.press(keys::letter('l'), kSuperShift), 0);
+  EXPECT_EQ(f.press(keys::letter('i'), kSuperShift), 1);
+  EXPECT_EQ(f.boundActions(), (std::vector<std::string>{"toggle_incognito=Shift + Cmd + I",
                                                         "toggle_window=Ctrl + K"}));
 }

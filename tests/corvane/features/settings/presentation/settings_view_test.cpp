@@ -15,6 +15,9 @@ using platform::HotKeyModifier;
 
 namespace {
 
+// The default chords' modifiers: Super ("Cmd") and Shift.
+const std::set<HotKeyModifier> kSuperShift{HotKeyModifier::meta, HotKeyModifier::shift};
+
 class SettingsViewTest : public test_fakes::SettingsViewFixture {
  protected:
   std::unique_ptr<SettingsView> open(std::string section = "usage") {
@@ -223,9 +226,7 @@ TEST_F(ShortcutEditorTest, RecordingPausesTheHotkeysAndStoresOnlyACompleteNamedC
   settle();
   EXPECT_TRUE(item->isRecording());
   EXPECT_TRUE(hotkeys->isPaused());
-  EXPECT_EQ(facility->press(platform::keys::letter('v'),
-                            {HotKeyModifier::control, HotKeyModifier::shift}),
-            0)
+  EXPECT_EQ(facility->press(platform::keys::letter('l'), kSuperShift), 0)
       << "the old chord does not fire while recording";
   EXPECT_EQ(item->fieldText(), "Press key combination...");
 
@@ -247,16 +248,12 @@ TEST_F(ShortcutEditorTest, RecordingPausesTheHotkeysAndStoresOnlyACompleteNamedC
   EXPECT_EQ(facility->press(platform::keys::letter('k'),
                             {HotKeyModifier::control, HotKeyModifier::shift}),
             1);
-  EXPECT_EQ(facility->press(platform::keys::letter('v'),
-                            {HotKeyModifier::control, HotKeyModifier::shift}),
-            0);
-  EXPECT_EQ(facility->press(platform::keys::letter('i'),
-                            {HotKeyModifier::control, HotKeyModifier::shift}),
-            1)
+  EXPECT_EQ(facility->press(platform::keys::letter('l'), kSuperShift), 0);
+  EXPECT_EQ(facility->press(platform::keys::letter('i'), kSuperShift), 1)
       << "the other binding is grabbed again";
 }
 
-TEST_F(ShortcutEditorTest, CancelWithoutAChordKeepsTheBindingAndResetRestoresTheDefault) {
+TEST_F(ShortcutEditorTest, CancelWithoutAChordKeepsTheBinding) {
   auto view = open();
   const std::string before = storedShortcut(ShortcutAction::toggleWindow);
   SettingsShortcutItem* item = row(*view, ShortcutAction::toggleWindow);
@@ -266,11 +263,32 @@ TEST_F(ShortcutEditorTest, CancelWithoutAChordKeepsTheBindingAndResetRestoresThe
   EXPECT_FALSE(item->isRecording());
   EXPECT_FALSE(hotkeys->isPaused());
   EXPECT_EQ(storedShortcut(ShortcutAction::toggleWindow), before);
+}
 
-  row(*view, ShortcutAction::toggleIncognito)->resetButton()->click();
-  settle();
-  EXPECT_EQ(storedShortcut(ShortcutAction::toggleIncognito), "Ctrl + Shift + I");
-  EXPECT_EQ(row(*view, ShortcutAction::toggleIncognito)->fieldText(), "Ctrl + Shift + I");
+// Reset to Default binds chords no common program of the desktop uses: never the terminal's
+// paste (Control+Shift+V) nor the browser's inspector (Control+Shift+I).
+TEST_F(ShortcutEditorTest, ResetToDefaultBindsAndStoresSuperShiftChords) {
+  auto view = open();
+  // Something else first, so that each reset has a binding to replace.
+  foundation::runUntilDone(hotkeys->loadShortcutsFromMap(
+      {{"toggle_window", "Ctrl + Shift + V"}, {"toggle_incognito", "Ctrl + Shift + I"}}));
+  const struct {
+    ShortcutAction action;
+    const char* text;
+    char key;
+    char before;
+  } rows[] = {{ShortcutAction::toggleWindow, "Shift + Cmd + L", 'l', 'v'},
+              {ShortcutAction::toggleIncognito, "Shift + Cmd + I", 'i', 'i'}};
+  const std::set<HotKeyModifier> ctrlShift{HotKeyModifier::control, HotKeyModifier::shift};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.action.key()));
+    row(*view, r.action)->resetButton()->click();
+    settle();
+    EXPECT_EQ(storedShortcut(r.action), r.text);
+    EXPECT_EQ(row(*view, r.action)->fieldText(), r.text);
+    EXPECT_EQ(facility->press(platform::keys::letter(r.key), kSuperShift), 1);
+    EXPECT_EQ(facility->press(platform::keys::letter(r.before), ctrlShift), 0);
+  }
 }
 
 TEST_F(ShortcutEditorTest, AFailedRegistrationSavesTheUnchangedMapAgain) {
@@ -297,9 +315,6 @@ TEST_F(ShortcutEditorTest, ARefusedChordLeavesThePreviousChordRegistered) {
   EXPECT_EQ(stored().shortcuts, before);
   EXPECT_EQ(facility->press(platform::keys::letter('l'), metaShift), 1)
       << "the previous chord works again";
-  EXPECT_EQ(facility->press(platform::keys::letter('v'),
-                            {HotKeyModifier::control, HotKeyModifier::shift}),
-            0);
 }
 
 }  // namespace

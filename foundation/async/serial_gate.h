@@ -3,13 +3,15 @@
 #include <coroutine>
 #include <deque>
 
-namespace corvane {
+#include "foundation/export.h"
+
+namespace foundation {
 
 // Lets one coroutine at a time through, in arrival order (UI thread only):
 //   auto entering = gate.enter(); co_await entering; SerialGate::Leave leave(gate);
-class SerialGate {
+class TARVOLT_ENGINE_EXPORT SerialGate {
  public:
-  struct Enter {
+  struct TARVOLT_ENGINE_EXPORT Enter {
     SerialGate& gate;
     bool await_ready() noexcept;
     void await_suspend(std::coroutine_handle<> h) { gate.waiting_.push_back(h); }
@@ -37,4 +39,4 @@ class SerialGate {
   std::deque<std::coroutine_handle<>> waiting_;
 };
 
-}  // namespace corvane
+}  // namespace foundation

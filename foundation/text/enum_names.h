@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace foundation {
 
-// Each enumeration of the history names its values here: the names are its
-// JSON and database values, "Type.value" its text form.
+// The names of an enumeration's values, in value order (`names`), and its own name (`type`):
+// the names are what is stored and sent, "Type.value" the text form. CORVANE_NAMED_ENUM
+// declares them beside the enumeration, in its namespace, where argument-dependent lookup
+// finds them (enumNamesOf); an enumeration made otherwise may specialise EnumNames instead.
 template <typename E>
-struct EnumNames;
+struct EnumNames : decltype(enumNamesOf(E{})) {};
 
 // Declares the enumeration Enum and its names from one list of X(value, name)
 // entries, so that a name can never drift from its value:
@@ -21,11 +23,11 @@ struct EnumNames;
 #define CORVANE_ENUM_NAME(value, name) std::string_view(name),
 #define CORVANE_NAMED_ENUM(Enum, LIST)                          \
   enum class Enum { LIST(CORVANE_ENUM_VALUE) };                 \
-  template <>                                                   \
-  struct EnumNames<Enum> {                                      \
+  struct Enum##Names {                                          \
     static constexpr std::string_view type = #Enum;             \
     static constexpr std::array names{LIST(CORVANE_ENUM_NAME)}; \
-  }
+  };                                                            \
+  Enum##Names enumNamesOf(Enum)
 
 template <typename E>
 std::string enumName(E value) {
@@ -59,4 +61,4 @@ To enumByName(From value, To fallback) {
   return enumByName<To>(value).value_or(fallback);
 }
 
-}  // namespace corvane
+}  // namespace foundation

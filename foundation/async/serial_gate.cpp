@@ -1,8 +1,8 @@
-#include "corvane/features/clipboard/data/repositories/serial_gate.h"
+#include "foundation/async/serial_gate.h"
 
 #include "foundation/async/event_loop.h"
 
-namespace corvane {
+namespace foundation {
 
 bool SerialGate::Enter::await_ready() noexcept {
   if (gate.busy_) return false;
@@ -18,7 +18,7 @@ void SerialGate::leave() {
   // Handed straight to the next in line, resumed on a later turn of the loop.
   auto next = waiting_.front();
   waiting_.pop_front();
-  foundation::post([next]() { next.resume(); });
+  post([next]() { next.resume(); });
 }
 
-}  // namespace corvane
+}  // namespace foundation
