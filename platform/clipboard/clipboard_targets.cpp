@@ -1,10 +1,12 @@
 #include "platform/clipboard/clipboard_targets.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QImage>
 #include <QString>
-#include <QUrl>
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "foundation/log/log.h"
 #include "foundation/text/utf8.h"
@@ -31,6 +33,81 @@ std::optional<foundation::Bytes> asPng(const foundation::Bytes& bytes) {
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return std::nullopt;
   return foundation::Bytes(png.begin(), png.end());
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool isThisMachine(std::string_view host) {
+  if (host.empty() || sameIgnoringCase(host, "localhost")) return true;
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 && sameIgnoringCase(host, name);
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A "file:" link as the local path it names, byte for byte; why it names
+// none when it is not taken.
+struct FileLink {
+  std::string path;
+  const char* skipped = nullptr;
+};
+
+// Nothing for a link of another scheme.
+std::optional<FileLink> fileLinkOf(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos || !sameIgnoringCase(uri.substr(0, colon), "file"))
+    return std::nullopt;
+  std::string_view rest = uri.substr(colon + 1);
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) return FileLink{{}, "no path"};
+    if (!isThisMachine(rest.substr(0, slash))) return FileLink{{}, "another host"};
+    rest.remove_prefix(slash);
+  }
+  if (!rest.starts_with('/')) return FileLink{{}, "no absolute path"};
+  // A name holding "?" or "#" comes escaped; unescaped they would be cut off.
+  if (rest.find_first_of("?#") != std::string_view::npos)
+    return FileLink{{}, "a query or fragment"};
+  std::string path;
+  path.reserve(rest.size());
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c == '%') {
+      const int high = i + 2 < rest.size() ? hexDigit(rest[i + 1]) : -1;
+      const int low = high >= 0 ? hexDigit(rest[i + 2]) : -1;
+      if (low < 0) return FileLink{{}, "a malformed escape"};
+      c = char(high * 16 + low);
+      i += 2;
+    }
+    if (c == '\0') return FileLink{{}, "a NUL in its path"};
+    path.push_back(c);
+  }
+  if (!foundation::utf8::isValid(path)) return FileLink{{}, "a path that is not UTF-8"};
+  return FileLink{std::move(path)};
+}
+
+// The UTF-8 of a text or HTML target.
+std::string textOf(const ClipboardTarget& target, const foundation::Bytes& bytes) {
+  const auto* data = reinterpret_cast<const char*>(bytes.data());
+  std::string text(data, bytes.size());
+  if (target.name == "STRING") return QString::fromLatin1(data, int(bytes.size())).toStdString();
+  if (!foundation::utf8::isValid(text)) {
+    text = QString::fromUtf8(data, int(bytes.size())).toStdString();
+    kLog.warning("The copied text (" + target.name + ", " + std::to_string(bytes.size()) +
+                 " bytes) is not valid UTF-8; its invalid bytes are kept as U+FFFD");
+  }
+  return text;
 }
 
 }  // namespace
@@ -66,23 +143,48 @@ std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offer
         break;
       }
   }
-  for (const char* t : kTextTargets)
-    if (offers(offered, t)) {
-      out.push_back({t, ClipboardKind::text});
-      break;
-    }
+  const char* const* text = std::find_if(std::begin(kTextTargets), std::end(kTextTargets),
+                                         [&](const char* t) { return offers(offered, t); });
+  if (text == std::end(kTextTargets)) {
+    if (offers(offered, "text/html")) out.push_back({"text/html", ClipboardKind::html});
+  } else {
+    out.push_back({*text, ClipboardKind::text});
+  }
   return out;
 }
 
 std::vector<std::string> pathsOfUriList(const foundation::Bytes& bytes) {
+  std::string_view list(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // GTK programs end the list with a NUL.
+  while (!list.empty() && list.back() == '\0') list.remove_suffix(1);
   std::vector<std::string> paths;
-  const QString list =
-      QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-  for (QString line : list.split('\n')) {
-    line = line.trimmed();
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    const QUrl url(line);
-    paths.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
+  std::size_t skipped = 0;
+  std::vector<std::string> why;
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t end = std::min(list.find('\n', start), list.size());
+    std::string_view line = list.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+      line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    auto link = fileLinkOf(line);
+    if (link && !link->skipped) {
+      paths.push_back(std::move(link->path));
+      continue;
+    }
+    paths.emplace_back();
+    if (!link) continue;  // another scheme: no file, nothing dropped
+    ++skipped;
+    if (std::find(why.begin(), why.end(), link->skipped) == why.end())
+      why.emplace_back(link->skipped);
+  }
+  if (skipped > 0) {
+    std::string reasons;
+    for (const auto& w : why) reasons += (reasons.empty() ? "" : ", ") + w;
+    kLog.warning("The copied file list holds " + std::to_string(skipped) +
+                 (skipped == 1 ? " file link" : " file links") +
+                 " naming no exact path on this machine (" + reasons + "); skipped");
   }
   return paths;
 }
@@ -106,19 +208,12 @@ void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, Clipbo
                        " bytes) cannot be decoded; it is skipped");
       }
       break;
-    case ClipboardKind::text: {
-      const auto* data = reinterpret_cast<const char*>(bytes.data());
-      std::string text(data, bytes.size());
-      if (target.name == "STRING") {
-        text = QString::fromLatin1(data, int(bytes.size())).toStdString();
-      } else if (!foundation::utf8::isValid(text)) {
-        text = QString::fromUtf8(data, int(bytes.size())).toStdString();
-        kLog.warning("The copied text (" + target.name + ", " + std::to_string(bytes.size()) +
-                     " bytes) is not valid UTF-8; its invalid bytes are kept as U+FFFD");
-      }
-      out.text = std::move(text);
+    case ClipboardKind::html:
+      out.html = textOf(target, bytes);
       break;
-    }
+    case ClipboardKind::text:
+      out.text = textOf(target, bytes);
+      break;
   }
 }
 

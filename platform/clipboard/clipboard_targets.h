@@ -9,14 +9,15 @@
 namespace platform {
 
 // What one read of the clipboard gave: at most one kind is filled, the first
-// the capture rule takes (files, then an image, then text).
+// the capture rule takes (files, then an image, then HTML, then text).
 struct ClipboardSnapshot {
   std::vector<std::string> filePaths;
   std::optional<foundation::Bytes> image;  // PNG
+  std::optional<std::string> html;         // UTF-8
   std::optional<std::string> text;         // UTF-8
 };
 
-enum class ClipboardKind { files, image, text };
+enum class ClipboardKind { files, image, html, text };
 
 struct ClipboardTarget {
   std::string name;
@@ -25,7 +26,8 @@ struct ClipboardTarget {
 
 // The targets worth asking for, in the capture rule's order, one per kind:
 // "text/uri-list"; "image/png" (kept byte for byte) or else another image
-// type; the best text type. Usually only the first is ever asked for.
+// type; "text/html" only when no text type is offered (a rich copy is kept as
+// its text); the best text type. Usually only the first is ever asked for.
 std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offered);
 
 // Turns the bytes of a target into the snapshot's kind; a kind that yields
@@ -41,8 +43,10 @@ void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, Clipbo
 // without decompressing.
 std::optional<std::string> pngDamage(const foundation::Bytes& bytes);
 
-// Local paths of a "text/uri-list"; entries that are not local files are
-// empty texts, comment lines are skipped.
+// Local paths of a "text/uri-list" (lines ended by CRLF or LF, "#" lines are
+// comments, trailing NULs dropped). Entries that are no file of this machine,
+// or whose path a text cannot hold exactly (a NUL, bytes that are not UTF-8),
+// are empty texts; the file links among them are said in one log line.
 std::vector<std::string> pathsOfUriList(const foundation::Bytes& bytes);
 
 }  // namespace platform

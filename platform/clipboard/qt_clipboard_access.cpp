@@ -14,12 +14,10 @@ const QMimeData* current() { return QGuiApplication::clipboard()->mimeData(QClip
 }  // namespace
 
 QCoro::Task<std::vector<std::string>> QtClipboardAccess::readFilePaths() {
-  std::vector<std::string> paths;
   const QMimeData* mime = current();
-  if (mime && mime->hasFormat("text/uri-list"))
-    for (const QUrl& url : mime->urls())
-      paths.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
-  co_return paths;
+  if (!mime || !mime->hasFormat("text/uri-list")) co_return std::vector<std::string>{};
+  const QByteArray list = mime->data("text/uri-list");
+  co_return pathsOfUriList(foundation::Bytes(list.begin(), list.end()));
 }
 
 QCoro::Task<std::optional<foundation::Bytes>> QtClipboardAccess::readImage() {
@@ -41,9 +39,11 @@ QCoro::Task<std::optional<foundation::Bytes>> QtClipboardAccess::readImage() {
 }
 
 QCoro::Task<std::optional<std::string>> QtClipboardAccess::readHtml() {
-  // Deliberately none: taking the HTML of every browser copy would paste
-  // markup back as text.
-  co_return std::nullopt;
+  // Only a copy without text: taking the HTML of every browser copy would
+  // paste markup back as text.
+  const QMimeData* mime = current();
+  if (!mime || !mime->hasHtml() || mime->hasText()) co_return std::nullopt;
+  co_return mime->html().toStdString();
 }
 
 QCoro::Task<std::optional<std::string>> QtClipboardAccess::readText() {

@@ -29,8 +29,11 @@ QCoro::Task<std::optional<foundation::Bytes>> X11ClipboardAccess::readImage() {
   co_return s.image;
 }
 
-// As with Qt's access: no HTML, rich copies are read as their text.
-QCoro::Task<std::optional<std::string>> X11ClipboardAccess::readHtml() { co_return std::nullopt; }
+QCoro::Task<std::optional<std::string>> X11ClipboardAccess::readHtml() {
+  auto read = snapshot();
+  ClipboardSnapshot s = co_await std::move(read);
+  co_return s.html;
+}
 
 QCoro::Task<std::optional<std::string>> X11ClipboardAccess::readText() {
   auto read = snapshot();

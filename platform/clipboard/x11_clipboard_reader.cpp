@@ -4,7 +4,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -35,7 +34,7 @@ using Owned = std::unique_ptr<T, decltype(&std::free)>;
 struct X11ClipboardReader::Connection {
   xcb_connection_t* c = nullptr;
   xcb_window_t window = 0;
-  xcb_atom_t clipboard = 0, targets = 0, property = 0, incr = 0;
+  xcb_atom_t clipboard = 0, targets = 0, incr = 0;
   uint8_t xfixesEvent = 0;
   xcb_timestamp_t ownerTime = XCB_CURRENT_TIME;
   // The ownership that last did not answer: asked no more, so one silent
@@ -46,6 +45,19 @@ struct X11ClipboardReader::Connection {
   std::function<void()> onChange;
   static constexpr std::size_t kMaxAtomNames = 4096;
   std::unordered_map<xcb_atom_t, std::string> atomNames;
+  // Each transfer has a property of its own. An owner may go on writing into
+  // the property of a transfer given up (each chunk answers our deletion of
+  // the last): those chunks are deleted unread until the owner ends, so they
+  // never reach a later transfer and the owner is not left waiting.
+  struct Abandoned {
+    xcb_atom_t property;
+    Clock::time_point lastChunk;
+  };
+  // An owner silent this long has given the transfer up too.
+  static constexpr std::chrono::seconds kAbandonedFor{60};
+  std::vector<xcb_atom_t> freeProperties;
+  std::vector<Abandoned> abandoned;
+  unsigned propertiesMade = 0;
 
   ~Connection() {
     if (c) xcb_disconnect(c);
@@ -101,7 +113,6 @@ struct X11ClipboardReader::Connection {
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     clipboard = atom("CLIPBOARD");
     targets = atom("TARGETS");
-    property = atom("_TARVOLT_CLIPBOARD");
     incr = atom("INCR");
     xcb_xfixes_select_selection_input(c, window, clipboard,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -130,7 +141,67 @@ struct X11ClipboardReader::Connection {
       onChange();
       return {nullptr, &std::free};
     }
+    if (e && (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+      auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e.get());
+      auto it = std::find_if(abandoned.begin(), abandoned.end(),
+                             [&](const Abandoned& a) { return a.property == p->atom; });
+      if (p->window == window && it != abandoned.end()) {
+        if (p->state == XCB_PROPERTY_NEW_VALUE) drain(it);
+        return {nullptr, &std::free};
+      }
+    }
     return e;
+  }
+
+  // A chunk written into an abandoned property: deleted unread, which asks
+  // the owner for the next; the empty chunk that ends the transfer frees it.
+  void drain(std::vector<Abandoned>::iterator it) {
+    const xcb_atom_t property = it->property;
+    Owned<xcb_get_property_reply_t> size(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr),
+        &std::free);
+    // Gone already: what this event told of was deleted with an earlier one.
+    if (!size || size->type == XCB_ATOM_NONE) return;
+    xcb_delete_property(c, window, property);
+    xcb_flush(c);
+    if (size->bytes_after == 0) {
+      abandoned.erase(it);
+      freeProperties.push_back(property);
+    } else {
+      it->lastChunk = Clock::now();
+    }
+  }
+
+  // A property for a new transfer: one no owner writes into any more.
+  xcb_atom_t transferProperty() {
+    const auto now = Clock::now();
+    std::erase_if(abandoned, [&](const Abandoned& a) {
+      if (now - a.lastChunk < kAbandonedFor) return false;
+      freeProperties.push_back(a.property);
+      return true;
+    });
+    if (!freeProperties.empty()) {
+      const xcb_atom_t property = freeProperties.back();
+      freeProperties.pop_back();
+      return property;
+    }
+    return atom(("_TARVOLT_CLIPBOARD_" + std::to_string(propertiesMade++)).c_str());
+  }
+
+  // The transfer is over: ended, its property is ready for the next one; given
+  // up, whatever the owner still writes into it is drained (holding: a chunk
+  // the owner waits to see deleted is in it now).
+  void release(xcb_atom_t property, bool ended, bool holding = false) {
+    if (ended) {
+      freeProperties.push_back(property);
+      return;
+    }
+    abandoned.push_back({property, Clock::now()});
+    if (holding) {
+      xcb_delete_property(c, window, property);
+      xcb_flush(c);
+    }
   }
 
   // Waits for the first event matching until the deadline; other events are
@@ -149,36 +220,41 @@ struct X11ClipboardReader::Connection {
     }
   }
 
-  // The whole property, deleted once read, appended to `out` (read straight into it: a chunk of
-  // megabytes is not copied once more); its type, or nothing on failure, and nothing with
-  // tooLarge set once `out` would pass the limit.
-  std::optional<xcb_atom_t> appendProperty(foundation::Bytes& out, std::size_t limit,
-                                           bool& tooLarge) {
+  // The whole property, deleted once read (for INCR, the request for the
+  // next chunk); nothing on failure, and nothing with tooLarge set past the
+  // limit, the property then left as it is.
+  std::optional<std::pair<xcb_atom_t, foundation::Bytes>> takeProperty(xcb_atom_t property,
+                                                                       std::size_t limit,
+                                                                       bool& tooLarge) {
+    foundation::Bytes bytes;
     xcb_atom_t type = XCB_ATOM_NONE;
     uint32_t offset = 0;  // in 32-bit units
     for (;;) {
       auto cookie =
-          xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, 1u << 20);
+          xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, 1u << 20);
       Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
       if (!reply) return std::nullopt;
       type = reply->type;
       const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply.get()));
       const int length = xcb_get_property_value_length(reply.get());
-      if (out.size() + std::size_t(length) > limit) {
+      if (bytes.size() + std::size_t(length) + reply->bytes_after > limit) {
         tooLarge = true;
         return std::nullopt;
       }
-      out.insert(out.end(), data, data + length);
+      bytes.insert(bytes.end(), data, data + length);
       if (reply->bytes_after == 0) break;
       offset += uint32_t(length / 4);
     }
-    return type;
+    xcb_delete_property(c, window, property);
+    xcb_flush(c);
+    return std::make_pair(type, std::move(bytes));
   }
 
   // Asks the owner for one target. Nothing when it refuses, does not answer
   // within the limit (timedOut), or sends more than the bound (tooLarge).
   std::optional<foundation::Bytes> convert(xcb_atom_t target, bool& timedOut, bool& tooLarge) {
     const xcb_timestamp_t time = ownerTime;
+    const xcb_atom_t property = transferProperty();
     xcb_delete_property(c, window, property);
     xcb_convert_selection(c, window, clipboard, target, property, time);
     xcb_flush(c);
@@ -186,30 +262,51 @@ struct X11ClipboardReader::Connection {
         [&](xcb_generic_event_t* e) {
           if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
           auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
-          // A late answer to an earlier request carries its own target or time.
-          return n->requestor == window && n->target == target && n->time == time;
+          // A late answer to an earlier request carries its own target, time
+          // or property.
+          return n->requestor == window && n->target == target && n->time == time &&
+                 (n->property == property || n->property == XCB_ATOM_NONE);
         },
         Clock::now() + kRequestLimit);
     if (!notified) {
       timedOut = true;
+      release(property, false);
       return std::nullopt;
     }
-    if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
+    if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property ==
+        XCB_ATOM_NONE) {
+      release(property, true);
       return std::nullopt;
-    foundation::Bytes first;
-    const auto type = appendProperty(first, kMaxTransfer, tooLarge);
-    if (!type) return std::nullopt;
-    if (*type != incr) return first;
-    // INCR's value is at least the size to come: room for it is made once.
-    std::uint32_t atLeast = 0;
-    if (first.size() >= sizeof atLeast) std::memcpy(&atLeast, first.data(), sizeof atLeast);
-    return receiveIncrementally(std::min<std::size_t>(atLeast, kMaxTransfer), timedOut, tooLarge);
+    }
+    auto first = takeProperty(property, kMaxTransfer, tooLarge);
+    if (!first) {
+      release(property, false, true);
+      return std::nullopt;
+    }
+    if (first->first != incr) {
+      release(property, true);
+      return std::move(first->second);
+    }
+    // The owner tells a lower bound of the size: past the bound, nothing is read.
+    // Room for that size is made once, so chunks of a large transfer are not moved again.
+    uint32_t atLeast = 0;
+    if (first->second.size() >= 4) {
+      std::memcpy(&atLeast, first->second.data(), 4);
+      if (atLeast > kMaxTransfer) {
+        tooLarge = true;
+        release(property, false);
+        return std::nullopt;
+      }
+    }
+    auto all = receiveIncrementally(property, atLeast, timedOut, tooLarge);
+    release(property, all.has_value(), tooLarge);
+    return all;
   }
 
   // INCR: the owner writes chunk after chunk, each after we delete the last;
   // an empty chunk ends the transfer.
-  std::optional<foundation::Bytes> receiveIncrementally(std::size_t expected, bool& timedOut,
-                                                        bool& tooLarge) {
+  std::optional<foundation::Bytes> receiveIncrementally(xcb_atom_t property, std::size_t expected,
+                                                        bool& timedOut, bool& tooLarge) {
     foundation::Bytes all;
     all.reserve(expected);
     for (;;) {
@@ -224,13 +321,10 @@ struct X11ClipboardReader::Connection {
         timedOut = true;
         return std::nullopt;
       }
-      const std::size_t before = all.size();
-      if (!appendProperty(all, kMaxTransfer, tooLarge)) {
-        xcb_delete_property(c, window, property);
-        xcb_flush(c);
-        return std::nullopt;
-      }
-      if (all.size() == before) return all;
+      auto chunk = takeProperty(property, kMaxTransfer - all.size(), tooLarge);
+      if (!chunk) return std::nullopt;
+      if (chunk->second.empty()) return all;
+      all.insert(all.end(), chunk->second.begin(), chunk->second.end());
     }
   }
 
@@ -244,6 +338,7 @@ struct X11ClipboardReader::Connection {
   ClipboardSnapshot readNow() {
     ClipboardSnapshot snapshot;
     const xcb_window_t owner = currentOwner();
+    const xcb_timestamp_t ownedSince = ownerTime;
     if (silentKnown && owner == silentOwner && ownerTime == silentTime) return snapshot;
     bool timedOut = false;
     bool tooLarge = false;
@@ -266,7 +361,7 @@ struct X11ClipboardReader::Connection {
           kLog.warning("The copied " + t.name + " exceeds " + std::to_string(kMaxTransfer >> 20) +
                        " MB; it is skipped");
         if (bytes) decodeTarget(t, std::move(*bytes), snapshot);
-        if (!snapshot.filePaths.empty() || snapshot.image || snapshot.text) break;
+        if (!snapshot.filePaths.empty() || snapshot.image || snapshot.html || snapshot.text) break;
       }
     }
     if (timedOut) {
@@ -278,6 +373,10 @@ struct X11ClipboardReader::Connection {
       kLog.warning("The clipboard owner did not answer within " +
                    std::to_string(kRequestLimit.count()) + " ms; this change is skipped");
     }
+    // An owner that took over during the read answers what was asked of the
+    // one before (another's TARGETS, its text as an image): nothing is taken,
+    // and its own change brings the next read.
+    if (ownerTime != ownedSince) return {};
     return snapshot;
   }
 };

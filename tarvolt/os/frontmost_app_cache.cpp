@@ -28,35 +28,23 @@ void FrontmostAppCache::resolve(unsigned long window, const QString& wmClass,
   }
   known.waiting.push_back(std::move(reply));
   if (known.waiting.size() > 1) return;
+  // The icon is read with the entry, so that the first copy from an
+  // application already carries it.
   pool_.start([this, lookup = lookup_, wmClass, window]() {
     std::optional<DesktopEntry> entry = lookup->entryOf(wmClass);
+    std::optional<std::string> icon = lookup->iconOf(window, entry);
     QMetaObject::invokeMethod(
         &context_,
-        [this, wmClass, window, entry]() {
+        [this, wmClass, entry, icon = std::move(icon)]() {
           Known& k = known_[wmClass];
           k.resolved = true;
           k.app.bundleId = entry ? entry->id.toStdString() : wmClass.toStdString();
           k.app.name =
               entry && !entry->name.isEmpty() ? entry->name.toStdString() : wmClass.toStdString();
-          // Asked before the answers go out, so a class is never resolved
-          // without its icon on the way; an answer may call back into us.
-          fetchIcon(wmClass, window, entry);
+          k.app.icon = icon;
           const FrontmostApplication app = k.app;
+          // An answer may call back into us.
           for (auto& r : std::exchange(k.waiting, {})) r(app);
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-void FrontmostAppCache::fetchIcon(const QString& wmClass, unsigned long window,
-                                  std::optional<DesktopEntry> entry) {
-  pool_.start([this, lookup = lookup_, wmClass, window, entry = std::move(entry)]() {
-    std::optional<std::string> icon = lookup->iconOf(window, entry);
-    QMetaObject::invokeMethod(
-        &context_,
-        [this, wmClass, icon = std::move(icon)]() {
-          auto it = known_.find(wmClass);
-          if (it != known_.end() && it->second.resolved) it->second.app.icon = icon;
         },
         Qt::QueuedConnection);
   });

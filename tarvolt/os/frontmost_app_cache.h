@@ -17,9 +17,8 @@ namespace tarvolt {
 
 // What the frontmost application is, per window class, so that answering
 // "get" on the UI thread is a map look-up. Resolving a new class (the
-// launcher entries) and reading its icon run on a background thread; a
-// class is answered as soon as its entry is known, and its icon follows on
-// later answers.
+// launcher entries) and reading its icon run on a background thread; a new
+// class is answered once both are known.
 class FrontmostAppCache {
  public:
   // Both run on the background thread, one call at a time.
@@ -49,8 +48,6 @@ class FrontmostAppCache {
     FrontmostApplication app;
     std::vector<FrontmostReply> waiting;
   };
-
-  void fetchIcon(const QString& wmClass, unsigned long window, std::optional<DesktopEntry> entry);
 
   std::shared_ptr<Lookup> lookup_;
   std::map<QString, Known> known_;

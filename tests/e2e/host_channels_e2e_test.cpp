@@ -43,19 +43,12 @@ class HostChannelsE2e : public ::testing::Test {
 TEST_F(HostChannelsE2e, GetAnswersTheActiveApplicationsIdNameAndIcon) {
   tarvolt::FrontmostAppChannel host(os, messenger.hostEnd());
   engine::MethodChannel library(tarvolt::FrontmostAppChannel::kName, messenger.libraryEnd());
-  const EncodableValue first = runUntilDone(library.invokeMethod("get"));
-  ASSERT_TRUE(first.isMap()) << first.toString();
-  EXPECT_EQ(*first.find("bundle_id"), EncodableValue(e2e::kTargetId));
-  EXPECT_EQ(*first.find("name"), EncodableValue(e2e::kTargetName));
-  // The icon is read in the background and comes with a later answer.
-  EncodableValue reply;
-  ASSERT_TRUE(e2e::waitUntil([&]() {
-    reply = runUntilDone(library.invokeMethod("get"));
-    const EncodableValue* icon = reply.find("icon");
-    return icon && icon->isString();
-  })) << "the window's own icon is sent";
+  const EncodableValue reply = runUntilDone(library.invokeMethod("get"));
+  ASSERT_TRUE(reply.isMap()) << reply.toString();
   EXPECT_EQ(*reply.find("bundle_id"), EncodableValue(e2e::kTargetId));
+  EXPECT_EQ(*reply.find("name"), EncodableValue(e2e::kTargetName));
   const EncodableValue* icon = reply.find("icon");
+  ASSERT_TRUE(icon && icon->isString()) << "the first answer sends the window's own icon";
   QImage image;
   ASSERT_TRUE(image.loadFromData(
       QByteArray::fromBase64(QByteArray::fromStdString(icon->asString())), "PNG"));

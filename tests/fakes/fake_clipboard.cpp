@@ -45,7 +45,7 @@ QCoro::Task<std::optional<platform::ClipboardSnapshot>> FakeClipboardAccess::rea
     co_await std::move(wait);
   }
   failIfScripted(readError);
-  co_return platform::ClipboardSnapshot{files, image, text};
+  co_return platform::ClipboardSnapshot{files, image, html, text};
 }
 
 QCoro::Task<void> FakeClipboardAccess::writeFilePaths(std::vector<std::string> paths) {

@@ -24,7 +24,7 @@ class FakeClipboardAccess : public platform::ClipboardAccess {
   // When set, every write throws it.
   std::optional<std::string> writeError;
   int reads = 0;
-  // When set, reads come as one snapshot (files, image, text; no HTML).
+  // When set, reads come as one snapshot (files, image, HTML, text).
   bool offersSnapshot = false;
   int snapshotReads = 0;
   // When set, a snapshot is taken this long after it was asked for (an owner that answers

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "foundation/async/event_loop.h"
 #include "tarvolt/os/frontmost_app_cache.h"
 #include "tests/support/wait.h"
 
@@ -28,7 +27,7 @@ FrontmostAppCache::Lookup lookupOf(std::shared_ptr<Counting> n) {
 
 }  // namespace
 
-TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
+TEST(FrontmostAppCache, ANewClassIsAnsweredWithItsIconAndAKnownOneAtOnce) {
   auto n = std::make_shared<Counting>();
   FrontmostAppCache cache(lookupOf(n));
   std::vector<FrontmostApplication> answers;
@@ -40,11 +39,11 @@ TEST(FrontmostAppCache, AKnownClassIsAnsweredAtOnceAndItsIconFollows) {
   ASSERT_TRUE(test_support::waitUntil([&]() { return answers.size() == 2; }));
   EXPECT_EQ(answers[0].bundleId, "org.example.Editor");
   EXPECT_EQ(answers[0].name, "Text Editor");
-  EXPECT_FALSE(answers[0].icon) << "the icon follows";
+  EXPECT_EQ(answers[0].icon, "icon-of-7") << "the first answer carries the icon";
+  EXPECT_EQ(answers[1].icon, "icon-of-7");
   EXPECT_EQ(n->entries.load(), 1) << "one look-up for both";
+  EXPECT_EQ(n->icons.load(), 1);
 
-  ASSERT_TRUE(test_support::waitUntil([&]() { return n->icons.load() == 1; }));
-  foundation::flushEvents();
   EXPECT_EQ(cache.knownId("Editor"), "org.example.Editor");
   EXPECT_FALSE(cache.knownId("Unlisted")) << "not resolved yet";
   cache.resolve(9, "Editor", collect);

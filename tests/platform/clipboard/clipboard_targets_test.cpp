@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QImage>
 
@@ -44,7 +45,9 @@ TEST(ClipboardTargets, OneTargetPerKindInTheCaptureOrder) {
       {{"image/bmp", "image/jpeg"}, {"image/bmp"}},
       {{"UTF8_STRING", "text/uri-list", "x-special/gnome-copied-files"},
        {"text/uri-list", "UTF8_STRING"}},
-      {{"TARGETS", "MULTIPLE", "text/html"}, {}},
+      {{"TARGETS", "MULTIPLE", "text/html"}, {"text/html"}},
+      {{"text/html", "UTF8_STRING", "text/plain"}, {"UTF8_STRING"}},
+      {{"text/uri-list", "text/html"}, {"text/uri-list", "text/html"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(namesOf(targetsToRead(c.offered)), c.chosen) << ::testing::PrintToString(c.offered);
@@ -82,6 +85,63 @@ TEST(ClipboardTargets, DecodingFillsOnlyItsKindOrNothing) {
   ClipboardSnapshot junk;
   decodeTarget({"image/bmp", ClipboardKind::image}, Bytes{1, 2, 3}, junk);
   EXPECT_FALSE(junk.image);
+}
+
+// Each entry of a "text/uri-list" gives its local path byte for byte, or an
+// empty text (and, for a file link, one log line) when it names none here.
+TEST(ClipboardTargets, UriListEntriesGiveTheirExactLocalPathOrNothing) {
+  using namespace std::string_literals;
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const struct {
+    std::string list;
+    std::vector<std::string> paths;
+    const char* skipped;  // the reason said, when a file link is skipped
+  } cases[] = {
+      {"file:///tmp/one.txt\0"s, {"/tmp/one.txt"}, nullptr},
+      {"file:///tmp/a\r\nfile:///tmp/b\r\n\0\0"s, {"/tmp/a", "/tmp/b"}, nullptr},
+      {"file:///tmp/lf\n", {"/tmp/lf"}, nullptr},
+      {"# a comment\r\n\r\nfile:///tmp/c\r\n", {"/tmp/c"}, nullptr},
+      {"file://localhost/tmp/d", {"/tmp/d"}, nullptr},
+      {"FILE://LocalHost/tmp/e", {"/tmp/e"}, nullptr},
+      {"file://" + std::string(host) + "/tmp/f", {"/tmp/f"}, nullptr},
+      {"file:/tmp/g", {"/tmp/g"}, nullptr},
+      {"file:///tmp/a%20report.txt", {"/tmp/a report.txt"}, nullptr},
+      {"file:///tmp/caf%C3%A9%3F%23", {"/tmp/caf\xc3\xa9?#"}, nullptr},
+      {"file:///tmp/caf\xc3\xa9", {"/tmp/caf\xc3\xa9"}, nullptr},
+      {"https://example.com/x\r\nfile:///tmp/h", {"", "/tmp/h"}, nullptr},
+      {"file://otherhost/tmp/i", {""}, "another host"},
+      {"file:///tmp/j%00.txt", {""}, "a NUL in its path"},
+      {"file:///tmp/k%FF", {""}, "a path that is not UTF-8"},
+      {"file:///tmp/l%2", {""}, "a malformed escape"},
+      {"file:///tmp/m%zz", {""}, "a malformed escape"},
+      {"file:///tmp/n#part", {""}, "a query or fragment"},
+      {"file:relative/o", {""}, "no absolute path"},
+      {"file://host-only", {""}, "no path"},
+      {"file://otherhost/p\r\nfile:///tmp/q", {"", "/tmp/q"}, "another host"},
+  };
+  for (const auto& c : cases) {
+    foundation::CapturingLogSink log;
+    EXPECT_EQ(pathsOfUriList(bytesOf(c.list)), c.paths) << ::testing::PrintToString(c.list);
+    const auto said = log.matching("naming no exact path on this machine");
+    if (!c.skipped) {
+      EXPECT_TRUE(said.empty()) << ::testing::PrintToString(c.list);
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(c.list);
+    EXPECT_NE(said[0].message.find(c.skipped), std::string::npos) << said[0].message;
+    EXPECT_EQ(said[0].message.find("tmp"), std::string::npos) << "no content in the log";
+  }
+}
+
+TEST(ClipboardTargets, HtmlIsDecodedLikeText) {
+  ClipboardSnapshot html;
+  decodeTarget({"text/html", ClipboardKind::html}, bytesOf("<p>H\xc3\xa9</p>\n"), html);
+  EXPECT_EQ(html.html, "<p>H\xc3\xa9</p>\n");
+  EXPECT_FALSE(html.text);
+  ClipboardSnapshot empty;
+  decodeTarget({"text/html", ClipboardKind::html}, Bytes{}, empty);
+  EXPECT_FALSE(empty.html);
 }
 
 // What decoding changes or skips is said in one line each, never with the content.

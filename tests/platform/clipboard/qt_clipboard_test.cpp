@@ -68,16 +68,23 @@ TEST(QtClipboardAccess, AWrittenImageIsOfferedAsItsOwnPngBytes) {
   EXPECT_EQ(runUntilDone(access.readImage()), foundation::Bytes(stored.begin(), stored.end()));
 }
 
-TEST(QtClipboardAccess, NonFileUrlsGiveEmptyPathsAndHtmlIsNeverOffered) {
+TEST(QtClipboardAccess, NonLocalLinksGiveEmptyPathsAndHtmlOnlyWithoutText) {
   auto* mime = new QMimeData;
-  mime->setUrls({QUrl("https://example.com/x"), QUrl::fromLocalFile("/srv/f")});
+  mime->setUrls({QUrl("https://example.com/x"), QUrl::fromLocalFile("/srv/f"),
+                 QUrl("file://otherhost/srv/g")});
   mime->setHtml("<b>bold</b>");
   mime->setText("bold");
   QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   QtClipboardAccess access;
-  EXPECT_EQ(runUntilDone(access.readFilePaths()), (std::vector<std::string>{"", "/srv/f"}));
-  EXPECT_FALSE(runUntilDone(access.readHtml()));
+  EXPECT_EQ(runUntilDone(access.readFilePaths()), (std::vector<std::string>{"", "/srv/f", ""}));
+  EXPECT_FALSE(runUntilDone(access.readHtml())) << "a rich copy is read as its text";
   EXPECT_EQ(runUntilDone(access.readText()), "bold");
+
+  auto* htmlOnly = new QMimeData;
+  htmlOnly->setHtml("<p>Hi</p>");
+  QGuiApplication::clipboard()->setMimeData(htmlOnly, QClipboard::Clipboard);
+  EXPECT_EQ(runUntilDone(access.readHtml()), "<p>Hi</p>");
+  EXPECT_FALSE(runUntilDone(access.readText()));
 }
 
 TEST(QtClipboardWatcher, ReportsClipboardChangesOnlyWhileStarted) {

@@ -159,7 +159,7 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::readContent()
   auto snapshot = co_await std::move(readAll);
   if (snapshot) {
     if (takeFiles(data, snapshot->filePaths) || takeImage(data, std::move(snapshot->image)) ||
-        takeText(data, std::move(snapshot->text)))
+        takeHtml(data, snapshot->html) || takeText(data, std::move(snapshot->text)))
       co_return data;
     co_return std::nullopt;
   }

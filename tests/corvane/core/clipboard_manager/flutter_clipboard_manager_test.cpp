@@ -537,14 +537,21 @@ TEST_F(FlutterClipboardManagerTest, AnAccessWithSnapshotsIsReadOncePerCheckByThe
   watcher->change();
   settle();
   access->clear();
+  access->html = "<p>Hi</p>";
+  watcher->change();
+  settle();
+  access->clear();
   watcher->change();
   settle();
 
-  ASSERT_EQ(published.size(), 3u);
+  ASSERT_EQ(published.size(), 4u);
   EXPECT_EQ(published[0].type, ClipboardContentType::file);
   EXPECT_EQ(published[0].filePath, "/tmp/real.txt");
   EXPECT_EQ(published[1].type, ClipboardContentType::image);
   EXPECT_EQ(published[2].type, ClipboardContentType::url) << "an empty path falls through";
-  EXPECT_EQ(access->snapshotReads, 5) << "seeding and four checks, one read each";
+  EXPECT_EQ(published[3].type, ClipboardContentType::html);
+  EXPECT_EQ(published[3].htmlContent, "<p>Hi</p>");
+  EXPECT_EQ(published[3].content, "<p>Hi</p>");
+  EXPECT_EQ(access->snapshotReads, 6) << "seeding and five checks, one read each";
   EXPECT_EQ(access->reads, 0) << "no read by kind";
 }
