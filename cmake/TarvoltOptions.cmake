@@ -9,6 +9,13 @@ endif()
 if(TARVOLT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The checks' static data holds millions of addresses to relocate at every start of the
+  # library; packed, they are applied in a fraction of the time.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" TARVOLT_HAS_PACKED_RELOCS)
+  if(TARVOLT_HAS_PACKED_RELOCS)
+    add_link_options(-Wl,-z,pack-relative-relocs)
+  endif()
   add_library(tarvolt-leak-check OBJECT ${CMAKE_SOURCE_DIR}/cmake/leak_check.cpp)
   target_compile_definitions(tarvolt-leak-check PRIVATE
     TARVOLT_LEAK_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/leak_suppressions.txt")

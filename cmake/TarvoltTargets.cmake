@@ -20,6 +20,12 @@ function(tarvolt_link_x11 target)
 endfunction()
 
 # Programs of a sanitized build check for leaks at exit (see cmake/leak_check.cpp).
+# Test programs start hundreds of times per run (once per test case). Linked position-dependent,
+# they start without applying the millions of relocations the sanitizers' data would need.
+function(tarvolt_test_program target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 function(tarvolt_leak_check target)
   if(TARVOLT_SANITIZE)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:tarvolt-leak-check>)
