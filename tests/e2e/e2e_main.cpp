@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // Nothing here draws with OpenGL. Mesa's software driver, loaded with Qt's GLX integration,
+  // leaves a buffer at exit on some CPUs and is unloaded before the leak check could name it.
+  setenv("QT_XCB_GL_INTEGRATION", "none", 1);
   int result = 0;
   {
     QApplication app(argc, argv);
