@@ -83,8 +83,9 @@ void rowsToModels(benchmark::State& state) {
   std::vector<ClipboardItemEntry> rows;
   for (const ClipboardItem& item : items())
     rows.push_back(ClipboardDatabase::modelToCompanion(ClipboardItemModel::fromEntity(item)));
-  eachTaken(state, rows,
-            [](ClipboardItemEntry&& row) { return ClipboardDatabase::entryToModel(std::move(row)); });
+  eachTaken(state, rows, [](ClipboardItemEntry&& row) {
+    return ClipboardDatabase::entryToModel(std::move(row));
+  });
 }
 BENCHMARK(rowsToModels)->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,8 @@ using Image = std::optional<std::string>;
 using Metadata = std::optional<std::string>;
 }  // namespace item_row_types
 
-// What a new row holds where that is not its kind's empty value.
+// What a new row holds where that is not its kind's empty value; kSync is also the column's
+// default.
 struct ItemRowInitial {
   static constexpr const char* kSync = "clean";
   static constexpr const char* kType = "";
