@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "corvane/core/utils/id_generator.h"
 #include "corvane/features/clipboard/data/database/clipboard_database.h"
 #include "corvane/features/clipboard/data/mappers/clipboard_data_mapper.h"
@@ -396,6 +399,73 @@ TEST(ClipboardItem, EqualityCopyAndEmpty) {
   ClipboardItem later = ClipboardItem::emptyValue();
   later.updatedAt = later.updatedAt.add(std::chrono::microseconds(1));
   EXPECT_FALSE(later.isEmpty()) << "a placeholder of another moment is not the shared one";
+}
+
+// A field left out of a comparison or a conversion is a silent fault: each one, changed alone,
+// must make the item, its model and its row differ, and come back from the JSON form and the row.
+TEST(ClipboardItem, EveryFieldCountsAndSurvivesEachForm) {
+  struct Change {
+    const char* field;
+    std::function<void(ClipboardItem&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"id", [](ClipboardItem& i) { i.id = "id-2"; }},
+      {"content", [](ClipboardItem& i) { i.content = "bye"; }},
+      {"contentHash", [](ClipboardItem& i) { i.contentHash = "h2"; }},
+      {"createdAt", [](ClipboardItem& i) { i.createdAt = DateTime::utc(2024, 6, 1); }},
+      {"deletedAt", [](ClipboardItem& i) { i.deletedAt = DateTime::utc(2024, 6, 2); }},
+      {"filePath", [](ClipboardItem& i) { i.filePath = "/tmp/a.txt"; }},
+      {"htmlContent", [](ClipboardItem& i) { i.htmlContent = "<b>hello</b>"; }},
+      {"imageBytes", [](ClipboardItem& i) { i.imageBytes = foundation::Bytes{7}; }},
+      {"isPinned", [](ClipboardItem& i) { i.isPinned = false; }},
+      {"isSnippet", [](ClipboardItem& i) { i.isSnippet = true; }},
+      {"lastUsedAt", [](ClipboardItem& i) { i.lastUsedAt = DateTime::utc(2024, 6, 3); }},
+      {"metadata",
+       [](ClipboardItem& i) {
+         i.metadata = Json{{"x", 1}};
+       }},
+      {"syncStatus", [](ClipboardItem& i) { i.syncStatus = SyncStatus::dirty; }},
+      {"type", [](ClipboardItem& i) { i.type = ClipboardItemType::image; }},
+      {"updatedAt", [](ClipboardItem& i) { i.updatedAt = DateTime::utc(2024, 6, 4); }},
+      {"usageCount", [](ClipboardItem& i) { i.usageCount = 5; }},
+      {"userId", [](ClipboardItem& i) { i.userId = "u2"; }},
+      {"version", [](ClipboardItem& i) { i.version = 4; }},
+  };
+  const auto rowOf = [](const ClipboardItem& i) {
+    return ClipboardDatabase::modelToCompanion(ClipboardItemModel::fromEntity(i));
+  };
+  const ClipboardItem base = sampleItem();
+  for (const Change& change : changes) {
+    ClipboardItem changed = base;
+    change.apply(changed);
+    const ClipboardItemModel model = ClipboardItemModel::fromEntity(changed);
+    EXPECT_NE(changed, base) << change.field;
+    EXPECT_NE(model, ClipboardItemModel::fromEntity(base)) << change.field;
+    EXPECT_EQ(ClipboardItemModel::fromJson(model.toJson()).toEntity(), changed)
+        << change.field << " in the JSON form";
+    const ClipboardItemEntry row = rowOf(changed);
+    EXPECT_NE(row, rowOf(base)) << change.field << " in the row";
+    EXPECT_EQ(ClipboardDatabase::modelToCompanion(ClipboardDatabase::entryToModel(row)), row)
+        << change.field << " read back from the row";
+  }
+}
+
+TEST(ClipboardDatabase, AnUnreadableColumnNamesItsItem) {
+  const auto errorOf = [](const ClipboardItemEntry& e) -> std::string {
+    try {
+      ClipboardDatabase::entryToModel(e);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return "read";
+  };
+  ClipboardItemEntry e;
+  e.id = "item-7";
+  e.imageBytes = "%%%%";
+  EXPECT_EQ(errorOf(e), "clipboard_item_entries.image_bytes of item-7 is not valid Base64");
+  e.imageBytes.reset();
+  e.metadataJson = "[1]";
+  EXPECT_EQ(errorOf(e), "clipboard_item_entries.metadata_json of item-7 is not a JSON object");
 }
 
 TEST(ClipboardDataMapper, NewItemsAndTheWayBack) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 #include "corvane/features/clipboard/data/database/released_off_thread.h"
@@ -21,13 +22,6 @@ using platform::sqlite::nullable;
 using platform::sqlite::RowView;
 using platform::sqlite::Value;
 
-constexpr const char* kSelectItems =
-    "SELECT \"id\", \"content\", \"content_hash\", \"user_id\", \"usage_count\", \"type\", "
-    "\"created_at\", \"updated_at\", \"deleted_at\", \"version\", \"sync_status\", "
-    "\"last_modified_by_device_id\", \"last_used_at\", \"html_content\", \"image_bytes\", "
-    "\"file_path\", \"is_pinned\", \"is_snippet\", \"metadata_json\" "
-    "FROM \"clipboard_item_entries\" ";
-
 DateTime localAt(std::int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, false); }
 
 std::optional<DateTime> optionalTime(const RowView& r, int i) {
@@ -39,27 +33,42 @@ Value seconds(const DateTime& t) { return Value(t.secondsSinceEpoch()); }
 
 Value optionalSeconds(const std::optional<DateTime>& t) { return t ? seconds(*t) : Value(nullptr); }
 
+std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
+
+// The row's columns in table order, the row's own ones too.
+const std::string& itemColumns() {
+  static const std::string list = [] {
+    std::string out;
+#define CORVANE_ITEM_NAME(member, kind, key, column, ...) \
+  out += (out.empty() ? "" : ", ") + quoted(column);
+#define CORVANE_ITEM_ROW_ONLY_NAME(member, kind, column) CORVANE_ITEM_NAME(member, kind, "", column)
+    CORVANE_ITEM_FIELDS(CORVANE_ITEM_NAME, CORVANE_ITEM_ROW_ONLY_NAME)
+#undef CORVANE_ITEM_ROW_ONLY_NAME
+#undef CORVANE_ITEM_NAME
+    return out;
+  }();
+  return list;
+}
+
+// How each type of item column is read at place i of a row.
+void readColumn(const RowView& r, int i, std::string& out) { out = r.getText(i); }
+void readColumn(const RowView& r, int i, std::optional<std::string>& out) {
+  out = r.getOptionalText(i);
+}
+void readColumn(const RowView& r, int i, int& out) { out = static_cast<int>(r.getInt(i)); }
+void readColumn(const RowView& r, int i, bool& out) { out = r.getInt(i) != 0; }
+void readColumn(const RowView& r, int i, DateTime& out) { out = localAt(r.getInt(i)); }
+void readColumn(const RowView& r, int i, std::optional<DateTime>& out) { out = optionalTime(r, i); }
+
 ClipboardItemEntry readItem(const RowView& r) {
   ClipboardItemEntry e;
-  e.id = r.getText(0);
-  e.content = r.getText(1);
-  e.contentHash = r.getText(2);
-  e.userId = r.getText(3);
-  e.usageCount = static_cast<int>(r.getInt(4));
-  e.type = r.getText(5);
-  e.createdAt = localAt(r.getInt(6));
-  e.updatedAt = localAt(r.getInt(7));
-  e.deletedAt = optionalTime(r, 8);
-  e.version = static_cast<int>(r.getInt(9));
-  e.syncStatus = r.getText(10);
-  e.lastModifiedByDeviceId = r.getOptionalText(11);
-  e.lastUsedAt = optionalTime(r, 12);
-  e.htmlContent = r.getOptionalText(13);
-  e.imageBytes = r.getOptionalText(14);
-  e.filePath = r.getOptionalText(15);
-  e.isPinned = r.getInt(16) != 0;
-  e.isSnippet = r.getInt(17) != 0;
-  e.metadataJson = r.getOptionalText(18);
+  int i = 0;
+#define CORVANE_ITEM_READ(member, kind, key, column, rowMember, ...) \
+  readColumn(r, i++, e.rowMember);
+#define CORVANE_ITEM_ROW_ONLY_READ(member, ...) readColumn(r, i++, e.member);
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_READ, CORVANE_ITEM_ROW_ONLY_READ)
+#undef CORVANE_ITEM_ROW_ONLY_READ
+#undef CORVANE_ITEM_READ
   return e;
 }
 
@@ -73,7 +82,9 @@ std::vector<std::int64_t> selectRowids(Connection& c, const std::string& whereOr
 
 std::optional<ClipboardItemModel> selectByRowid(Connection& c, std::int64_t rowid) {
   std::optional<ClipboardItemModel> out;
-  c.forEachRow(std::string(kSelectItems) + "WHERE rowid = ?;", {rowid},
+  static const std::string sql =
+      "SELECT " + itemColumns() + " FROM \"clipboard_item_entries\" WHERE rowid = ?;";
+  c.forEachRow(sql, {rowid},
                [&](const RowView& r) { out = ClipboardDatabase::entryToModel(readItem(r)); });
   return out;
 }
@@ -125,28 +136,41 @@ void migrate(Connection& c, int from, int) {
 
 }  // namespace
 
+namespace {
+
+// How each kind of item field is declared in the table.
+std::string declaredText(const char* name) { return quoted(name) + " TEXT NOT NULL"; }
+std::string declaredLongText(const char* name) { return declaredText(name); }
+std::string declaredType(const char* name) { return declaredText(name); }
+std::string declaredSync(const char* name) {
+  return declaredText(name) + " DEFAULT '" + ItemRowInitial::kSync + "'";
+}
+std::string declaredMaybeText(const char* name) { return quoted(name) + " TEXT NULL"; }
+std::string declaredMaybeLongText(const char* name) { return declaredMaybeText(name); }
+std::string declaredImage(const char* name) { return declaredMaybeText(name); }  // Base64
+std::string declaredMetadata(const char* name) { return declaredMaybeText(name); }
+std::string declaredCount(const char* name) { return quoted(name) + " INTEGER NOT NULL DEFAULT 0"; }
+std::string declaredTime(const char* name) { return quoted(name) + " INTEGER NOT NULL"; }
+std::string declaredMaybeTime(const char* name) { return quoted(name) + " INTEGER NULL"; }
+// Holds 0 or 1 and nothing else.
+std::string declaredFlag(const char* name) {
+  return quoted(name) + " INTEGER NOT NULL DEFAULT 0 CHECK (" + quoted(name) + " IN (0, 1))";
+}
+
+}  // namespace
+
 const char* ClipboardDatabase::createItemsTableSql() {
-  return "CREATE TABLE IF NOT EXISTS \"clipboard_item_entries\" ("
-         "\"id\" TEXT NOT NULL, "
-         "\"content\" TEXT NOT NULL, "
-         "\"content_hash\" TEXT NOT NULL, "
-         "\"user_id\" TEXT NOT NULL, "
-         "\"usage_count\" INTEGER NOT NULL DEFAULT 0, "
-         "\"type\" TEXT NOT NULL, "
-         "\"created_at\" INTEGER NOT NULL, "
-         "\"updated_at\" INTEGER NOT NULL, "
-         "\"deleted_at\" INTEGER NULL, "
-         "\"version\" INTEGER NOT NULL DEFAULT 0, "
-         "\"sync_status\" TEXT NOT NULL DEFAULT 'clean', "
-         "\"last_modified_by_device_id\" TEXT NULL, "
-         "\"last_used_at\" INTEGER NULL, "
-         "\"html_content\" TEXT NULL, "
-         "\"image_bytes\" TEXT NULL, "
-         "\"file_path\" TEXT NULL, "
-         "\"is_pinned\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_pinned\" IN (0, 1)), "
-         "\"is_snippet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_snippet\" IN (0, 1)), "
-         "\"metadata_json\" TEXT NULL, "
-         "PRIMARY KEY (\"id\"));";
+  static const std::string sql = [] {
+    std::string out = "CREATE TABLE IF NOT EXISTS \"clipboard_item_entries\" (";
+#define CORVANE_ITEM_COLUMN(member, kind, key, column, ...) out += declared##kind(column) + ", ";
+#define CORVANE_ITEM_ROW_ONLY_COLUMN(member, kind, column) \
+  CORVANE_ITEM_COLUMN(member, kind, "", column)
+    CORVANE_ITEM_FIELDS(CORVANE_ITEM_COLUMN, CORVANE_ITEM_ROW_ONLY_COLUMN)
+#undef CORVANE_ITEM_ROW_ONLY_COLUMN
+#undef CORVANE_ITEM_COLUMN
+    return out + "PRIMARY KEY (\"id\"));";
+  }();
+  return sql.c_str();
 }
 
 namespace {
@@ -326,52 +350,39 @@ QCoro::Task<int> ClipboardDatabase::countLiveCreatedSince(DateTime since, std::s
 
 namespace {
 // Moved one by one: a list in braces would copy each value (a text of megabytes) twice.
-Value movedNullable(std::optional<std::string>& v) {
-  return v ? Value(std::move(*v)) : Value(nullptr);
-}
+Value moved(std::string& v) { return Value(std::move(v)); }
+Value moved(std::optional<std::string>& v) { return v ? Value(std::move(*v)) : Value(nullptr); }
+Value moved(int& v) { return std::int64_t{v}; }
+Value moved(bool& v) { return platform::sqlite::boolean(v); }
+Value moved(DateTime& t) { return seconds(t); }
+Value moved(std::optional<DateTime>& t) { return optionalSeconds(t); }
 }  // namespace
 
 void ClipboardDatabase::upsertItemOn(Connection& c, const ClipboardItemEntry& row) {
   upsertItemOn(c, ClipboardItemEntry(row));
 }
 
+// Every column but the row's own ones; the key is not updated.
 void ClipboardDatabase::upsertItemOn(Connection& c, ClipboardItemEntry&& row) {
+  static const std::string sql = [] {
+    std::string columns, marks, updates;
+#define CORVANE_ITEM_UPSERT(member, kind, key, column, ...)  \
+  columns += (columns.empty() ? "" : ", ") + quoted(column); \
+  marks += marks.empty() ? "?" : ", ?";                      \
+  if (std::string_view(#member) != "id")                     \
+    updates += (updates.empty() ? "" : ", ") + quoted(column) + " = excluded." + quoted(column);
+    CORVANE_ITEM_FIELDS(CORVANE_ITEM_UPSERT, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_UPSERT
+    return "INSERT INTO \"clipboard_item_entries\" (" + columns + ") VALUES (" + marks +
+           ") ON CONFLICT(\"id\") DO UPDATE SET " + updates + ";";
+  }();
   platform::sqlite::Params params;
-  params.reserve(18);
-  params.emplace_back(std::move(row.id));
-  params.emplace_back(std::move(row.content));
-  params.emplace_back(std::move(row.contentHash));
-  params.emplace_back(std::move(row.userId));
-  params.emplace_back(std::int64_t{row.usageCount});
-  params.emplace_back(std::move(row.type));
-  params.push_back(seconds(row.createdAt));
-  params.push_back(seconds(row.updatedAt));
-  params.push_back(optionalSeconds(row.deletedAt));
-  params.emplace_back(std::int64_t{row.version});
-  params.emplace_back(std::move(row.syncStatus));
-  params.push_back(optionalSeconds(row.lastUsedAt));
-  params.push_back(movedNullable(row.htmlContent));
-  params.push_back(movedNullable(row.imageBytes));
-  params.push_back(movedNullable(row.filePath));
-  params.push_back(platform::sqlite::boolean(row.isPinned));
-  params.push_back(platform::sqlite::boolean(row.isSnippet));
-  params.push_back(movedNullable(row.metadataJson));
-  c.execute(
-      "INSERT INTO \"clipboard_item_entries\" (\"id\", \"content\", \"content_hash\", "
-      "\"user_id\", \"usage_count\", \"type\", \"created_at\", \"updated_at\", \"deleted_at\", "
-      "\"version\", \"sync_status\", \"last_used_at\", \"html_content\", \"image_bytes\", "
-      "\"file_path\", \"is_pinned\", \"is_snippet\", \"metadata_json\") "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-      "ON CONFLICT(\"id\") DO UPDATE SET \"content\" = excluded.\"content\", "
-      "\"content_hash\" = excluded.\"content_hash\", \"user_id\" = excluded.\"user_id\", "
-      "\"usage_count\" = excluded.\"usage_count\", \"type\" = excluded.\"type\", "
-      "\"created_at\" = excluded.\"created_at\", \"updated_at\" = excluded.\"updated_at\", "
-      "\"deleted_at\" = excluded.\"deleted_at\", \"version\" = excluded.\"version\", "
-      "\"sync_status\" = excluded.\"sync_status\", \"last_used_at\" = excluded.\"last_used_at\", "
-      "\"html_content\" = excluded.\"html_content\", \"image_bytes\" = excluded.\"image_bytes\", "
-      "\"file_path\" = excluded.\"file_path\", \"is_pinned\" = excluded.\"is_pinned\", "
-      "\"is_snippet\" = excluded.\"is_snippet\", \"metadata_json\" = excluded.\"metadata_json\";",
-      params);
+  params.reserve(kItemFieldCount);
+#define CORVANE_ITEM_BIND(member, kind, key, column, rowMember, ...) \
+  params.push_back(moved(row.rowMember));
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_BIND, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_BIND
+  c.execute(sql, params);
 }
 
 void ClipboardDatabase::deleteByIdOn(Connection& c, const std::string& id, const DateTime& now) {
@@ -479,70 +490,81 @@ ClipboardItemModel ClipboardDatabase::entryToModel(const ClipboardItemEntry& e) 
   return entryToModel(ClipboardItemEntry(e));
 }
 
-ClipboardItemModel ClipboardDatabase::entryToModel(ClipboardItemEntry&& e) {
-  ClipboardItemModel m;
-  m.content = std::move(e.content);
-  m.contentHash = std::move(e.contentHash);
-  m.createdAt = e.createdAt;
-  m.deletedAt = e.deletedAt;
-  m.filePath = std::move(e.filePath);
-  m.htmlContent = std::move(e.htmlContent);
-  m.id = std::move(e.id);
-  if (e.imageBytes && !e.imageBytes->empty()) {
-    auto bytes = foundation::base64Decode(*e.imageBytes);
-    if (!bytes)
-      throw foundation::Exception("clipboard_item_entries.image_bytes of " + e.id +
-                                  " is not valid Base64");
-    m.imageBytes = std::move(*bytes);
-  } else {
-    m.imageBytes = foundation::Bytes();
+namespace {
+
+// Between the row's and the model's field types, moved out of the row: the enumerations by name
+// (an unknown one reads as unknown), the image from Base64 (none reads as no bytes), the metadata
+// from its JSON object text. A column that cannot be read fails the read, naming the item.
+template <typename T>
+void fromRow(T& stored, T& out, const char*, const ClipboardItemModel&) {
+  out = std::move(stored);
+}
+void fromRow(const std::string& stored, ClipboardItemTypeModel& out, const char*,
+             const ClipboardItemModel&) {
+  out = enumFromName<ClipboardItemTypeModel>(stored).value_or(ClipboardItemTypeModel::unknown);
+}
+void fromRow(const std::string& stored, SyncStatusModel& out, const char*,
+             const ClipboardItemModel&) {
+  out = enumFromName<SyncStatusModel>(stored).value_or(SyncStatusModel::unknown);
+}
+[[noreturn]] void unreadable(const char* column, const ClipboardItemModel& m, const char* problem) {
+  throw foundation::Exception(std::string("clipboard_item_entries.") + column + " of " + m.id +
+                              " " + problem);
+}
+void fromRow(const std::optional<std::string>& stored, std::optional<foundation::Bytes>& out,
+             const char* column, const ClipboardItemModel& m) {
+  if (!stored || stored->empty()) {
+    out = foundation::Bytes();
+    return;
   }
-  m.isPinned = e.isPinned;
-  m.isSnippet = e.isSnippet;
-  m.lastUsedAt = e.lastUsedAt;
-  if (e.metadataJson) {
-    Json meta = Json::parse(*e.metadataJson);
-    if (!meta.is_object())
-      throw foundation::Exception("clipboard_item_entries.metadata_json of " + e.id +
-                                  " is not a JSON object");
-    m.metadata = std::move(meta);
-  }
-  m.syncStatus = enumFromName<SyncStatusModel>(e.syncStatus).value_or(SyncStatusModel::unknown);
-  m.version = e.version;
-  m.type = enumFromName<ClipboardItemTypeModel>(e.type).value_or(ClipboardItemTypeModel::unknown);
-  m.updatedAt = e.updatedAt;
-  m.usageCount = e.usageCount;
-  m.userId = std::move(e.userId);
-  return m;
+  auto bytes = foundation::base64Decode(*stored);
+  if (!bytes) unreadable(column, m, "is not valid Base64");
+  out = std::move(*bytes);
+}
+void fromRow(const std::optional<std::string>& stored, Json& out, const char* column,
+             const ClipboardItemModel& m) {
+  if (!stored) return;
+  Json meta = Json::parse(*stored);
+  if (!meta.is_object()) unreadable(column, m, "is not a JSON object");
+  out = std::move(meta);
 }
 
-namespace {
+// Between the model's and the row's field types: the enumerations as their names, the image as
+// Base64 and the metadata as JSON text, both none when empty; the rest moved when it can be.
+template <typename T>
+void toRow(T&& v, std::remove_cvref_t<T>& out) {
+  out = std::forward<T>(v);
+}
+void toRow(ClipboardItemTypeModel v, std::string& out) { out = enumName(v); }
+void toRow(SyncStatusModel v, std::string& out) { out = enumName(v); }
+void toRow(const std::optional<foundation::Bytes>& image, std::optional<std::string>& out) {
+  if (image && !image->empty()) out = foundation::base64Encode(*image);
+}
+void toRow(const Json& metadata, std::optional<std::string>& out) {
+  if (!metadata.empty()) out = metadata.dump();
+}
+
 // Its texts moved out of a model given as an rvalue, else copied.
 template <typename Model>
 ClipboardItemEntry companionOf(Model&& m) {
   ClipboardItemEntry e;
-  e.id = std::forward<Model>(m).id;
-  e.content = std::forward<Model>(m).content;
-  e.contentHash = std::forward<Model>(m).contentHash;
-  e.userId = std::forward<Model>(m).userId;
-  e.usageCount = m.usageCount;
-  e.type = enumName(m.type);
-  e.createdAt = m.createdAt;
-  e.updatedAt = m.updatedAt;
-  e.deletedAt = m.deletedAt;
-  e.version = m.version;
-  e.syncStatus = enumName(m.syncStatus);
-  e.lastUsedAt = m.lastUsedAt;
-  e.htmlContent = std::forward<Model>(m).htmlContent;
-  if (m.imageBytes && !m.imageBytes->empty())
-    e.imageBytes = foundation::base64Encode(*m.imageBytes);
-  e.filePath = std::forward<Model>(m).filePath;
-  e.isPinned = m.isPinned;
-  e.isSnippet = m.isSnippet;
-  if (!m.metadata.empty()) e.metadataJson = m.metadata.dump();
+#define CORVANE_ITEM_TO_ROW(member, kind, key, column, rowMember, ...) \
+  toRow(std::forward<Model>(m).member, e.rowMember);
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_TO_ROW, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_TO_ROW
   return e;
 }
+
 }  // namespace
+
+ClipboardItemModel ClipboardDatabase::entryToModel(ClipboardItemEntry&& e) {
+  ClipboardItemModel m;
+#define CORVANE_ITEM_FROM_ROW(member, kind, key, column, rowMember, ...) \
+  fromRow(e.rowMember, m.member, column, m);
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_FROM_ROW, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_FROM_ROW
+  return m;
+}
 
 ClipboardItemEntry ClipboardDatabase::modelToCompanion(const ClipboardItemModel& m) {
   return companionOf(m);

@@ -4,33 +4,40 @@
 #include <optional>
 #include <string>
 
+#include "corvane/features/clipboard/domain/entities/clipboard_item.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_outbox.h"
 #include "foundation/time/date_time.h"
 
 namespace corvane {
 
+// The item row's field types: the item's, with the enumerations as their names, the image as
+// its standard Base64 and the metadata as its JSON object text.
+namespace item_row_types {
+using namespace item_types;
+using Type = std::string;
+using Sync = std::string;
+using Image = std::optional<std::string>;
+using Metadata = std::optional<std::string>;
+}  // namespace item_row_types
+
+// What a new row holds where that is not its kind's empty value; kSync is also the column's
+// default.
+struct ItemRowInitial {
+  static constexpr const char* kSync = "clean";
+  static constexpr const char* kType = "";
+  static std::optional<std::string> metadata() { return std::nullopt; }
+};
+
 // One row of clipboard_item_entries, columns in table order. Also the values
 // of an insert-or-update, which never writes lastModifiedByDeviceId.
 struct ClipboardItemEntry {
-  std::string id;
-  std::string content;
-  std::string contentHash;
-  std::string userId;
-  int usageCount = 0;
-  std::string type;
-  foundation::DateTime createdAt;
-  foundation::DateTime updatedAt;
-  std::optional<foundation::DateTime> deletedAt;
-  int version = 0;
-  std::string syncStatus = "clean";
-  std::optional<std::string> lastModifiedByDeviceId;
-  std::optional<foundation::DateTime> lastUsedAt;
-  std::optional<std::string> htmlContent;
-  std::optional<std::string> imageBytes;  // standard Base64
-  std::optional<std::string> filePath;
-  bool isPinned = false;
-  bool isSnippet = false;
-  std::optional<std::string> metadataJson;
+  using I = ItemRowInitial;
+#define CORVANE_ITEM_ROW_MEMBER(member, kind, key, column, rowMember, jsonAt, fallback) \
+  item_row_types::kind rowMember = fallback;
+#define CORVANE_ITEM_ROW_ONLY_MEMBER(member, kind, column) item_row_types::kind member{};
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_ROW_MEMBER, CORVANE_ITEM_ROW_ONLY_MEMBER)
+#undef CORVANE_ITEM_ROW_ONLY_MEMBER
+#undef CORVANE_ITEM_ROW_MEMBER
 
   bool operator==(const ClipboardItemEntry&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "corvane/features/clipboard/data/models/clipboard_item_model.h"
 
-#include <tuple>
+#include <array>
+#include <utility>
 
 #include "corvane/features/clipboard/data/models/json_fields.h"
 
@@ -8,30 +9,107 @@ namespace corvane {
 
 using foundation::Json;
 
+namespace {
+
+// Between the item's and the model's field types, moved: the enumerations go by name.
+template <typename T>
+T&& converted(T&& v) {
+  return std::forward<T>(v);
+}
+ClipboardItemTypeModel converted(ClipboardItemType v) {
+  return enumByName(v, ClipboardItemTypeModel::unknown);
+}
+ClipboardItemType converted(ClipboardItemTypeModel v) {
+  return enumByName(v, ClipboardItemType::unknown);
+}
+SyncStatusModel converted(SyncStatus v) { return enumByName(v, SyncStatusModel::unknown); }
+SyncStatus converted(SyncStatusModel v) { return enumByName(v, SyncStatus::unknown); }
+
+// A field taken out of the item; the metadata as stored, with the shared icon put back.
+template <typename T>
+decltype(auto) takenFrom(ClipboardItem& item, T ClipboardItem::*field) {
+  return converted(std::move(item.*field));
+}
+Json takenFrom(ClipboardItem& item, Json ClipboardItem::*) { return item.storedMetadata(); }
+
+// How each kind of field is written to JSON; times as held, image bytes as numbers.
+Json jsonValue(const std::string& v) { return v; }
+Json jsonValue(const std::optional<std::string>& v) { return json_fields::textJson(v); }
+Json jsonValue(const foundation::DateTime& t) { return t.toIso8601String(); }
+Json jsonValue(const std::optional<foundation::DateTime>& t) { return json_fields::timeJson(t); }
+Json jsonValue(int v) { return v; }
+Json jsonValue(bool v) { return v; }
+Json jsonValue(ClipboardItemTypeModel v) { return enumName(v); }
+Json jsonValue(SyncStatusModel v) { return enumName(v); }
+Json jsonValue(const Json& metadata) { return metadata; }
+Json jsonValue(const std::optional<foundation::Bytes>& image) {
+  if (!image) return nullptr;
+  Json bytes = Json::array();
+  for (auto b : *image) bytes.push_back(static_cast<int>(b));
+  return bytes;
+}
+
+// How each kind of field is read from JSON. A missing optional key keeps `out`; an unknown
+// type reads as unknown, an unknown sync status as clean.
+using Reader = json_fields::Reader;
+void readText(const Reader& r, const char* key, std::string& out) { out = r.requiredText(key); }
+void readLongText(const Reader& r, const char* key, std::string& out) { readText(r, key, out); }
+void readMaybeLongText(const Reader& r, const char* key, std::optional<std::string>& out) {
+  out = r.optionalText(key);
+}
+void readCount(const Reader& r, const char* key, int& out) { out = r.smallInteger(key, 0); }
+void readFlag(const Reader& r, const char* key, bool& out) { out = r.flag(key, false); }
+void readTime(const Reader& r, const char* key, foundation::DateTime& out) {
+  out = r.requiredTime(key);
+}
+void readMaybeTime(const Reader& r, const char* key, std::optional<foundation::DateTime>& out) {
+  out = r.optionalTime(key);
+}
+void readType(const Reader& r, const char* key, ClipboardItemTypeModel& out) {
+  if (auto name = r.optionalText(key))
+    out = enumFromName<ClipboardItemTypeModel>(*name).value_or(ClipboardItemTypeModel::unknown);
+}
+void readSync(const Reader& r, const char* key, SyncStatusModel& out) {
+  if (auto name = r.optionalText(key))
+    out = enumFromName<SyncStatusModel>(*name).value_or(SyncStatusModel::clean);
+}
+void readImage(const Reader& r, const char* key, std::optional<foundation::Bytes>& out) {
+  const Json* bytes = r.field(key);
+  if (bytes == nullptr) return;
+  if (!bytes->is_array()) r.bad(key, "is not an array");
+  foundation::Bytes image;
+  image.reserve(bytes->size());
+  for (const auto& b : *bytes) {
+    const std::int64_t v = r.truncated(b, key);
+    if (v < 0 || v > 255) r.bad(key, "holds a value that is not a byte");
+    image.push_back(static_cast<std::uint8_t>(v));
+  }
+  out = std::move(image);
+}
+void readMetadata(const Reader& r, const char* key, Json& out) {
+  if (const Json* meta = r.field(key)) {
+    if (!meta->is_object()) r.bad(key, "is not an object");
+    out = *meta;
+  }
+}
+
+template <typename T>
+bool sameValue(const T& a, const T& b) {
+  return a == b;
+}
+bool sameValue(const Json& a, const Json& b) { return foundation::jsonEquals(a, b); }
+
+}  // namespace
+
 ClipboardItemModel ClipboardItemModel::fromEntity(const ClipboardItem& item) {
   return fromEntity(ClipboardItem(item));
 }
 
 ClipboardItemModel ClipboardItemModel::fromEntity(ClipboardItem&& item) {
   ClipboardItemModel m;
-  m.content = std::move(item.content);
-  m.contentHash = std::move(item.contentHash);
-  m.createdAt = item.createdAt;
-  m.deletedAt = item.deletedAt;
-  m.filePath = std::move(item.filePath);
-  m.htmlContent = std::move(item.htmlContent);
-  m.id = item.id;
-  m.imageBytes = std::move(item.imageBytes);
-  m.isPinned = item.isPinned;
-  m.isSnippet = item.isSnippet;
-  m.lastUsedAt = item.lastUsedAt;
-  m.metadata = item.storedMetadata();
-  m.syncStatus = enumByName(item.syncStatus, SyncStatusModel::unknown);
-  m.version = item.version;
-  m.type = enumByName(item.type, ClipboardItemTypeModel::unknown);
-  m.updatedAt = item.updatedAt;
-  m.usageCount = item.usageCount;
-  m.userId = item.userId;
+#define CORVANE_ITEM_FROM(member, ...) m.member = takenFrom(item, &ClipboardItem::member);
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_FROM, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_FROM
   return m;
 }
 
@@ -39,108 +117,45 @@ ClipboardItem ClipboardItemModel::toEntity() const& { return ClipboardItemModel(
 
 ClipboardItem ClipboardItemModel::toEntity() && {
   ClipboardItem item;
-  item.content = std::move(content);
-  item.contentHash = std::move(contentHash);
-  item.createdAt = createdAt;
-  item.deletedAt = deletedAt;
-  item.filePath = std::move(filePath);
-  item.htmlContent = std::move(htmlContent);
-  item.id = std::move(id);
-  item.imageBytes = std::move(imageBytes);
-  item.isPinned = isPinned;
-  item.isSnippet = isSnippet;
-  item.lastUsedAt = lastUsedAt;
-  item.metadata = std::move(metadata);
+#define CORVANE_ITEM_TO(member, ...) item.member = converted(std::move(member));
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_TO, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_TO
   item.shareSourceAppIcon();
-  item.syncStatus = enumByName(syncStatus, SyncStatus::unknown);
-  item.type = enumByName(type, ClipboardItemType::unknown);
-  item.updatedAt = updatedAt;
-  item.usageCount = usageCount;
-  item.userId = std::move(userId);
-  item.version = version;
   return item;
 }
 
 Json ClipboardItemModel::toJson() const {
+  std::array<std::pair<const char*, Json>, kItemFieldCount> inOrder;
+#define CORVANE_ITEM_JSON(member, kind, key, column, rowMember, jsonAt, ...) \
+  inOrder[jsonAt] = {key, jsonValue(member)};
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_JSON, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_JSON
   Json j = Json::object();
-  j["content"] = content;
-  j["content_hash"] = contentHash;
-  j["created_at"] = createdAt.toIso8601String();
-  j["deleted_at"] = json_fields::timeJson(deletedAt);
-  j["file_path"] = json_fields::textJson(filePath);
-  j["html_content"] = json_fields::textJson(htmlContent);
-  j["id"] = id;
-  if (imageBytes) {
-    Json bytes = Json::array();
-    for (auto b : *imageBytes) bytes.push_back(static_cast<int>(b));
-    j["image_bytes"] = std::move(bytes);
-  } else {
-    j["image_bytes"] = nullptr;
-  }
-  j["is_pinned"] = isPinned;
-  j["is_snippet"] = isSnippet;
-  j["last_used_at"] = json_fields::timeJson(lastUsedAt);
-  j["metadata"] = metadata;
-  j["sync_status"] = enumName(syncStatus);
-  j["version"] = version;
-  j["type"] = enumName(type);
-  j["updated_at"] = updatedAt.toIso8601String();
-  j["usage_count"] = usageCount;
-  j["user_id"] = userId;
+  for (auto& [key, value] : inOrder) j[key] = std::move(value);
   return j;
 }
 
 ClipboardItemModel ClipboardItemModel::fromJson(const Json& json) {
-  const json_fields::Reader r(json, "ClipboardItemModel");
+  const Reader r(json, "ClipboardItemModel");
   ClipboardItemModel m;
-  m.content = r.requiredText("content");
-  m.contentHash = r.requiredText("content_hash");
-  m.createdAt = r.requiredTime("created_at");
-  m.deletedAt = r.optionalTime("deleted_at");
-  m.filePath = r.optionalText("file_path");
-  m.htmlContent = r.optionalText("html_content");
-  m.id = r.requiredText("id");
-  if (const Json* bytes = r.field("image_bytes")) {
-    if (!bytes->is_array()) r.bad("image_bytes", "is not an array");
-    foundation::Bytes out;
-    out.reserve(bytes->size());
-    for (const auto& b : *bytes) {
-      const std::int64_t v = r.truncated(b, "image_bytes");
-      if (v < 0 || v > 255) r.bad("image_bytes", "holds a value that is not a byte");
-      out.push_back(static_cast<std::uint8_t>(v));
+  // In the JSON form's order: of two bad keys, the error names the first.
+  for (std::size_t at = 0; at < kItemFieldCount; ++at) {
+    switch (at) {
+#define CORVANE_ITEM_READ(member, kind, key, column, rowMember, jsonAt, ...) \
+  case jsonAt:                                                               \
+    read##kind(r, key, m.member);                                            \
+    break;
+      CORVANE_ITEM_FIELDS(CORVANE_ITEM_READ, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_READ
     }
-    m.imageBytes = std::move(out);
   }
-  m.isPinned = r.flag("is_pinned", false);
-  m.isSnippet = r.flag("is_snippet", false);
-  m.lastUsedAt = r.optionalTime("last_used_at");
-  if (const Json* meta = r.field("metadata")) {
-    if (!meta->is_object()) r.bad("metadata", "is not an object");
-    m.metadata = *meta;
-  }
-  const auto syncName = r.optionalText("sync_status");
-  m.syncStatus = syncName
-                     ? enumFromName<SyncStatusModel>(*syncName).value_or(SyncStatusModel::clean)
-                     : SyncStatusModel::clean;
-  m.version = r.smallInteger("version", 0);
-  const auto typeName = r.optionalText("type");
-  m.type = typeName ? enumFromName<ClipboardItemTypeModel>(*typeName).value_or(
-                          ClipboardItemTypeModel::unknown)
-                    : ClipboardItemTypeModel::unknown;
-  m.updatedAt = r.requiredTime("updated_at");
-  m.usageCount = r.smallInteger("usage_count", 0);
-  m.userId = r.requiredText("user_id");
   return m;
 }
 
 bool ClipboardItemModel::operator==(const ClipboardItemModel& o) const {
-  return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id, imageBytes,
-                  isPinned, isSnippet, lastUsedAt) ==
-             std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
-                      o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
-         foundation::jsonEquals(metadata, o.metadata) &&
-         std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
-             std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);
+#define CORVANE_ITEM_SAME(member, ...) &&sameValue(member, o.member)
+  return true CORVANE_ITEM_FIELDS(CORVANE_ITEM_SAME, CORVANE_ITEM_NOT_HELD);
+#undef CORVANE_ITEM_SAME
 }
 
 }  // namespace corvane

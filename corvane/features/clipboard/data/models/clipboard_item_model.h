@@ -11,26 +11,27 @@
 
 namespace corvane {
 
+// The model's field types: the item's, with the enumerations' data twins.
+namespace item_model_types {
+using namespace item_types;
+using Type = ClipboardItemTypeModel;
+using Sync = SyncStatusModel;
+}  // namespace item_model_types
+
+// What a new model holds where that is not its kind's empty value: ItemInitial's twins.
+struct ItemModelInitial {
+  static constexpr SyncStatusModel kSync = SyncStatusModel::clean;
+  static constexpr ClipboardItemTypeModel kType = ClipboardItemTypeModel::unknown;
+  static foundation::Json metadata() { return ItemInitial::metadata(); }
+};
+
 // The JSON and database shape of a history item.
 struct ClipboardItemModel {
-  std::string content;
-  std::string contentHash;
-  foundation::DateTime createdAt;
-  std::optional<foundation::DateTime> deletedAt;
-  std::optional<std::string> filePath;
-  std::optional<std::string> htmlContent;
-  std::string id;
-  std::optional<foundation::Bytes> imageBytes;
-  bool isPinned = false;
-  bool isSnippet = false;
-  std::optional<foundation::DateTime> lastUsedAt;
-  foundation::Json metadata = foundation::Json::object();
-  SyncStatusModel syncStatus = SyncStatusModel::clean;
-  int version = 0;
-  ClipboardItemTypeModel type = ClipboardItemTypeModel::unknown;
-  foundation::DateTime updatedAt;
-  int usageCount = 0;
-  std::string userId;
+  using I = ItemModelInitial;
+#define CORVANE_ITEM_MEMBER(member, kind, key, column, rowMember, jsonAt, fallback) \
+  item_model_types::kind member = fallback;
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_MEMBER, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_MEMBER
 
   static ClipboardItemModel fromEntity(const ClipboardItem& item);
   // Takes the contents over: a large capture is not copied on the UI thread.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 
 #include "corvane/core/platform/source_app/source_app_model.h"
@@ -134,16 +133,26 @@ std::string ClipboardItem::userFacingSize() const {
   return std::to_string(kilobytes) + " KB";
 }
 
+namespace {
+
+// Field by field; the metadata counts the shared icon in.
+template <typename T>
+bool sameField(const ClipboardItem& a, const ClipboardItem& b, T ClipboardItem::*field) {
+  return a.*field == b.*field;
+}
+bool sameField(const ClipboardItem& a, const ClipboardItem& b,
+               foundation::Json ClipboardItem::*metadata) {
+  return sameIcon(a, b) ? foundation::jsonEquals(a.*metadata, b.*metadata)
+                        : foundation::jsonEquals(a.storedMetadata(), b.storedMetadata());
+}
+
+}  // namespace
+
 bool ClipboardItem::operator==(const ClipboardItem& o) const {
   if (this == &o) return true;
-  return std::tie(content, contentHash, createdAt, deletedAt, filePath, htmlContent, id, imageBytes,
-                  isPinned, isSnippet, lastUsedAt) ==
-             std::tie(o.content, o.contentHash, o.createdAt, o.deletedAt, o.filePath, o.htmlContent,
-                      o.id, o.imageBytes, o.isPinned, o.isSnippet, o.lastUsedAt) &&
-         (sameIcon(*this, o) ? foundation::jsonEquals(metadata, o.metadata)
-                             : foundation::jsonEquals(storedMetadata(), o.storedMetadata())) &&
-         std::tie(syncStatus, type, updatedAt, usageCount, userId, version) ==
-             std::tie(o.syncStatus, o.type, o.updatedAt, o.usageCount, o.userId, o.version);
+#define CORVANE_ITEM_SAME(member, ...) &&sameField(*this, o, &ClipboardItem::member)
+  return true CORVANE_ITEM_FIELDS(CORVANE_ITEM_SAME, CORVANE_ITEM_NOT_HELD);
+#undef CORVANE_ITEM_SAME
 }
 
 ItemList::ItemList(std::vector<ClipboardItem> items) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/core/domain/field_order.h"
 #include "corvane/core/platform/source_app/source_app.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_enums.h"
 #include "foundation/bytes/bytes.h"
@@ -37,28 +38,84 @@ struct SourceAppIcon {
   foundation::Bytes png;
 };
 
+// The C++ type of each kind of item field in the item (the model and the row say where theirs
+// differ). The long texts and the image are what a large capture is made of.
+namespace item_types {
+using Text = std::string;
+using LongText = std::string;
+using MaybeLongText = std::optional<std::string>;
+using MaybeText = std::optional<std::string>;
+using Count = int;
+using Flag = bool;
+using Time = foundation::DateTime;
+using MaybeTime = std::optional<foundation::DateTime>;
+using Type = ClipboardItemType;
+using Sync = SyncStatus;
+using Image = std::optional<foundation::Bytes>;
+using Metadata = foundation::Json;  // an object
+}  // namespace item_types
+
+// What a new item holds where that is not its kind's empty value.
+struct ItemInitial {
+  static constexpr SyncStatus kSync = SyncStatus::clean;
+  static constexpr ClipboardItemType kType = ClipboardItemType::unknown;
+  static foundation::Json metadata() { return foundation::Json::object(); }
+};
+
+// The fields of a history item: the one list that the item, its model (the JSON form) and its
+// database row, with their conversions, codecs and equality, are made from. Each is
+// X(member, kind, key, column, rowMember, jsonAt, fallback): the JSON key, the column name, the
+// row's member, the field's place in the JSON form and what a new record holds (I is the
+// record's ItemInitial and its twins; {} is the kind's empty value). ROW(member, kind, column)
+// is a column that only the row has, which the upsert never writes. The list is in the table's
+// column order, which is also the order of ClipboardItemEntry's members; both orders are
+// stored forms: a new field goes last. The id comes first: the row's conversions name it.
+// clang-format off
+#define CORVANE_ITEM_FIELDS(X, ROW) \
+  X(id,          Text,          "id",           "id",            id,          6, {})              \
+  X(content,     LongText,      "content",      "content",       content,     0, {})              \
+  X(contentHash, Text,          "content_hash", "content_hash",  contentHash, 1, {})              \
+  X(userId,      Text,          "user_id",      "user_id",       userId,     17, {})              \
+  X(usageCount,  Count,         "usage_count",  "usage_count",   usageCount, 16, {})              \
+  X(type,        Type,          "type",         "type",          type,       14, I::kType)        \
+  X(createdAt,   Time,          "created_at",   "created_at",    createdAt,   2, {})              \
+  X(updatedAt,   Time,          "updated_at",   "updated_at",    updatedAt,  15, {})              \
+  X(deletedAt,   MaybeTime,     "deleted_at",   "deleted_at",    deletedAt,   3, {})              \
+  X(version,     Count,         "version",      "version",       version,    13, {})              \
+  X(syncStatus,  Sync,          "sync_status",  "sync_status",   syncStatus, 12, I::kSync)        \
+  ROW(lastModifiedByDeviceId, MaybeText, "last_modified_by_device_id")                            \
+  X(lastUsedAt,  MaybeTime,     "last_used_at", "last_used_at",  lastUsedAt, 10, {})              \
+  X(htmlContent, MaybeLongText, "html_content", "html_content",  htmlContent, 5, {})              \
+  X(imageBytes,  Image,         "image_bytes",  "image_bytes",   imageBytes,  7, {})              \
+  X(filePath,    MaybeLongText, "file_path",    "file_path",     filePath,    4, {})              \
+  X(isPinned,    Flag,          "is_pinned",    "is_pinned",     isPinned,    8, {})              \
+  X(isSnippet,   Flag,          "is_snippet",   "is_snippet",    isSnippet,   9, {})              \
+  X(metadata,    Metadata,      "metadata",     "metadata_json", metadataJson, 11, I::metadata())
+// clang-format on
+
+// For the lists' users that leave out the row's own columns.
+#define CORVANE_ITEM_NOT_HELD(...)
+
+#define CORVANE_ITEM_COUNT(...) +1
+inline constexpr std::size_t kItemFieldCount =
+    0 CORVANE_ITEM_FIELDS(CORVANE_ITEM_COUNT, CORVANE_ITEM_NOT_HELD);
+#undef CORVANE_ITEM_COUNT
+#define CORVANE_ITEM_JSON_AT(member, kind, key, column, rowMember, jsonAt, ...) jsonAt,
+static_assert(isFieldOrder<kItemFieldCount>({CORVANE_ITEM_FIELDS(CORVANE_ITEM_JSON_AT,
+                                                                 CORVANE_ITEM_NOT_HELD)}),
+              "two item fields share a place in the JSON form");
+#undef CORVANE_ITEM_JSON_AT
+
 // One history entry.
 struct ClipboardItem {
-  std::string content;
-  std::string contentHash;
-  foundation::DateTime createdAt;
-  std::optional<foundation::DateTime> deletedAt;
-  std::optional<std::string> filePath;
-  std::optional<std::string> htmlContent;
-  std::string id;
-  std::optional<foundation::Bytes> imageBytes;
-  bool isPinned = false;
-  bool isSnippet = false;
-  std::optional<foundation::DateTime> lastUsedAt;
-  // "source_app" as captured; its "icon" may have moved to sharedIcon.
-  foundation::Json metadata = foundation::Json::object();
+  using I = ItemInitial;
+#define CORVANE_ITEM_MEMBER(member, kind, key, column, rowMember, jsonAt, fallback) \
+  item_types::kind member = fallback;
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_MEMBER, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_MEMBER
+  // The "icon" of the metadata's "source_app", when it was taken out of it
+  // (see shareSourceAppIcon). Neither stored nor compared apart from the metadata.
   std::shared_ptr<const SourceAppIcon> sharedIcon;
-  SyncStatus syncStatus = SyncStatus::clean;
-  ClipboardItemType type = ClipboardItemType::unknown;
-  foundation::DateTime updatedAt;
-  int usageCount = 0;
-  std::string userId;
-  int version = 0;
   // Restored from the state holder's snapshot without its large parts (its texts cut, no image
   // bytes): only the database has the whole item, so it must be read from there before its
   // content is used or stored. Neither stored nor compared.

@@ -86,28 +86,33 @@ std::size_t largePartsBytes(const ClipboardItem& item) {
          (item.sharedIcon ? item.sharedIcon->base64.size() : 0);
 }
 
+// What the item without its large parts keeps of each kind of field: the long texts cut, no
+// image bytes, the rest as it is.
+struct KeptWhole {
+  template <typename T>
+  const T& operator()(const T& value) const {
+    return value;
+  }
+};
+constexpr KeptWhole keptText, keptCount, keptFlag, keptTime, keptMaybeTime, keptType, keptSync,
+    keptMetadata;
+std::string keptLongText(const std::string& text) { return cutText(text); }
+std::optional<std::string> keptMaybeLongText(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return cutText(*text);
+}
+std::optional<foundation::Bytes> keptImage(const std::optional<foundation::Bytes>&) {
+  return std::nullopt;
+}
+
 // The item without its large parts: its texts cut, no image bytes. Field by field, since a copy
 // of the item would first copy all of them.
 ClipboardItem withoutLargeParts(const ClipboardItem& item) {
   ClipboardItem cut;
-  cut.content = cutText(item.content);
-  cut.contentHash = item.contentHash;
-  cut.createdAt = item.createdAt;
-  cut.deletedAt = item.deletedAt;
-  if (item.filePath) cut.filePath = cutText(*item.filePath);
-  if (item.htmlContent) cut.htmlContent = cutText(*item.htmlContent);
-  cut.id = item.id;
-  cut.isPinned = item.isPinned;
-  cut.isSnippet = item.isSnippet;
-  cut.lastUsedAt = item.lastUsedAt;
-  cut.metadata = item.metadata;
+#define CORVANE_ITEM_CUT(member, kind, ...) cut.member = kept##kind(item.member);
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_CUT, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_CUT
   cut.sharedIcon = item.sharedIcon;
-  cut.syncStatus = item.syncStatus;
-  cut.type = item.type;
-  cut.updatedAt = item.updatedAt;
-  cut.usageCount = item.usageCount;
-  cut.userId = item.userId;
-  cut.version = item.version;
   return cut;
 }
 
