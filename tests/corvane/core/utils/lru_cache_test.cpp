@@ -44,5 +44,25 @@ TEST(LruCache, PutReplacesAndRefreshes) {
   EXPECT_EQ(cache.size(), 2u);
 }
 
+TEST(LruCache, WeighedEntriesStayWithinTheLimit) {
+  LruCache<std::string> cache(10, [](const std::string& v) { return v.size(); });
+  cache.put("a", "1234");
+  cache.put("b", "1234");
+  cache.get("a");
+  cache.put("c", "12345");  // 13 over 10: the least recently used goes, not the oldest put
+  EXPECT_FALSE(cache.containsKey("b"));
+  EXPECT_TRUE(cache.containsKey("a"));
+  EXPECT_EQ(cache.weight(), 9u);
+  // Replacing an entry gives its weight back before the new one is weighed.
+  cache.put("c", "123456");
+  EXPECT_EQ(cache.weight(), 10u);
+  EXPECT_EQ(cache.size(), 2u);
+  // Heavier than the whole limit: not kept, the entry it replaces dropped, the others left.
+  EXPECT_EQ(cache.put("a", "12345678901"), "12345678901");
+  EXPECT_FALSE(cache.containsKey("a"));
+  EXPECT_EQ(cache.get("c"), "123456");
+  EXPECT_EQ(cache.weight(), 6u);
+}
+
 }  // namespace
 }  // namespace corvane

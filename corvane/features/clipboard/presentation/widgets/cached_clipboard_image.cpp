@@ -1,15 +1,11 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 
-#include <QBuffer>
-#include <QCache>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThreadPool>
-#include <atomic>
 #include <cmath>
+#include <string>
 
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/widgets/material_icons.h"
@@ -19,33 +15,31 @@ namespace corvane {
 namespace {
 
 constexpr int kBrokenSide = 120;
-std::atomic<int> decodes{0};
 
 // Keyed by the item's id and content hash, or by the path: an edited item is decoded again.
-QCache<QString, QImage>& imageCache() {
-  static QCache<QString, QImage> cache(64 * 1024);  // in KB
+DecodedImageCache& imageCache() {
+  static DecodedImageCache cache(64 * 1024, DecodedImageCache::Budget::kibibytes);
   return cache;
+}
+
+ItemImageDecoder& decoder() {
+  static ItemImageDecoder decoder;
+  return decoder;
 }
 
 // Decoded at most `width` device pixels wide (none: at its own size); the whole picture is held
 // only inside the reader.
-QImage decode(const QByteArray& bytes, const QString& path, std::optional<int> width) {
-  ++decodes;
-  QBuffer buffer;
-  QImageReader reader;
-  if (!bytes.isEmpty()) {
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-  } else if (!path.isEmpty()) {
-    reader.setFileName(path);
-  } else {
-    return {};
-  }
-  const QSize full = reader.size();
-  if (width && full.isValid() && full.width() > *width)
-    reader.setScaledSize(full.scaled(*width, full.height(), Qt::KeepAspectRatio));
-  return reader.read();
+ItemImageDecoder::Read readNarrowed(std::optional<int> width) {
+  return [width](QImageReader& reader) {
+    const QSize full = reader.size();
+    if (width && full.isValid() && full.width() > *width)
+      reader.setScaledSize(full.scaled(*width, full.height(), Qt::KeepAspectRatio));
+    return reader.read();
+  };
+}
+
+void keep(const std::string& key, const QImage& image) {
+  if (!image.isNull()) imageCache().put(key, std::make_shared<DecodedImage>(DecodedImage{image}));
 }
 
 }  // namespace
@@ -64,56 +58,35 @@ CachedClipboardImage::CachedClipboardImage(std::shared_ptr<const ClipboardItem> 
     : QWidget(parent), height_(imageHeight), width_(imageWidth), maxWidth_(maxWidth) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   const ClipboardItem& item = *held;
-  const foundation::Bytes* bytes = item.imageBytes ? &*item.imageBytes : nullptr;
-  const bool fromBytes = bytes && !bytes->empty();
-  const QString filePath =
-      fromBytes ? QString() : QString::fromStdString(item.filePath.value_or(""));
   // Narrowed without a size of its own: only that width is decoded and kept.
   std::optional<int> decodeWidth;
   const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
   if (maxWidth_ && !width_ && !height_) decodeWidth = int(std::ceil(*maxWidth_ * ratio));
-  QString key = fromBytes ? QString::fromStdString("item:" + item.id + ":" + item.contentHash)
-                          : "file:" + filePath;
-  if (decodeWidth) key += "@" + QString::number(*decodeWidth);
-  if (QImage* hit = imageCache().object(key)) {
-    show(*hit);
+  std::string key = ItemImageDecoder::fromBytes(item) ? "item:" + item.id + ":" + item.contentHash
+                                                      : "file:" + item.filePath.value_or("");
+  if (decodeWidth) key += "@" + std::to_string(*decodeWidth);
+  if (auto hit = imageCache().find(key)) {
+    show(hit->image);
     return;
   }
-  const auto* raw = fromBytes ? reinterpret_cast<const char*>(bytes->data()) : nullptr;
-  if (fromBytes && bytes->size() <= kInlineDecodeBytes) {
-    // Decoded before returning, so the item's bytes are read in place.
-    QImage image = decode(QByteArray::fromRawData(raw, int(bytes->size())), {}, decodeWidth);
-    if (!image.isNull())
-      imageCache().insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / 1024)));
-    show(image);
+  QPointer<CachedClipboardImage> self(this);
+  const auto now =
+      decoder().decode(held, item, readNarrowed(decodeWidth), [self, key](QImage image) {
+        keep(key, image);
+        if (!self) return;
+        self->decoding_ = false;
+        self->show(std::move(image));
+      });
+  if (now) {
+    keep(key, *now);
+    show(*now);
     return;
   }
   decoding_ = true;
   setFixedSize(sizeHint());
-  QPointer<CachedClipboardImage> self(this);
-  // The job holds the item, so its bytes stay valid without a copy.
-  QThreadPool::globalInstance()->start([self, held, fromBytes, filePath, key, decodeWidth] {
-    const foundation::Bytes* bytes = fromBytes ? &*held->imageBytes : nullptr;
-    const QByteArray data =
-        bytes ? QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
-                                        int(bytes->size()))
-              : QByteArray();
-    QImage image = decode(data, filePath, decodeWidth);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, image, key] {
-          if (!image.isNull())
-            imageCache().insert(key, new QImage(image),
-                                std::max(1, int(image.sizeInBytes() / 1024)));
-          if (!self) return;
-          self->decoding_ = false;
-          self->show(image);
-        },
-        Qt::QueuedConnection);
-  });
 }
 
-int CachedClipboardImage::decodeCount() { return decodes; }
+int CachedClipboardImage::decodeCount() { return decoder().decodeCount(); }
 
 void CachedClipboardImage::show(QImage image) {
   image_ = std::move(image);

@@ -6,24 +6,22 @@
 #include <memory>
 #include <string>
 
-#include "corvane/core/utils/lru_cache.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
+#include "corvane/features/clipboard/presentation/widgets/item_image_decoder.h"
 
 namespace corvane {
 
 // Thumbnails of image items and image files, decoded once per item id at their first request
 // and kept (least recently used dropped past the capacity). Small in-memory images are decoded
-// at once; large ones and files on the thread pool, announced by thumbnailReady. UI thread only.
+// at once; large ones and files on the thread pool (ItemImageDecoder), announced by
+// thumbnailReady. UI thread only.
 class ClipboardImageCache : public QObject {
   Q_OBJECT
  public:
   // Above this many bytes an in-memory image is decoded off the UI thread.
-  static constexpr std::size_t kInlineDecodeBytes = 48 * 1024;
+  static constexpr std::size_t kInlineDecodeBytes = ItemImageDecoder::kInlineBytes;
 
-  struct Thumbnail {
-    QImage image;         // null while decoding or when decoding failed
-    bool failed = false;  // the source could not be read or decoded
-  };
+  using Thumbnail = DecodedImage;
 
   // side: the thumbnail's box in device pixels; the image is scaled to cover it.
   explicit ClipboardImageCache(int side, std::size_t capacity = 2000, QObject* parent = nullptr);
@@ -37,7 +35,7 @@ class ClipboardImageCache : public QObject {
 
   int side() const { return side_; }
   // How many decodings ran (for tests and benchmarks).
-  int decodeCount() const { return decodes_; }
+  int decodeCount() const { return decoder_.decodeCount(); }
   std::size_t size() const { return entries_.size(); }
 
   // Decodes and scales to cover a side x side box, centred; a null image when it fails.
@@ -47,16 +45,10 @@ class ClipboardImageCache : public QObject {
   void thumbnailReady(const QString& itemId);
 
  private:
-  struct Entry {
-    std::string version;                   // content hash: an edited item is decoded again
-    std::shared_ptr<Thumbnail> thumbnail;  // filled in when a background decoding ends
-  };
-  struct Alive {};
-
   int side_;
-  LruCache<Entry> entries_;
-  int decodes_ = 0;
-  std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
+  // By item id, versioned by the content hash.
+  DecodedImageCache entries_;
+  ItemImageDecoder decoder_;
 };
 
 }  // namespace corvane

@@ -150,9 +150,12 @@ TEST(ClipboardBadge, ShowsItsLabelInSentenceCase) {
 }  // namespace corvane
 
 #include <QFile>
+#include <QImageReader>
+#include <QThread>
 #include <QThreadPool>
 
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
+#include "corvane/features/clipboard/presentation/widgets/item_image_decoder.h"
 #include "foundation/async/event_loop.h"
 #include "tests/support/temp_dir.h"
 
@@ -204,6 +207,37 @@ TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
   CachedClipboardImage broken(junk, std::nullopt, std::nullopt);
   settleImages();
   EXPECT_TRUE(broken.failed());
+}
+
+TEST(ItemImageDecoder, AnswersOnTheUiThreadUnlessGoneAndLetsTheItemGo) {
+  const auto small = std::make_shared<const ClipboardItem>(
+      history_test::imageItem("s", history_test::png(20, 10)));
+  const auto large = std::make_shared<const ClipboardItem>(
+      history_test::imageItem("l", history_test::png(1600, 1200)));
+  ASSERT_GT(large->imageBytes->size(), ItemImageDecoder::kInlineBytes);
+  const ItemImageDecoder::Read whole = [](QImageReader& reader) { return reader.read(); };
+  std::vector<QSize> answers;
+  const auto answer = [&](QImage image) {
+    EXPECT_EQ(QThread::currentThread(), qApp->thread());
+    answers.push_back(image.size());
+  };
+
+  auto decoder = std::make_unique<ItemImageDecoder>();
+  const auto now = decoder->decode(small, *small, whole, answer);
+  ASSERT_TRUE(now.has_value()) << "small bytes are decoded at once";
+  EXPECT_EQ(now->size(), QSize(20, 10));
+  EXPECT_FALSE(decoder->decode(large, *large, whole, answer).has_value());
+  settleImages();
+  EXPECT_EQ(answers, std::vector<QSize>{QSize(1600, 1200)});
+  EXPECT_EQ(large.use_count(), 1) << "the job let the item go";
+
+  // A decoder gone before its answer arrives (its owner destroyed) is not answered.
+  decoder->decode(large, *large, whole, answer);
+  EXPECT_EQ(decoder->decodeCount(), 3);
+  decoder.reset();
+  settleImages();
+  EXPECT_EQ(answers.size(), 1u);
+  EXPECT_EQ(large.use_count(), 1);
 }
 
 }  // namespace
