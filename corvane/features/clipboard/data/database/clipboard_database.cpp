@@ -217,6 +217,50 @@ ClipboardItemModel ClipboardDatabase::readRow(Connection& c, std::int64_t rowid)
   return std::move(*model);
 }
 
+namespace {
+// The row an insert of upsertItemOn added, from the values it bound (in their order); the one
+// column it leaves out, last_modified_by_device_id, is NULL in a new row.
+ClipboardItemEntry insertedEntry(platform::sqlite::Params&& v) {
+  const auto text = [&](std::size_t i) { return std::get<std::string>(std::move(v.at(i))); };
+  const auto isNull = [&](std::size_t i) {
+    return std::holds_alternative<std::nullptr_t>(v.at(i));
+  };
+  const auto optionalText = [&](std::size_t i) {
+    return isNull(i) ? std::nullopt : std::optional<std::string>(text(i));
+  };
+  const auto integer = [&](std::size_t i) { return std::get<std::int64_t>(v.at(i)); };
+  const auto optionalAt = [&](std::size_t i) {
+    return isNull(i) ? std::nullopt : std::optional<DateTime>(localAt(integer(i)));
+  };
+  ClipboardItemEntry e;
+  e.id = text(0);
+  e.content = text(1);
+  e.contentHash = text(2);
+  e.userId = text(3);
+  e.usageCount = static_cast<int>(integer(4));
+  e.type = text(5);
+  e.createdAt = localAt(integer(6));
+  e.updatedAt = localAt(integer(7));
+  e.deletedAt = optionalAt(8);
+  e.version = static_cast<int>(integer(9));
+  e.syncStatus = text(10);
+  e.lastUsedAt = optionalAt(11);
+  e.htmlContent = optionalText(12);
+  e.imageBytes = optionalText(13);
+  e.filePath = optionalText(14);
+  e.isPinned = integer(15) != 0;
+  e.isSnippet = integer(16) != 0;
+  e.metadataJson = optionalText(17);
+  return e;
+}
+}  // namespace
+
+ClipboardItemModel ClipboardDatabase::liveRow(Connection& c, std::int64_t rowid) {
+  auto inserted = c.takeInserted(kItems, rowid);
+  if (!inserted) return readRow(c, rowid);
+  return entryToModel(insertedEntry(std::move(*inserted)));
+}
+
 std::vector<ClipboardItemModel> ClipboardDatabase::selectLive(Connection& c,
                                                               std::optional<int> limit) {
   std::vector<ClipboardItemModel> out;
@@ -372,6 +416,8 @@ void ClipboardDatabase::upsertItemOn(Connection& c, ClipboardItemEntry&& row) {
       "\"file_path\" = excluded.\"file_path\", \"is_pinned\" = excluded.\"is_pinned\", "
       "\"is_snippet\" = excluded.\"is_snippet\", \"metadata_json\" = excluded.\"metadata_json\";",
       params);
+  // A new row (not an update) is listed from these values by the re-run after the commit.
+  c.keepInserted(kItems, std::move(params));
 }
 
 void ClipboardDatabase::deleteByIdOn(Connection& c, const std::string& id, const DateTime& now) {
