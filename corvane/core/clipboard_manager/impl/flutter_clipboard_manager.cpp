@@ -257,16 +257,27 @@ foundation::Stream<ClipboardData> FlutterClipboardManager::watchClipboard() {
     // A capture with the hash of the one before it is skipped. Only the hash is kept: the
     // last capture itself may be many megabytes.
     auto lastHash = std::make_shared<std::optional<std::optional<std::string>>>();
-    return source.listen(
-        [out, lastHash](const ClipboardData& data) {
-          if (*lastHash && **lastHash == data.contentHash) return;
-          *lastHash = data.contentHash;
-          if (out.onData) out.onData(data);
+    auto isNew = [lastHash](const ClipboardData& data) {
+      if (*lastHash && **lastHash == data.contentHash) return false;
+      *lastHash = data.contentHash;
+      return true;
+    };
+    return source.listen(foundation::Observer<ClipboardData>{
+        [out, isNew](const ClipboardData& data) {
+          if (isNew(data) && out.onData) out.onData(data);
         },
         [](std::exception_ptr e) {
           kWatchLog.error("Error in watchClipboard stream", e, foundation::stackTraceOf(e));
         },
-        out.onDone);
+        out.onDone,
+        // A listener that takes the capture gets it moved when it is the source's last.
+        [out, isNew](ClipboardData&& data) {
+          if (!isNew(data)) return;
+          if (out.onTake)
+            out.onTake(std::move(data));
+          else if (out.onData)
+            out.onData(data);
+        }});
   });
 }
 
