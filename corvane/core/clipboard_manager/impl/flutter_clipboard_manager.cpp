@@ -203,17 +203,20 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::getClipboardC
   auto read = readContent();
   auto data = co_await std::move(read);
   if (!data) co_return std::nullopt;
+  if (capturedSize(*data) < kLargeCapture) {
+    auto lookup = sourceAppMetadata();
+    data->metadata = co_await std::move(lookup);
+    data->contentHash = computedContentHash(*data);
+    co_return data;
+  }
+  // Megabytes of text or image: hashed on a pool thread, so the UI does not stall, while the
+  // source application is asked for. The hash reads only the content; the metadata is the one
+  // member written meanwhile.
+  const ClipboardData* captured = &*data;
+  auto hashing = foundation::offUiThread([captured] { return computedContentHash(*captured); });
   auto lookup = sourceAppMetadata();
   data->metadata = co_await std::move(lookup);
-  if (capturedSize(*data) < kLargeCapture) {
-    data->contentHash = computedContentHash(*data);
-  } else {
-    // Megabytes of text or image: hashed on a pool thread while this
-    // coroutine waits, so the UI does not stall; nothing else touches `data`.
-    const ClipboardData* captured = &*data;
-    auto hashing = foundation::offUiThread([captured] { return computedContentHash(*captured); });
-    data->contentHash = co_await std::move(hashing);
-  }
+  data->contentHash = co_await std::move(hashing);
   co_return data;
 }
 
