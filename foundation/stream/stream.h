@@ -20,6 +20,9 @@ struct Observer {
   std::function<void(const T&)> onData;
   std::function<void(std::exception_ptr)> onError;
   std::function<void()> onDone;
+  // Set by listenTaking: a source that knows no listener comes after this one may move the value
+  // here instead of calling onData (which then gets a copy).
+  std::function<void(T&&)> onTake;
 };
 
 template <typename T>
@@ -75,7 +78,16 @@ class Stream {
                       std::function<void(std::exception_ptr)> onError = {},
                       std::function<void()> onDone = {}) const {
     if (!subscribe_) return Subscription();
-    return subscribe_(Observer<T>{std::move(onData), std::move(onError), std::move(onDone)});
+    return subscribe_(Observer<T>{std::move(onData), std::move(onError), std::move(onDone), {}});
+  }
+  // As listen, the value handed over: moved when no listener comes after this one and the
+  // source can tell (a StreamController, a stream passing takings on), else a copy.
+  Subscription listenTaking(std::function<void(T&&)> onTake,
+                            std::function<void(std::exception_ptr)> onError = {},
+                            std::function<void()> onDone = {}) const {
+    auto onData = [onTake](const T& value) { onTake(T(value)); };
+    return listen(
+        Observer<T>{std::move(onData), std::move(onError), std::move(onDone), std::move(onTake)});
   }
   Subscription listen(Observer<T> observer) const {
     if (!subscribe_) return Subscription();

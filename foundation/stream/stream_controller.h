@@ -55,9 +55,18 @@ struct ControllerCore : std::enable_shared_from_this<ControllerCore<T>> {
     }
     auto targets = snapshot();
     if (targets.empty()) return;
-    dispatch([targets, value = std::move(value)]() {
-      for (auto& s : targets)
-        if (s->active && s->observer.onData) s->observer.onData(value);
+    dispatch([targets, value = std::move(value)]() mutable {
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        const auto& s = targets[i];
+        if (!s->active) continue;
+        // The last listener may take the value: a capture of megabytes is not copied for it.
+        const bool last = std::none_of(targets.begin() + std::ptrdiff_t(i) + 1, targets.end(),
+                                       [](const auto& t) { return t->active; });
+        if (last && s->observer.onTake)
+          s->observer.onTake(std::move(value));
+        else if (s->observer.onData)
+          s->observer.onData(value);
+      }
     });
   }
 

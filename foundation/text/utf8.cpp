@@ -1,5 +1,8 @@
 #include "foundation/text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace foundation::utf8 {
 
 CodePoint decodeAt(std::string_view text, std::size_t pos) {
@@ -46,7 +49,14 @@ bool isTrimmedWhiteSpace(char32_t c) { return c == 0x85 || isEcmaWhiteSpace(c); 
 
 bool isValid(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    // Plain ASCII runs are the common case.
+    // Plain ASCII runs are the common case: eight bytes at a time (a copied text of megabytes).
+    while (text.size() - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      pos += 8;
+    }
+    if (pos == text.size()) break;
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;

@@ -98,14 +98,13 @@ std::optional<FileLink> fileLinkOf(std::string_view uri) {
 }
 
 // The UTF-8 of a text or HTML target.
-std::string textOf(const ClipboardTarget& target, const foundation::Bytes& bytes) {
-  const auto* data = reinterpret_cast<const char*>(bytes.data());
-  std::string text(data, bytes.size());
-  if (target.name == "STRING") return QString::fromLatin1(data, int(bytes.size())).toStdString();
+std::string textOf(const ClipboardTarget& target, std::string text) {
+  if (target.name == "STRING")
+    return QString::fromLatin1(text.data(), int(text.size())).toStdString();
   if (!foundation::utf8::isValid(text)) {
-    text = QString::fromUtf8(data, int(bytes.size())).toStdString();
-    kLog.warning("The copied text (" + target.name + ", " + std::to_string(bytes.size()) +
+    kLog.warning("The copied text (" + target.name + ", " + std::to_string(text.size()) +
                  " bytes) is not valid UTF-8; its invalid bytes are kept as U+FFFD");
+    text = QString::fromUtf8(text.data(), int(text.size())).toStdString();
   }
   return text;
 }
@@ -209,12 +208,20 @@ void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, Clipbo
       }
       break;
     case ClipboardKind::html:
-      out.html = textOf(target, bytes);
-      break;
     case ClipboardKind::text:
-      out.text = textOf(target, bytes);
+      decodeTarget(target, std::string(bytes.begin(), bytes.end()), out);
       break;
   }
+}
+
+void decodeTarget(const ClipboardTarget& target, std::string text, ClipboardSnapshot& out) {
+  if (text.empty()) return;
+  if (target.kind == ClipboardKind::html)
+    out.html = textOf(target, std::move(text));
+  else if (target.kind == ClipboardKind::text)
+    out.text = textOf(target, std::move(text));
+  else
+    decodeTarget(target, foundation::Bytes(text.begin(), text.end()), out);
 }
 
 }  // namespace platform

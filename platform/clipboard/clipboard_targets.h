@@ -37,6 +37,14 @@ std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offer
 // decoded) is said in one log line, never with the content. The bytes are
 // taken over: a PNG of megabytes is not copied.
 void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, ClipboardSnapshot& out);
+// The same for a text or HTML target received as text: valid UTF-8 is kept as it came, without a
+// copy.
+void decodeTarget(const ClipboardTarget& target, std::string text, ClipboardSnapshot& out);
+
+// Whether a target's bytes become text (its transfer can then be received as text).
+inline bool isTextKind(const ClipboardTarget& target) {
+  return target.kind == ClipboardKind::text || target.kind == ClipboardKind::html;
+}
 
 // Why the bytes are not a complete PNG (no signature, cut off inside a chunk,
 // no end chunk); nothing for one that is. Checks the chunk structure only,

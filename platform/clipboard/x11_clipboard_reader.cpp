@@ -223,10 +223,10 @@ struct X11ClipboardReader::Connection {
   // The whole property, deleted once read (for INCR, the request for the
   // next chunk); nothing on failure, and nothing with tooLarge set past the
   // limit, the property then left as it is.
-  std::optional<std::pair<xcb_atom_t, foundation::Bytes>> takeProperty(xcb_atom_t property,
-                                                                       std::size_t limit,
-                                                                       bool& tooLarge) {
-    foundation::Bytes bytes;
+  template <typename Buffer>
+  std::optional<std::pair<xcb_atom_t, Buffer>> takeProperty(xcb_atom_t property, std::size_t limit,
+                                                            bool& tooLarge) {
+    Buffer bytes;
     xcb_atom_t type = XCB_ATOM_NONE;
     uint32_t offset = 0;  // in 32-bit units
     for (;;) {
@@ -241,7 +241,7 @@ struct X11ClipboardReader::Connection {
         tooLarge = true;
         return std::nullopt;
       }
-      bytes.insert(bytes.end(), data, data + length);
+      appendTo(bytes, data, std::size_t(length));
       if (reply->bytes_after == 0) break;
       offset += uint32_t(length / 4);
     }
@@ -250,9 +250,18 @@ struct X11ClipboardReader::Connection {
     return std::make_pair(type, std::move(bytes));
   }
 
+  static void appendTo(foundation::Bytes& to, const uint8_t* data, std::size_t size) {
+    to.insert(to.end(), data, data + size);
+  }
+  static void appendTo(std::string& to, const uint8_t* data, std::size_t size) {
+    to.append(reinterpret_cast<const char*>(data), size);
+  }
+
   // Asks the owner for one target. Nothing when it refuses, does not answer
-  // within the limit (timedOut), or sends more than the bound (tooLarge).
-  std::optional<foundation::Bytes> convert(xcb_atom_t target, bool& timedOut, bool& tooLarge) {
+  // within the limit (timedOut), or sends more than the bound (tooLarge). A text
+  // target is received as text (Buffer std::string): a text of megabytes is not copied again.
+  template <typename Buffer = foundation::Bytes>
+  std::optional<Buffer> convert(xcb_atom_t target, bool& timedOut, bool& tooLarge) {
     const xcb_timestamp_t time = ownerTime;
     const xcb_atom_t property = transferProperty();
     xcb_delete_property(c, window, property);
@@ -278,7 +287,7 @@ struct X11ClipboardReader::Connection {
       release(property, true);
       return std::nullopt;
     }
-    auto first = takeProperty(property, kMaxTransfer, tooLarge);
+    auto first = takeProperty<Buffer>(property, kMaxTransfer, tooLarge);
     if (!first) {
       release(property, false, true);
       return std::nullopt;
@@ -298,16 +307,17 @@ struct X11ClipboardReader::Connection {
         return std::nullopt;
       }
     }
-    auto all = receiveIncrementally(property, atLeast, timedOut, tooLarge);
+    auto all = receiveIncrementally<Buffer>(property, atLeast, timedOut, tooLarge);
     release(property, all.has_value(), tooLarge);
     return all;
   }
 
   // INCR: the owner writes chunk after chunk, each after we delete the last;
   // an empty chunk ends the transfer.
-  std::optional<foundation::Bytes> receiveIncrementally(xcb_atom_t property, std::size_t expected,
-                                                        bool& timedOut, bool& tooLarge) {
-    foundation::Bytes all;
+  template <typename Buffer>
+  std::optional<Buffer> receiveIncrementally(xcb_atom_t property, std::size_t expected,
+                                             bool& timedOut, bool& tooLarge) {
+    Buffer all;
     all.reserve(expected);
     for (;;) {
       auto e = waitFor(
@@ -321,7 +331,7 @@ struct X11ClipboardReader::Connection {
         timedOut = true;
         return std::nullopt;
       }
-      auto chunk = takeProperty(property, kMaxTransfer - all.size(), tooLarge);
+      auto chunk = takeProperty<Buffer>(property, kMaxTransfer - all.size(), tooLarge);
       if (!chunk) return std::nullopt;
       if (chunk->second.empty()) return all;
       all.insert(all.end(), chunk->second.begin(), chunk->second.end());
@@ -355,12 +365,18 @@ struct X11ClipboardReader::Connection {
       };
       for (const ClipboardTarget& t : targetsToRead(names)) {
         tooLarge = false;
-        auto bytes = convert(atomOf(t.name), timedOut, tooLarge);
+        const auto take = [&](auto&& received) {
+          if (timedOut) return;
+          if (tooLarge)
+            kLog.warning("The copied " + t.name + " exceeds " + std::to_string(kMaxTransfer >> 20) +
+                         " MB; it is skipped");
+          if (received) decodeTarget(t, std::move(*received), snapshot);
+        };
+        if (isTextKind(t))
+          take(convert<std::string>(atomOf(t.name), timedOut, tooLarge));
+        else
+          take(convert(atomOf(t.name), timedOut, tooLarge));
         if (timedOut) break;
-        if (tooLarge)
-          kLog.warning("The copied " + t.name + " exceeds " + std::to_string(kMaxTransfer >> 20) +
-                       " MB; it is skipped");
-        if (bytes) decodeTarget(t, std::move(*bytes), snapshot);
         if (!snapshot.filePaths.empty() || snapshot.image || snapshot.html || snapshot.text) break;
       }
     }

@@ -108,7 +108,12 @@ Connection::Connection(const std::string& path) {
   sqlite3_wal_hook(
       db_,
       [](void* self, sqlite3*, const char* database, int pages) {
-        if (pages >= kCheckpointPages) static_cast<Connection*>(self)->checkpoint(database);
+        auto& c = *static_cast<Connection*>(self);
+        if (pages < kCheckpointPages) return SQLITE_OK;
+        if (c.deferCheckpoints_)
+          c.checkpointDue_ = true;
+        else
+          c.checkpoint(database);
         return SQLITE_OK;
       },
       this);
@@ -122,13 +127,32 @@ Connection::Connection(const std::string& path) {
       nullptr);
 }
 
-void Connection::onRowChange(void* self, int, const char*, const char* table, std::int64_t rowid) {
+void Connection::onRowChange(void* self, int op, const char*, const char* table,
+                             std::int64_t rowid) {
   auto& c = *static_cast<Connection*>(self);
+  if (c.inserted_ && c.inserted_->rowid == rowid && c.inserted_->table == table)
+    c.inserted_.reset();
+  c.lastOp_ = op;
   c.changes_.push_back({++c.changeSequence_, table, rowid});
   if (c.changes_.size() > kChangeLogLength) {
     c.forgottenUpTo_ = c.changes_.front().sequence;
     c.changes_.pop_front();
   }
+}
+
+void Connection::keepInserted(std::string_view table, Params values) {
+  inserted_.reset();
+  if (changeSequence_ != statementStart_ + 1 || lastOp_ != SQLITE_INSERT || changes_.empty() ||
+      changes_.back().table != table)
+    return;
+  inserted_ = Inserted{std::string(table), changes_.back().rowid, std::move(values)};
+}
+
+std::optional<Params> Connection::takeInserted(std::string_view table, std::int64_t rowid) {
+  if (!inserted_ || inserted_->rowid != rowid || inserted_->table != table) return std::nullopt;
+  Params values = std::move(inserted_->values);
+  inserted_.reset();
+  return values;
 }
 
 std::optional<std::vector<std::int64_t>> Connection::rowsChangedSince(std::string_view table,
@@ -201,6 +225,7 @@ void Connection::bind(sqlite3_stmt* stmt, const Params& params, std::string_view
 void Connection::forEachRow(std::string_view sql, const Params& params,
                             const std::function<void(const RowView&)>& onRow) {
   sqlite3_stmt* stmt = prepare(sql);
+  statementStart_ = changeSequence_;
   StatementReset reset{stmt};
   bind(stmt, params, sql);
   RowView row(stmt);

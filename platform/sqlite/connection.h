@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite/sqlite_value.h"
@@ -83,6 +84,12 @@ class Connection {
   // deleted before one stays in neither file, as SQLite's own would leave old pages in the -wal
   // file until they are written over.
   bool checkpoint(const char* database = nullptr);
+  // Once the -wal file holds as many pages as SQLite's automatic checkpoint waits for, a commit
+  // checkpoints at once, before it returns; deferred, it only marks the checkpoint due, and the
+  // owner runs it when it suits (a worker: after the watch re-runs the commit brings).
+  void deferCheckpoints() { deferCheckpoints_ = true; }
+  // Whether a deferred checkpoint is due; clears the mark.
+  bool takeDueCheckpoint() { return std::exchange(checkpointDue_, false); }
 
   // Every row inserted, updated or deleted on this connection is counted
   // with its table and rowid, so a cache of query results can re-read only
@@ -92,6 +99,15 @@ class Connection {
   // the log no longer reaches back that far (everything may have changed).
   std::optional<std::vector<std::int64_t>> rowsChangedSince(std::string_view table,
                                                             std::uint64_t since) const;
+
+  // The values the last statement was given, kept when it inserted one row into the table and
+  // changed nothing else: a reader on this connection (a watch re-running after the commit) can
+  // build that row from them instead of reading megabytes back. A later change of the row, a
+  // failed transaction or dropInserted lets them go.
+  void keepInserted(std::string_view table, Params values);
+  // The values kept for that row of the table, handed over; nothing when none are.
+  std::optional<Params> takeInserted(std::string_view table, std::int64_t rowid);
+  void dropInserted() { inserted_.reset(); }
 
   // Whether jobs wait on the worker that owns this connection. A watch query that reads
   // thousands of rows asks between them, and throws YieldToJobs to let them run first.
@@ -121,6 +137,16 @@ class Connection {
   std::uint64_t changeSequence_ = 0;
   std::uint64_t forgottenUpTo_ = 0;  // changes up to this one are no longer logged
   std::function<bool()> jobsWaiting_;
+  struct Inserted {
+    std::string table;
+    std::int64_t rowid;
+    Params values;
+  };
+  std::optional<Inserted> inserted_;
+  std::uint64_t statementStart_ = 0;  // changeSequence_ when the last statement began
+  int lastOp_ = 0;                    // what the last row change was (SQLITE_INSERT, ...)
+  bool deferCheckpoints_ = false;
+  bool checkpointDue_ = false;
 };
 
 // Thrown by a watch query that stops early for the jobs waiting behind it: no result is

@@ -233,6 +233,9 @@ struct Worker::Impl {
     if (onDisk) checkIntegrity(*c);
     migrate(*c);
     c->setJobsWaiting([this] { return queued.load(std::memory_order_relaxed) > 0; });
+    // A commit of megabytes would copy them all again into the database before its watches
+    // re-run (and the list shows it): the checkpoint is queued behind those re-runs.
+    c->deferCheckpoints();
     return c;
   }
 
@@ -333,6 +336,10 @@ struct Worker::Impl {
     }
   }
 
+  void checkpointDue() {
+    if (connection && !closed) connection->checkpoint();
+  }
+
   // After a write on an open connection: whether the file takes writes. A file found damaged
   // now is opened again at the next use, which checks it and keeps it aside.
   void noteOutcome(const std::exception_ptr& error) {
@@ -361,6 +368,8 @@ struct Worker::Impl {
     bool changed = false;
     try {
       Connection& c = *open();
+      // Values kept by an insert before are for the re-runs that came right after it.
+      c.dropInserted();
       if (kind == JobKind::transaction) {
         inTransaction(c, [&] { body(c); });
         changed = true;
@@ -375,10 +384,12 @@ struct Worker::Impl {
     } catch (...) {
       error = std::current_exception();
     }
+    if (error && connection) connection->dropInserted();  // the row may not be there
     if (kind != JobKind::read && connection) noteOutcome(error);
     // Re-runs are queued before the caller hears back, so anything it submits
     // next sees their results first.
     if (changed && !tables.empty()) notify(tables);
+    if (connection && connection->takeDueCheckpoint()) enqueue([this]() { checkpointDue(); });
     done(error);
   }
 };

@@ -71,6 +71,61 @@ TEST(Stream, DistinctKeepsNoRoomOfALargeEarlierValue) {
   EXPECT_LT(heldCapacity, 1024u) << "the 20 MB buffer outlived its value";
 }
 
+// The value added goes to the last listener moved when that one takes it (its buffer arrives,
+// not a copy); listeners before it, taking or not, see the whole value, and a taking listener
+// that is not the last, or listens through a source that cannot move, gets a copy.
+TEST(Stream, TheLastTakingListenerGetsTheValueMovedTheOthersCopies) {
+  const std::string text(1 << 16, 'x');
+  struct Seen {
+    std::string value;
+    const char* buffer = nullptr;
+  };
+  const auto taking = [](Seen& seen) {
+    return [&seen](std::string&& v) {
+      seen.buffer = v.data();
+      seen.value = std::move(v);
+    };
+  };
+  {
+    SCOPED_TRACE("a taking listener last");
+    StreamController<std::string> c;
+    Seen plain, early, last;
+    auto a = c.stream().listen([&](const std::string& v) { plain.value = v; });
+    auto b = c.stream().listenTaking(taking(early));
+    auto d = c.stream().listenTaking(taking(last));
+    std::string added = text;
+    const char* buffer = added.data();
+    c.add(std::move(added));
+    flushEvents();
+    EXPECT_EQ(plain.value, text);
+    EXPECT_EQ(early.value, text);
+    EXPECT_NE(early.buffer, buffer) << "not the last listener: a copy";
+    EXPECT_EQ(last.value, text);
+    EXPECT_EQ(last.buffer, buffer) << "the last listener takes the value itself";
+  }
+  {
+    SCOPED_TRACE("a plain listener after the taking one");
+    StreamController<std::string> c;
+    Seen first;
+    std::string after;
+    auto b = c.stream().listenTaking(taking(first));
+    auto a = c.stream().listen([&](const std::string& v) { after = v; });
+    c.add(std::string(text));
+    flushEvents();
+    EXPECT_EQ(first.value, text);
+    EXPECT_EQ(after, text) << "the value was not moved away from a later listener";
+  }
+  {
+    SCOPED_TRACE("through a source that cannot move");
+    StreamController<std::string> c;
+    Seen mapped;
+    auto m = c.stream().map([](const std::string& v) { return v; }).listenTaking(taking(mapped));
+    c.add(std::string(text));
+    flushEvents();
+    EXPECT_EQ(mapped.value, text);
+  }
+}
+
 TEST(Stream, MapErrorBecomesErrorEvent) {
   StreamController<int> c;
   std::vector<std::string> errors;

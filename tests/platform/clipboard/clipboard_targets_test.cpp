@@ -134,6 +134,29 @@ TEST(ClipboardTargets, UriListEntriesGiveTheirExactLocalPathOrNothing) {
   }
 }
 
+// A text target received as text decodes as its bytes would: Latin-1 converted, invalid UTF-8
+// replaced, empty text nothing.
+TEST(ClipboardTargets, TextReceivedAsTextDecodesAsItsBytes) {
+  const struct {
+    ClipboardTarget target;
+    std::string received;
+  } cases[] = {
+      {{"UTF8_STRING", ClipboardKind::text}, "  h\xc3\xa9  "},
+      {{"STRING", ClipboardKind::text}, "caf\xe9"},
+      {{"text/plain", ClipboardKind::text}, "bad \xff byte"},
+      {{"text/html", ClipboardKind::html}, "<p>H\xc3\xa9</p>"},
+      {{"UTF8_STRING", ClipboardKind::text}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.name + ": " + c.received);
+    ClipboardSnapshot asText, asBytes;
+    decodeTarget(c.target, c.received, asText);
+    decodeTarget(c.target, bytesOf(c.received), asBytes);
+    EXPECT_EQ(asText.text, asBytes.text);
+    EXPECT_EQ(asText.html, asBytes.html);
+  }
+}
+
 TEST(ClipboardTargets, HtmlIsDecodedLikeText) {
   ClipboardSnapshot html;
   decodeTarget({"text/html", ClipboardKind::html}, bytesOf("<p>H\xc3\xa9</p>\n"), html);

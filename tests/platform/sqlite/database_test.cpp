@@ -425,6 +425,78 @@ TEST(SqliteDatabase, AWatchThatYieldsRunsAgainAfterTheWaitingJobs) {
   }
 }
 
+// The values of an insert are kept for the row it added, once: not for a statement that changed
+// another row too or updated one, and no longer once that row changes again.
+TEST(SqliteConnection, KeepsTheValuesOfAOneRowInsertUntilTheRowChanges) {
+  Connection c(":memory:");
+  c.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL UNIQUE);");
+  const auto insert = [&](const std::string& body) {
+    const Params values{body};
+    c.execute("INSERT INTO notes (body) VALUES (?) ON CONFLICT(body) DO UPDATE SET id = id;",
+              values);
+    c.keepInserted("notes", values);
+  };
+  const auto keptBody = [&](std::int64_t rowid) -> std::optional<std::string> {
+    auto kept = c.takeInserted("notes", rowid);
+    if (!kept) return std::nullopt;
+    return std::get<std::string>(kept->at(0));
+  };
+  insert("one");
+  EXPECT_EQ(c.takeInserted("other", 1), std::nullopt) << "another table";
+  EXPECT_EQ(c.takeInserted("notes", 2), std::nullopt) << "another row";
+  EXPECT_EQ(keptBody(1), "one");
+  EXPECT_EQ(keptBody(1), std::nullopt) << "handed over once";
+
+  insert("one");
+  EXPECT_EQ(keptBody(1), std::nullopt) << "an update of the row is no insert";
+
+  insert("two");
+  c.execute("UPDATE notes SET body = 'changed' WHERE id = 2;");
+  EXPECT_EQ(keptBody(2), std::nullopt) << "the row changed after its insert";
+
+  c.execute("INSERT INTO notes (body) VALUES ('x'), ('y');");
+  c.keepInserted("notes", {std::string("y")});
+  EXPECT_EQ(keptBody(4), std::nullopt) << "a statement that added two rows";
+
+  insert("three");
+  c.dropInserted();
+  EXPECT_EQ(keptBody(5), std::nullopt);
+}
+
+// A commit large enough for SQLite's automatic checkpoint: a connection of its own checkpoints
+// before the commit returns; a database's worker first re-runs the watches of the commit, then
+// empties the -wal file.
+TEST(SqliteDatabase, ALargeCommitIsCheckpointedAfterTheWatchesRerun) {
+  test_support::TempDir dir;
+  const std::string large(6 << 20, 'x');  // past 1000 pages of 4 KB
+  const auto walBytes = [](const std::string& db) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(db + "-wal", error);
+    return error ? std::uintmax_t{0} : size;
+  };
+  {
+    const std::string path = dir.file("alone.sqlite");
+    Connection c(path);
+    c.execute("PRAGMA journal_mode=WAL;");
+    c.execute("CREATE TABLE notes (body TEXT NOT NULL);");
+    c.execute("INSERT INTO notes VALUES (?);", {large});
+    EXPECT_EQ(walBytes(path), 0u) << "checkpointed within the commit";
+  }
+  const std::string path = dir.file("worker.sqlite");
+  Database db(notesOptions(path));
+  std::vector<std::uintmax_t> walSeen;  // by each run of the watch, on the worker
+  auto sub = db.watch({"notes"}, [&](Connection& c) {
+                 walSeen.push_back(walBytes(path));
+                 return allNotes(c).size();
+               }).listen([](const std::size_t&) {});
+  settle(db);
+  runUntilDone(addNote(db, large));
+  settle(db);
+  ASSERT_EQ(walSeen.size(), 2u);
+  EXPECT_GT(walSeen[1], large.size()) << "the re-run came before the checkpoint";
+  EXPECT_EQ(walBytes(path), 0u) << "then the -wal file was emptied";
+}
+
 // The change log a cache of query results relies on: every changed rowid,
 // the emptying of a whole table included, and an answer of "everything" once
 // the log no longer reaches back.

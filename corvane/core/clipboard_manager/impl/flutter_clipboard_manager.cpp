@@ -203,17 +203,20 @@ QCoro::Task<std::optional<ClipboardData>> FlutterClipboardManager::getClipboardC
   auto read = readContent();
   auto data = co_await std::move(read);
   if (!data) co_return std::nullopt;
+  if (capturedSize(*data) < kLargeCapture) {
+    auto lookup = sourceAppMetadata();
+    data->metadata = co_await std::move(lookup);
+    data->contentHash = computedContentHash(*data);
+    co_return data;
+  }
+  // Megabytes of text or image: hashed on a pool thread, so the UI does not stall, while the
+  // source application is asked for. The hash reads only the content; the metadata is the one
+  // member written meanwhile.
+  const ClipboardData* captured = &*data;
+  auto hashing = foundation::offUiThread([captured] { return computedContentHash(*captured); });
   auto lookup = sourceAppMetadata();
   data->metadata = co_await std::move(lookup);
-  if (capturedSize(*data) < kLargeCapture) {
-    data->contentHash = computedContentHash(*data);
-  } else {
-    // Megabytes of text or image: hashed on a pool thread while this
-    // coroutine waits, so the UI does not stall; nothing else touches `data`.
-    const ClipboardData* captured = &*data;
-    auto hashing = foundation::offUiThread([captured] { return computedContentHash(*captured); });
-    data->contentHash = co_await std::move(hashing);
-  }
+  data->contentHash = co_await std::move(hashing);
   co_return data;
 }
 
@@ -257,16 +260,27 @@ foundation::Stream<ClipboardData> FlutterClipboardManager::watchClipboard() {
     // A capture with the hash of the one before it is skipped. Only the hash is kept: the
     // last capture itself may be many megabytes.
     auto lastHash = std::make_shared<std::optional<std::optional<std::string>>>();
-    return source.listen(
-        [out, lastHash](const ClipboardData& data) {
-          if (*lastHash && **lastHash == data.contentHash) return;
-          *lastHash = data.contentHash;
-          if (out.onData) out.onData(data);
+    auto isNew = [lastHash](const ClipboardData& data) {
+      if (*lastHash && **lastHash == data.contentHash) return false;
+      *lastHash = data.contentHash;
+      return true;
+    };
+    return source.listen(foundation::Observer<ClipboardData>{
+        [out, isNew](const ClipboardData& data) {
+          if (isNew(data) && out.onData) out.onData(data);
         },
         [](std::exception_ptr e) {
           kWatchLog.error("Error in watchClipboard stream", e, foundation::stackTraceOf(e));
         },
-        out.onDone);
+        out.onDone,
+        // A listener that takes the capture gets it moved when it is the source's last.
+        [out, isNew](ClipboardData&& data) {
+          if (!isNew(data)) return;
+          if (out.onTake)
+            out.onTake(std::move(data));
+          else if (out.onData)
+            out.onData(data);
+        }});
   });
 }
 

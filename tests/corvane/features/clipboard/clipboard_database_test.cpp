@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -335,6 +336,63 @@ TEST(ClipboardDatabase, TheLiveListConvertsOnlyChangedRows) {
   runUntilDone(f.source->clear());
   f.settle();
   EXPECT_TRUE(lists.back().empty());
+}
+
+// The row a capture inserts is listed from the values it bound, not read back: it equals what a
+// read of the file gives, in every column the model has, and its content is the buffer that was
+// stored, not a copy. A write that updates a row is read back as before.
+TEST(ClipboardDatabase, TheLiveRowOfAnInsertIsTheRowAReadGives) {
+  DbFixture f;
+  std::vector<std::vector<std::shared_ptr<const ClipboardItemModel>>> lists;
+  auto sub =
+      f.db->watchAllEntriesAs(
+              10, [](ClipboardItemModel&& m) { return std::move(m); },
+              [](std::vector<std::shared_ptr<const ClipboardItemModel>>&& rows) { return rows; })
+          .listen([&](const std::vector<std::shared_ptr<const ClipboardItemModel>>& l) {
+            lists.push_back(l);
+          });
+  f.settle();
+
+  ClipboardItemModel full = item("full", 1);
+  full.content = std::string(1 << 16, 'c');
+  full.createdAt = DateTime::utc(2025, 3, 1, 12, 1, 0, 900);  // stored in whole seconds
+  full.htmlContent = "";
+  full.filePath = "/tmp/a file";
+  full.imageBytes = foundation::Bytes{0x89, 'P', 'N', 'G'};
+  full.metadata = foundation::Json{{"source_app", {{"bundle_id", "com.a"}, {"name", "A"}}}};
+  full.lastUsedAt = DateTime::utc(2025, 3, 1, 12, 5);
+  full.isPinned = true;
+  full.isSnippet = true;
+  full.usageCount = 3;
+  full.version = 2;
+  full.type = ClipboardItemTypeModel::html;
+  ClipboardItemModel updated = item("minimal", 2);
+  updated.content = "updated";
+  updated.usageCount = 1;
+  const struct {
+    const char* what;
+    ClipboardItemModel model;
+  } writes[] = {{"every column set", full},
+                {"optional columns absent", item("minimal", 2)},
+                {"an update of a stored row", updated}};
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.what);
+    ClipboardItemModel stored = write.model;
+    const char* buffer = stored.content.data();
+    const bool large = stored.content.size() > 1000;
+    runUntilDone(f.source->put(std::move(stored)));
+    f.settle();
+    ASSERT_FALSE(lists.empty());
+    const auto listed = std::find_if(lists.back().begin(), lists.back().end(),
+                                     [&](const auto& row) { return row->id == write.model.id; });
+    ASSERT_NE(listed, lists.back().end());
+    const auto read = runUntilDone(f.db->getByContentHash(write.model.contentHash));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(**listed, *read);
+    if (large) {
+      EXPECT_EQ((*listed)->content.data(), buffer) << "the stored text itself";
+    }
+  }
 }
 
 // The first list of many rows (at launch) gives way to a write that comes while it is read: the

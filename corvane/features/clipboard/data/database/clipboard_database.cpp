@@ -241,6 +241,38 @@ ClipboardItemModel ClipboardDatabase::readRow(Connection& c, std::int64_t rowid)
   return std::move(*model);
 }
 
+namespace {
+// How each type of item column is taken back from the value upsertItemOn bound for it.
+void unbound(Value& v, std::string& out) { out = std::get<std::string>(std::move(v)); }
+void unbound(Value& v, std::optional<std::string>& out) {
+  if (!std::holds_alternative<std::nullptr_t>(v)) out = std::get<std::string>(std::move(v));
+}
+void unbound(Value& v, int& out) { out = static_cast<int>(std::get<std::int64_t>(v)); }
+void unbound(Value& v, bool& out) { out = std::get<std::int64_t>(v) != 0; }
+void unbound(Value& v, DateTime& out) { out = localAt(std::get<std::int64_t>(v)); }
+void unbound(Value& v, std::optional<DateTime>& out) {
+  if (!std::holds_alternative<std::nullptr_t>(v)) out = localAt(std::get<std::int64_t>(v));
+}
+
+// The row an insert of upsertItemOn added, from the values it bound (in their order); the
+// row's own column, last_modified_by_device_id, is NULL in a new row.
+ClipboardItemEntry insertedEntry(platform::sqlite::Params&& v) {
+  ClipboardItemEntry e;
+  std::size_t i = 0;
+#define CORVANE_ITEM_UNBIND(member, kind, key, column, rowMember, ...) \
+  unbound(v.at(i++), e.rowMember);
+  CORVANE_ITEM_FIELDS(CORVANE_ITEM_UNBIND, CORVANE_ITEM_NOT_HELD)
+#undef CORVANE_ITEM_UNBIND
+  return e;
+}
+}  // namespace
+
+ClipboardItemModel ClipboardDatabase::liveRow(Connection& c, std::int64_t rowid) {
+  auto inserted = c.takeInserted(kItems, rowid);
+  if (!inserted) return readRow(c, rowid);
+  return entryToModel(insertedEntry(std::move(*inserted)));
+}
+
 std::vector<ClipboardItemModel> ClipboardDatabase::selectLive(Connection& c,
                                                               std::optional<int> limit) {
   std::vector<ClipboardItemModel> out;
@@ -383,6 +415,8 @@ void ClipboardDatabase::upsertItemOn(Connection& c, ClipboardItemEntry&& row) {
   CORVANE_ITEM_FIELDS(CORVANE_ITEM_BIND, CORVANE_ITEM_NOT_HELD)
 #undef CORVANE_ITEM_BIND
   c.execute(sql, params);
+  // A new row (not an update) is listed from these values by the re-run after the commit.
+  c.keepInserted(kItems, std::move(params));
 }
 
 void ClipboardDatabase::deleteByIdOn(Connection& c, const std::string& id, const DateTime& now) {

@@ -158,7 +158,7 @@ class ClipboardDatabase {
           }
           ++read;
           try {
-            it->second.item = std::make_shared<const Item>(convert(readRow(c, rowid)));
+            it->second.item = std::make_shared<const Item>(convert(liveRow(c, rowid)));
           } catch (...) {
             rows_.erase(it);  // read again next time
             throw;
@@ -193,6 +193,9 @@ class ClipboardDatabase {
   static std::vector<std::int64_t> liveRowids(platform::sqlite::Connection& c,
                                               std::optional<int> limit);
   static ClipboardItemModel readRow(platform::sqlite::Connection& c, std::int64_t rowid);
+  // The row as readRow gives it; built from the values of its insert when the connection kept
+  // them (upsertItemOn), so a capture of megabytes is not read back.
+  static ClipboardItemModel liveRow(platform::sqlite::Connection& c, std::int64_t rowid);
 
   std::shared_ptr<foundation::Clock> clock_;
   platform::sqlite::Database db_;

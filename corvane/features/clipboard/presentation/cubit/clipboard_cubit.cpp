@@ -321,20 +321,20 @@ void ClipboardCubit::scheduleCleanup(foundation::DateTime due, foundation::Durat
 
 void ClipboardCubit::startClipboardWatcher() {
   clipboardSub_.cancel();
-  clipboardSub_ = c_.clipboardManager->watchClipboard().listen(
-      [this](const ClipboardData& data) {
+  clipboardSub_ = c_.clipboardManager->watchClipboard().listenTaking(
+      [this](ClipboardData&& data) {
         if (!settings_) {
           // Until the first settings value nothing is known about private
           // sessions or ignored applications.
-          if (pending_.size() < kMaxPendingEvents) pending_.push_back(data);
+          if (pending_.size() < kMaxPendingEvents) pending_.push_back(std::move(data));
           // Settings that could not be read are asked for again at each copy: their database
           // is opened again, and once it works its watch brings them.
           if (settingsFailed_)
             foundation::detach(readSettingsAgain(), "Reading the settings again", "ClipboardCubit");
           return;
         }
-        foundation::detach(handleClipboardData(data), "ClipboardCubit._handleClipboardData",
-                           "ClipboardCubit");
+        foundation::detach(handleClipboardData(std::move(data)),
+                           "ClipboardCubit._handleClipboardData", "ClipboardCubit");
       },
       [](std::exception_ptr e) {
         reportWithHint(e, Json{{"operation", "watch_clipboard_stream"}});
