@@ -82,8 +82,14 @@ QByteArray copyOf(const std::string& tag) {
 }
 
 // Copies the file's bytes as the MIME type (an image as "image/png").
+// The child xclip leaves behind to serve the selection gets none of this program's output
+// streams: it outlives the run, and a pipe reading the run's output would never end.
 bool copyFile(const QString& path, const QString& mime) {
-  return QProcess::execute("xclip", {"-selection", "clipboard", "-t", mime, "-i", path}) == 0;
+  QProcess xclip;
+  xclip.setStandardOutputFile(QProcess::nullDevice());
+  xclip.setStandardErrorFile(QProcess::nullDevice());
+  xclip.start("xclip", {"-selection", "clipboard", "-t", mime, "-i", path});
+  return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
 }
 
 // A text of about `bytes` that starts with its tag.
