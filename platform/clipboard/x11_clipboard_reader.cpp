@@ -209,8 +209,11 @@ struct X11ClipboardReader::Connection {
   template <typename Match>
   Owned<xcb_generic_event_t> waitFor(Match match, Clock::time_point deadline) {
     for (;;) {
-      while (auto e = screen(Owned<xcb_generic_event_t>(xcb_poll_for_event(c), &std::free)))
-        if (match(e.get())) return e;
+      // Every queued event is looked at before waiting: one screened away may
+      // have others read from the socket with it, which poll() cannot see.
+      while (xcb_generic_event_t* next = xcb_poll_for_event(c))
+        if (auto e = screen(Owned<xcb_generic_event_t>(next, &std::free)); e && match(e.get()))
+          return e;
       if (xcb_connection_has_error(c)) return {nullptr, &std::free};
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -459,9 +462,10 @@ void X11ClipboardReader::run() {
       reply(x_->readNow());
       continue;
     }
-    // Idle: owner changes, or a new request.
-    while (auto e = x_->screen(Owned<xcb_generic_event_t>(xcb_poll_for_event(x_->c), &std::free))) {
-    }
+    // Idle: owner changes, or a new request. All that is queued is screened
+    // first, as in waitFor.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x_->c))
+      x_->screen(Owned<xcb_generic_event_t>(e, &std::free));
     if (xcb_connection_has_error(x_->c)) {
       kLog.warning("The clipboard connection to the X server broke; capture stops");
       std::unique_lock lock(mutex_);

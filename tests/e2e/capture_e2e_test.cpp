@@ -318,8 +318,7 @@ class TestOwner {
   }
   ~TestOwner() {
     stop_ = true;
-    const uint64_t one = 1;
-    [[maybe_unused]] auto n = write(wake_, &one, sizeof one);
+    wake();
     thread_.join();
     close(wake_);
     xcb_disconnect(c_);
@@ -327,8 +326,11 @@ class TestOwner {
 
   // Takes the selection anew with a window of its own.
   void offer(Offer o) {
-    std::lock_guard lock(mutex_);
-    take(std::move(o));
+    {
+      std::lock_guard lock(mutex_);
+      take(std::move(o));
+    }
+    wake();
   }
   // Once the next TARGETS has been answered, the selection is taken anew
   // with this offer: the reader's next request goes to it.
@@ -352,6 +354,11 @@ class TestOwner {
     int sent = 0;
     bool ended = false;
   };
+
+  void wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] auto n = write(wake_, &one, sizeof one);
+  }
 
   xcb_atom_t atom(const char* name) {
     auto* reply = xcb_intern_atom_reply(
@@ -421,24 +428,35 @@ class TestOwner {
   }
 
   void run() {
+    std::unique_lock lock(mutex_);
     while (!stop_) {
+      // A flush, or a reply waited for in offer(), may read events into the
+      // queue, where poll() does not see them: it waits only once none is left.
+      xcb_flush(c_);
+      if (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        handle(*e);
+        free(e);
+        continue;
+      }
+      if (xcb_connection_has_error(c_)) return;
+      lock.unlock();
       pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wake_, POLLIN, 0}};
       poll(fds, 2, -1);
-      std::lock_guard lock(mutex_);
-      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-        const auto type = e->response_type & 0x7f;
-        if (type == XCB_SELECTION_REQUEST) {
-          answer(*reinterpret_cast<xcb_selection_request_event_t*>(e));
-        } else if (type == XCB_PROPERTY_NOTIFY) {
-          const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-          if (p->state == XCB_PROPERTY_DELETE)
-            for (Transfer& t : transfers_)
-              if (t.requestor == p->window && t.property == p->atom) sendChunk(t);
-        }
-        free(e);
-      }
-      xcb_flush(c_);
-      if (xcb_connection_has_error(c_)) return;
+      uint64_t count = 0;
+      [[maybe_unused]] auto n = read(wake_, &count, sizeof count);
+      lock.lock();
+    }
+  }
+
+  void handle(const xcb_generic_event_t& e) {
+    const auto type = e.response_type & 0x7f;
+    if (type == XCB_SELECTION_REQUEST) {
+      answer(reinterpret_cast<const xcb_selection_request_event_t&>(e));
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+      const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+      if (p.state == XCB_PROPERTY_DELETE)
+        for (Transfer& t : transfers_)
+          if (t.requestor == p.window && t.property == p.atom) sendChunk(t);
     }
   }
 

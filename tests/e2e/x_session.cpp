@@ -22,6 +22,8 @@ namespace {
 
 // Generous: on a loaded machine Xvfb and openbox can take many seconds to come up.
 constexpr int kStartMs = 60000;
+// Set on the root window once the window manager handles events.
+constexpr const char* kStartedMark = "_TARVOLT_E2E_WM_STARTED";
 
 pid_t spawn(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -57,20 +59,22 @@ bool windowManagerAnnounced(Display* d, Atom check) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool ready = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+  const bool ready = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_CARDINAL,
                                         &type, &format, &count, &after, &data) == Success &&
                      count == 1;
   if (data) XFree(data);
   return ready;
 }
 
-// Waits until the window manager has announced itself on the root window,
-// woken by each change of the root's properties.
+// Waits until the window manager's startup command has marked the root
+// window, woken by each change of the root's properties. Not its own
+// announcement: openbox makes that before it handles events, and a window
+// mapped in between may never be managed.
 bool waitForWindowManager(const std::string& display, int timeoutMs) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
   XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom check = XInternAtom(d, kStartedMark, False);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   bool ready = windowManagerAnnounced(d, check);
   while (!ready) {
@@ -133,7 +137,9 @@ std::unique_ptr<XSession> XSession::start(std::string& error) {
   }
   session->display_ = ":" + number;
   setenv("DISPLAY", session->display_.c_str(), 1);
-  session->windowManager_ = spawn({"openbox", "--sm-disable"});
+  session->windowManager_ =
+      spawn({"openbox", "--sm-disable", "--startup",
+             std::string("xprop -root -f ") + kStartedMark + " 32c -set " + kStartedMark + " 1"});
   if (session->windowManager_ < 0 || !waitForWindowManager(session->display_, kStartMs)) {
     error = "openbox did not start";
     return nullptr;
