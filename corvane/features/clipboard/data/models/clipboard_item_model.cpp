@@ -32,12 +32,8 @@ decltype(auto) takenFrom(ClipboardItem& item, T ClipboardItem::*field) {
 }
 Json takenFrom(ClipboardItem& item, Json ClipboardItem::*) { return item.storedMetadata(); }
 
-// How each kind of field is written to JSON; times as held, image bytes as numbers.
-Json jsonValue(const std::string& v) { return v; }
-Json jsonValue(const std::optional<std::string>& v) { return json_fields::textJson(v); }
-Json jsonValue(const foundation::DateTime& t) { return t.toIso8601String(); }
-Json jsonValue(const std::optional<foundation::DateTime>& t) { return json_fields::timeJson(t); }
-Json jsonValue(int v) { return v; }
+// How the item's own kinds of field are written to JSON; image bytes as numbers.
+using json_fields::jsonValue;
 Json jsonValue(bool v) { return v; }
 Json jsonValue(ClipboardItemTypeModel v) { return enumName(v); }
 Json jsonValue(SyncStatusModel v) { return enumName(v); }
@@ -52,19 +48,15 @@ Json jsonValue(const std::optional<foundation::Bytes>& image) {
 // How each kind of field is read from JSON. A missing optional key keeps `out`; an unknown
 // type reads as unknown, an unknown sync status as clean.
 using Reader = json_fields::Reader;
-void readText(const Reader& r, const char* key, std::string& out) { out = r.requiredText(key); }
+using json_fields::readCount;
+using json_fields::readMaybeTime;
+using json_fields::readText;
+using json_fields::readTime;
 void readLongText(const Reader& r, const char* key, std::string& out) { readText(r, key, out); }
 void readMaybeLongText(const Reader& r, const char* key, std::optional<std::string>& out) {
-  out = r.optionalText(key);
+  json_fields::readMaybeText(r, key, out);
 }
-void readCount(const Reader& r, const char* key, int& out) { out = r.smallInteger(key, 0); }
 void readFlag(const Reader& r, const char* key, bool& out) { out = r.flag(key, false); }
-void readTime(const Reader& r, const char* key, foundation::DateTime& out) {
-  out = r.requiredTime(key);
-}
-void readMaybeTime(const Reader& r, const char* key, std::optional<foundation::DateTime>& out) {
-  out = r.optionalTime(key);
-}
 void readType(const Reader& r, const char* key, ClipboardItemTypeModel& out) {
   if (auto name = r.optionalText(key))
     out = enumFromName<ClipboardItemTypeModel>(*name).value_or(ClipboardItemTypeModel::unknown);

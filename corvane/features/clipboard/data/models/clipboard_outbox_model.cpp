@@ -30,12 +30,8 @@ ClipboardOutboxStatus converted(ClipboardOutboxStatusModel v) {
   return enumByName(v, ClipboardOutboxStatus::unknown);
 }
 
-// How each kind of field is written to JSON; times as held.
-Json jsonValue(const std::string& v) { return v; }
-Json jsonValue(const std::optional<std::string>& v) { return json_fields::textJson(v); }
-Json jsonValue(const foundation::DateTime& t) { return t.toIso8601String(); }
-Json jsonValue(const std::optional<foundation::DateTime>& t) { return json_fields::timeJson(t); }
-Json jsonValue(int v) { return v; }
+// How the outbox's own kinds of field are written to JSON.
+using json_fields::jsonValue;
 Json jsonValue(const std::optional<Json>& payload) { return payload ? *payload : Json(nullptr); }
 Json jsonValue(ClipboardOperationTypeModel v) { return enumName(v); }
 Json jsonValue(ClipboardOutboxStatusModel v) { return enumName(v); }
@@ -43,17 +39,11 @@ Json jsonValue(ClipboardOutboxStatusModel v) { return enumName(v); }
 // How each kind of field is read from JSON; a missing enumeration keeps `out`, an unknown
 // name reads as unknown.
 using Reader = json_fields::Reader;
-void readText(const Reader& r, const char* key, std::string& out) { out = r.requiredText(key); }
-void readMaybeText(const Reader& r, const char* key, std::optional<std::string>& out) {
-  out = r.optionalText(key);
-}
-void readTime(const Reader& r, const char* key, foundation::DateTime& out) {
-  out = r.requiredTime(key);
-}
-void readMaybeTime(const Reader& r, const char* key, std::optional<foundation::DateTime>& out) {
-  out = r.optionalTime(key);
-}
-void readCount(const Reader& r, const char* key, int& out) { out = r.smallInteger(key, 0); }
+using json_fields::readCount;
+using json_fields::readMaybeText;
+using json_fields::readMaybeTime;
+using json_fields::readText;
+using json_fields::readTime;
 void readPayload(const Reader& r, const char* key, std::optional<Json>& out) {
   if (const Json* payload = r.field(key)) {
     if (!payload->is_object()) r.bad(key, "is not an object");

@@ -89,4 +89,29 @@ inline foundation::Json textJson(const std::optional<std::string>& t) {
   return t ? foundation::Json(*t) : foundation::Json(nullptr);
 }
 
+// How the kinds of field that several records have are written to JSON (times as held) and
+// read from it; each record adds its own kinds beside them.
+inline foundation::Json jsonValue(const std::string& v) { return v; }
+inline foundation::Json jsonValue(const std::optional<std::string>& v) { return textJson(v); }
+inline foundation::Json jsonValue(const foundation::DateTime& t) { return t.toIso8601String(); }
+inline foundation::Json jsonValue(const std::optional<foundation::DateTime>& t) {
+  return timeJson(t);
+}
+inline foundation::Json jsonValue(int v) { return v; }
+
+inline void readText(const Reader& r, const char* key, std::string& out) {
+  out = r.requiredText(key);
+}
+inline void readMaybeText(const Reader& r, const char* key, std::optional<std::string>& out) {
+  out = r.optionalText(key);
+}
+inline void readTime(const Reader& r, const char* key, foundation::DateTime& out) {
+  out = r.requiredTime(key);
+}
+inline void readMaybeTime(const Reader& r, const char* key,
+                          std::optional<foundation::DateTime>& out) {
+  out = r.optionalTime(key);
+}
+inline void readCount(const Reader& r, const char* key, int& out) { out = r.smallInteger(key, 0); }
+
 }  // namespace corvane::json_fields
