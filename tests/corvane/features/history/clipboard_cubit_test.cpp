@@ -369,27 +369,29 @@ std::vector<std::string> idsOf(const ItemSlice& items) {
 }
 }  // namespace
 
-// A lowered history size, or rows from elsewhere: the store is brought down to the user's cap
-// whenever that cap is first known or changes.
-TEST(ClipboardCubit, TheStoreIsTrimmedToEachNewCapOfTheUser) {
+// The user lowering the history size brings the store down to it; the first value of a run (a
+// size lowered while the program was stopped), the same size again or a higher one trims nothing.
+TEST(ClipboardCubit, TheStoreIsTrimmedWhenTheUserLowersTheCap) {
   CubitFixture f;
   fill150(f);
   f.store->rows.back().isPinned = true;  // the oldest
   f.start();
   auto s = f.userSettings();
+  s.maxHistoryItems = 30;
+  f.settings->put(s);
+  f.settle();
+  EXPECT_TRUE(f.store->trims.empty()) << "the first value of the run";
   s.maxHistoryItems = 2000;
   f.settings->put(s);
-  f.settle();
-  EXPECT_EQ(f.store->trims, std::vector<int>{2000});
-  EXPECT_EQ(f.cubit->state().totalItemsCount(), 150);
   f.settings->put(s);
   f.settle();
-  EXPECT_EQ(f.store->trims, std::vector<int>{2000}) << "the same cap: no second trim";
+  EXPECT_TRUE(f.store->trims.empty()) << "a higher cap, then the same";
+  EXPECT_EQ(f.cubit->state().totalItemsCount(), 150);
 
   s.maxHistoryItems = 30;
   f.settings->put(s);
   f.settle();
-  EXPECT_EQ(f.store->trims, (std::vector<int>{2000, 30}));
+  EXPECT_EQ(f.store->trims, std::vector<int>{30});
   const auto& items = *f.cubit->state().clipboardItems.value();
   ASSERT_EQ(items.size(), 30u);
   EXPECT_EQ(items[0].id, "item-000");

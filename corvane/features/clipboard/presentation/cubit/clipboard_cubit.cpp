@@ -380,11 +380,19 @@ QCoro::Task<void> ClipboardCubit::readSettingsAgain() {
 void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
   std::optional<int> previousCap;
   if (settings_) previousCap = settings_->maxHistoryItems;
+  // The history is one table for every user: only the same user's cap going down while the
+  // program runs removes items. Another user's cap, a new record, or a cap lowered while the
+  // program was stopped only hides the older items (each copy then makes room for itself).
+  const bool lowered = settings && settings_ && settings->userId == settings_->userId &&
+                       settings->maxHistoryItems < settings_->maxHistoryItems;
   // An event without settings keeps the current ones: it must not lift a
   // private session or an ignored application.
   if (settings) settings_ = *settings;
   settingsFailed_ = false;
   ensureLocalItemsSubscription(previousCap);
+  if (lowered)
+    foundation::detach(trimToCap(settings_->maxHistoryItems), "ClipboardCubit trimming to the cap",
+                       "ClipboardCubit");
   if (!settings_ || pending_.empty()) return;
   std::deque<ClipboardData> events;
   events.swap(pending_);
@@ -403,13 +411,7 @@ QCoro::Task<void> ClipboardCubit::drainPending(std::deque<ClipboardData> events,
 
 void ClipboardCubit::ensureLocalItemsSubscription(std::optional<int> previousCap) {
   const int next = cap();
-  if (!previousCap || next != *previousCap || !hasItemsSub_) {
-    subscribeLocalItems(next);
-    // A lowered cap, or rows from elsewhere: the store comes down to the user's own cap (never
-    // to the stand-in cap used while no settings are known).
-    if (settings_)
-      foundation::detach(trimToCap(next), "ClipboardCubit trimming to the cap", "ClipboardCubit");
-  }
+  if (!previousCap || next != *previousCap || !hasItemsSub_) subscribeLocalItems(next);
 }
 
 QCoro::Task<void> ClipboardCubit::trimToCap(int cap) {
