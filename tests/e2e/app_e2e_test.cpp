@@ -1,10 +1,12 @@
 // The real program, started as scripts/run starts it, on a private display with a tray.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -91,18 +93,53 @@ std::string queryText(const QString& file, const char* sql) {
   return out;
 }
 
-// Saves one window (after the program has painted it) as <build>/screenshots/<name>.png.
-bool windowShot(const QString& id, const QString& name) {
-  QProcess grab, toPnm, toPng;
+// One window's pixels as the X server has them (after the program has painted it), as PPM;
+// empty when they cannot be had.
+QByteArray windowPixels(const QString& id) {
+  QProcess grab, toPnm;
   grab.setStandardOutputProcess(&toPnm);
-  toPnm.setStandardOutputProcess(&toPng);
   toPnm.setStandardErrorFile(QProcess::nullDevice());
   grab.start("xwd", {"-silent", "-id", id});
   toPnm.start("xwdtopnm", QStringList{});
-  toPng.start("pnmtopng", QStringList{});
-  const bool made = grab.waitForFinished(e2e::kWaitMs) && toPnm.waitForFinished(e2e::kWaitMs) &&
-                    toPng.waitForFinished(e2e::kWaitMs) && toPng.exitCode() == 0;
-  return made && !test_support::writeScreenshot(toPng.readAllStandardOutput(), name).isEmpty();
+  // The last of the pipe first: the pixels outgrow a pipe's buffer, so only reading them lets
+  // the others finish.
+  const bool made = toPnm.waitForFinished(e2e::kWaitMs) && grab.waitForFinished(e2e::kWaitMs) &&
+                    toPnm.exitCode() == 0;
+  return made ? toPnm.readAllStandardOutput() : QByteArray();
+}
+
+// Saves one window as <build>/screenshots/<name>.png.
+bool windowShot(const QString& id, const QString& name) {
+  const QImage pixels = QImage::fromData(windowPixels(id), "PPM");
+  QByteArray png;
+  QBuffer out(&png);
+  return !pixels.isNull() && pixels.save(&out, "PNG") &&
+         !test_support::writeScreenshot(png, name).isEmpty();
+}
+
+// A part of a window as it is shown now.
+QImage windowPart(const QString& id, const QRect& part) {
+  return QImage::fromData(windowPixels(id), "PPM").copy(part);
+}
+
+// Waits until the part of the window differs from `before` and holds still between two looks.
+bool waitForNewStillPart(const QString& id, const QRect& part, const QImage& before) {
+  QImage last;
+  return e2e::waitUntil([&] {
+    const QImage now = windowPart(id, part);
+    const bool still = !now.isNull() && now != before && now == last;
+    last = now;
+    return still;
+  });
+}
+
+// A pop-up of ours (a drop-down's list) shown inside the main window's area.
+bool popupShown() {
+  const auto main = mainWindow();
+  if (!main) return false;
+  for (const auto& w : programWindows())
+    if (w.viewable && w.id != main->id && main->geometry.contains(w.geometry)) return true;
+  return false;
 }
 
 class RealProgram : public ::testing::Test {
@@ -240,6 +277,84 @@ TEST_F(RealProgram, StartsInOrderCapturesTogglesSitsInTheTrayQuitsCleanAndKeepsI
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
   EXPECT_TRUE(windowShot(mainWindow()->id, "home-light"));
+  quitFromTray();
+}
+
+// The history is held to the size the user lowers it to in the settings screen, and only then
+// trimmed: a size lowered while the program was stopped deletes nothing at start, and a copy
+// above it makes room for itself alone.
+TEST_F(RealProgram, TheHistorySizeLoweredInTheSettingsScreenTrimsTheHistory) {
+  const QString clipboardDb = dataFolder() + "/clipboard_db.sqlite";
+  const QString settingsDb = dataFolder() + "/settings_db.sqlite";
+  const auto live = [&] {
+    return queryText(clipboardDb,
+                     "SELECT count(*) FROM clipboard_item_entries WHERE deleted_at IS NULL");
+  };
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(e2e::xclipSet("the first copy"));
+  ASSERT_TRUE(e2e::waitUntil([&] { return live() == "1"; }));
+  ASSERT_TRUE(e2e::waitUntil([] { return trayIcon().has_value(); }));
+  quitFromTray();
+  // While stopped: 40 older items, the oldest of them pinned, under a size of 30.
+  queryText(clipboardDb,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO clipboard_item_entries (id, content, content_hash, user_id, type, "
+            "created_at, updated_at, sync_status, is_pinned, metadata_json) "
+            "SELECT 'older-' || i, 'older item ' || i, 'older-hash-' || i, 'anonymous', 'text', "
+            "strftime('%s', 'now') - 86400 - i * 60, strftime('%s', 'now') - 86400 - i * 60, "
+            "'pending', i = 40, '{}' FROM n");
+  queryText(settingsDb, "UPDATE user_settings_entries SET max_history_items = 30");
+  ASSERT_EQ(live(), "41");
+
+  ASSERT_NO_FATAL_FAILURE(start());
+  // Handled once the settings are known, after whatever start-up did with them.
+  ASSERT_TRUE(e2e::xclipSet("a copy above the size"));
+  ASSERT_TRUE(e2e::waitUntil([&] {
+    return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries")
+               .find("a copy above the size") != std::string::npos;
+  }));
+  EXPECT_EQ(live(), "41") << "one item in, one out";
+  EXPECT_EQ(
+      queryText(clipboardDb, "SELECT id FROM clipboard_item_entries WHERE deleted_at IS NOT NULL"),
+      "older-39");
+
+  // The storage tile opens the history settings; the size goes to 2000, then back to 30.
+  ASSERT_TRUE(e2e::waitUntil([] { return mainWindow().has_value(); }));
+  if (!mainWindowShown()) pressAndExpectAToggle("super+shift+l");
+  ASSERT_TRUE(e2e::waitUntil(mainWindowShown));
+  const WindowInfo window = *mainWindow();
+  const QPoint origin = window.geometry.topLeft();
+  const QRect sizeDropDown(620, 170, 140, 32);  // in the window, once the page is shown
+  const QImage listPage = windowPart(window.id, sizeDropDown);
+  ASSERT_TRUE(e2e::clickAt(origin + QPoint(109, 431)));  // the storage tile
+  ASSERT_TRUE(waitForNewStillPart(window.id, sizeDropDown, listPage));
+  const auto choose = [&](const char* key) {
+    const QImage shown = windowPart(window.id, sizeDropDown);
+    ASSERT_TRUE(e2e::clickAt(origin + sizeDropDown.center()));
+    ASSERT_TRUE(e2e::waitUntil(popupShown));
+    ASSERT_TRUE(e2e::key(key));
+    ASSERT_TRUE(e2e::key("Return"));
+    ASSERT_TRUE(e2e::waitUntil([] { return !popupShown(); }));
+    // The page is built again from the saved record.
+    ASSERT_TRUE(waitForNewStillPart(window.id, sizeDropDown, shown));
+  };
+  ASSERT_NO_FATAL_FAILURE(choose("Down"));
+  // Once the saved record is back, the page has been built for it.
+  ASSERT_TRUE(e2e::waitUntil([&] {
+    return log().contains(QRegularExpression(
+        R"(local settings updated: UserSettings\([^\n]*maxHistoryItems: 2000,)"));
+  }));
+  EXPECT_EQ(queryText(settingsDb, "SELECT max_history_items FROM user_settings_entries"), "2000");
+  EXPECT_EQ(live(), "41");
+  ASSERT_NO_FATAL_FAILURE(choose("Up"));
+  ASSERT_TRUE(e2e::waitUntil([&] { return live() == "30"; })) << live();
+  EXPECT_EQ(queryText(settingsDb, "SELECT max_history_items FROM user_settings_entries"), "30");
+  EXPECT_EQ(queryText(clipboardDb,
+                      "SELECT id FROM clipboard_item_entries WHERE deleted_at IS NULL AND "
+                      "is_pinned = 1"),
+            "older-40")
+      << "the pinned item stays";
+  EXPECT_TRUE(windowShot(window.id, "history-size-lowered"));
   quitFromTray();
 }
 

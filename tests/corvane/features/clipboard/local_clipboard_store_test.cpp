@@ -101,10 +101,11 @@ TEST(LocalClipboardStore, CapEvictsTheOldestUnpinnedWhenARowIsAdded) {
   EXPECT_EQ(f.evictions(), 2);
 }
 
-// Above the cap (a lowered history size, rows written by another program) the store comes down
-// to the cap: the oldest unpinned items go, each as the cap's removal, and pinned items stay
+// Above the cap, a trim (the user lowered the size) brings the store down to it: the oldest
+// unpinned items go, each as the cap's removal. A capture removes one item, however far above
+// the cap the history is (a cap lowered while stopped, another user's cap). Pinned items stay
 // listed, beyond the cap when they alone are more.
-TEST(LocalClipboardStore, AboveTheCapTheOldestUnpinnedItemsGoAndPinnedOnesStayListed) {
+TEST(LocalClipboardStore, AboveTheCapATrimRemovesTheOldestUnpinnedItemsAndACaptureOne) {
   struct Row {
     const char* id;
     int minute;
@@ -117,6 +118,7 @@ TEST(LocalClipboardStore, AboveTheCapTheOldestUnpinnedItemsGoAndPinnedOnesStayLi
     bool capture;  // a new item stored with the cap; otherwise the store is trimmed to it
     std::vector<std::string> live;
     int evictions;
+    std::vector<std::string> listed = {};  // when not every live item
   };
   const std::vector<Row> allPinned{
       {"A", 1, true}, {"B", 2, true}, {"C", 3, true}, {"D", 4, true}, {"E", 5, true}};
@@ -143,12 +145,13 @@ TEST(LocalClipboardStore, AboveTheCapTheOldestUnpinnedItemsGoAndPinnedOnesStayLi
        false,
        {"D", "C", "B", "A"},
        2},
-      {"rows from elsewhere, then a capture",
+      {"above the cap, then a capture",
        {{"A", 1, false}, {"B", 2, false}, {"C", 3, true}, {"D", 4, false}, {"E", 5, false}},
        3,
        true,
-       {"X", "E", "C"},
-       3},
+       {"X", "E", "D", "C", "B"},
+       1,
+       {"X", "E", "D", "C"}},
       {"all pinned", allPinned, 3, false, {"E", "D", "C", "B", "A"}, 0},
       // At the cap with nothing unpinned, a capture still makes room with the oldest item.
       {"all pinned, then a capture", allPinned, 3, true, {"X", "E", "D", "C", "B"}, 1},
@@ -171,7 +174,7 @@ TEST(LocalClipboardStore, AboveTheCapTheOldestUnpinnedItemsGoAndPinnedOnesStayLi
     f.publish();
     EXPECT_EQ(f.live(), c.live);
     if (c.cap > 0) {
-      EXPECT_EQ(view.last(), c.live) << "every live item is listed";
+      EXPECT_EQ(view.last(), c.listed.empty() ? c.live : c.listed);
     }
     EXPECT_EQ(f.evictions(), c.evictions);
   }

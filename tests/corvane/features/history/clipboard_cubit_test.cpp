@@ -369,27 +369,29 @@ std::vector<std::string> idsOf(const ItemSlice& items) {
 }
 }  // namespace
 
-// A lowered history size, or rows from elsewhere: the store is brought down to the user's cap
-// whenever that cap is first known or changes.
-TEST(ClipboardCubit, TheStoreIsTrimmedToEachNewCapOfTheUser) {
+// The user lowering the history size brings the store down to it; the first value of a run (a
+// size lowered while the program was stopped), the same size again or a higher one trims nothing.
+TEST(ClipboardCubit, TheStoreIsTrimmedWhenTheUserLowersTheCap) {
   CubitFixture f;
   fill150(f);
   f.store->rows.back().isPinned = true;  // the oldest
   f.start();
   auto s = f.userSettings();
+  s.maxHistoryItems = 30;
+  f.settings->put(s);
+  f.settle();
+  EXPECT_TRUE(f.store->trims.empty()) << "the first value of the run";
   s.maxHistoryItems = 2000;
   f.settings->put(s);
-  f.settle();
-  EXPECT_EQ(f.store->trims, std::vector<int>{2000});
-  EXPECT_EQ(f.cubit->state().totalItemsCount(), 150);
   f.settings->put(s);
   f.settle();
-  EXPECT_EQ(f.store->trims, std::vector<int>{2000}) << "the same cap: no second trim";
+  EXPECT_TRUE(f.store->trims.empty()) << "a higher cap, then the same";
+  EXPECT_EQ(f.cubit->state().totalItemsCount(), 150);
 
   s.maxHistoryItems = 30;
   f.settings->put(s);
   f.settle();
-  EXPECT_EQ(f.store->trims, (std::vector<int>{2000, 30}));
+  EXPECT_EQ(f.store->trims, std::vector<int>{30});
   const auto& items = *f.cubit->state().clipboardItems.value();
   ASSERT_EQ(items.size(), 30u);
   EXPECT_EQ(items[0].id, "item-000");
@@ -480,6 +482,21 @@ void startWithCap(CubitFixture& f, int cap) {
   f.settings->put(s);
   f.settle();
 }
+
+// The ids of the snapshot's items, once it is checked to be within its bound and to keep its keys
+// in their order.
+std::vector<std::string> boundedSnapshotIds(const Json& written) {
+  EXPECT_LE(BoxFile::frameLength(BoxKey::text("ClipboardCubit"), written),
+            ClipboardCubit::kSnapshotMaxBytes);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : written.items()) keys.push_back(k);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"clipboardHistory", "clipboardItems", "excludeAppResult",
+                                      "includeAppResult", "tags", "clipboardItemTags"}));
+  std::vector<std::string> ids;
+  for (const auto& item : written["clipboardItems"]) ids.push_back(item["id"]);
+  return ids;
+}
 }  // namespace
 
 // Large items among the first ones cost the snapshot what their rows show: it stays within its
@@ -505,16 +522,8 @@ TEST(ClipboardCubit, SnapshotOfLargeItemsStaysWithinItsBoundAndRestoresThemWhole
     }
     EXPECT_EQ(f.storage->writes(), writes);
   }
-  EXPECT_LE(BoxFile::frameLength(BoxKey::text("ClipboardCubit"), written),
-            ClipboardCubit::kSnapshotMaxBytes);
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : written.items()) keys.push_back(k);
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"clipboardHistory", "clipboardItems", "excludeAppResult",
-                                      "includeAppResult", "tags", "clipboardItemTags"}));
+  const std::vector<std::string> ids = boundedSnapshotIds(written);
   const Json& items = written["clipboardItems"];
-  std::vector<std::string> ids;
-  for (const auto& item : items) ids.push_back(item["id"]);
   ASSERT_GT(ids.size(), 50u) << "the small items after the large ones fill the rest";
   ASSERT_LT(ids.size(), 100u);
   EXPECT_EQ(ids, std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(ids.size())));
@@ -558,6 +567,94 @@ TEST(ClipboardCubit, SnapshotOfLargeItemsStaysWithinItsBoundAndRestoresThemWhole
   EXPECT_EQ(stored[1].imageBytes, image.imageBytes);
   EXPECT_EQ(stored[2].htmlContent, html.htmlContent);
   for (const auto& item : stored) EXPECT_FALSE(item.partial);
+}
+
+namespace {
+// The "source_app" entry of an application with an icon of that many bytes of Base64.
+Json appWithIcon(const std::string& name, std::size_t base64Bytes) {
+  const foundation::Bytes png(base64Bytes / 4 * 3, 0x42);
+  return Json{{"bundle_id", "org.example." + name},
+              {"name", name},
+              {"icon", foundation::base64Encode(png)}};
+}
+
+// Twelve texts copied from three applications with icons of 80 KB.
+void fillWithIcons(CubitFixture& f) {
+  for (int i = 0; i < 12; ++i) {
+    ClipboardItem row = storedRow(f, "icon-" + std::to_string(i), 10 + i, ClipboardItemType::text,
+                                  "copied from app " + std::to_string(i));
+    row.metadata = Json{{"source_app", appWithIcon("app" + std::to_string(i % 3), 80 * 1024)}};
+    row.shareSourceAppIcon();  // as the store's rows hold it
+    f.store->rows.push_back(row);
+  }
+}
+}  // namespace
+
+// Applications such as a browser, an editor or a file manager give their items icons of 16-80 KB:
+// the snapshot carries those items without their icons (which come back with the store's list),
+// and an item that does not fit even so is left out without ending the list.
+TEST(ClipboardCubit, ASnapshotOfItemsWithLargeIconsCarriesThemAllAndTheStoreGivesTheIconsBack) {
+  Json written;
+  std::vector<std::string> all;
+  {
+    CubitFixture f;
+    fillWithIcons(f);
+    // Metadata that no cut makes small, among them.
+    ClipboardItem odd = storedRow(f, "odd", 15, ClipboardItemType::text, "odd metadata");
+    odd.metadata = Json{{"notes", repeated("n", 40 * 1024)}};
+    f.store->rows.push_back(odd);
+    f.start();
+    startWithCap(f, 2000);
+    all = idsOf(*f.cubit->state().clipboardItems.value());
+    ASSERT_EQ(all.size(), 13u);
+    // A capture from such an application, stored before its list arrives: a quit then.
+    f.store->listsHeld = true;
+    ClipboardData copy = f.text("copied just before the quit");
+    copy.metadata = Json{{"source_app", appWithIcon("browser", 80 * 1024)}};
+    f.copy(copy);
+    foundation::flushHeldWrites();
+    f.settle();
+    written = *f.storage->read("ClipboardCubit");
+  }
+  const std::vector<std::string> ids = boundedSnapshotIds(written);
+  const Json& items = written["clipboardItems"];
+  std::vector<std::string> expected = all;
+  expected.erase(std::find(expected.begin(), expected.end(), "odd"));
+  ASSERT_EQ(ids.size(), expected.size() + 1) << "every item but the odd one, the capture first";
+  EXPECT_EQ(items[0]["content"], "copied just before the quit");
+  EXPECT_EQ(std::vector<std::string>(ids.begin() + 1, ids.end()), expected);
+  for (const auto& item : items) {
+    EXPECT_TRUE(item["metadata"]["source_app"]["icon"].is_null()) << item["id"];
+    EXPECT_TRUE(item["metadata"]["source_app"]["name"].is_string()) << item["id"];
+  }
+
+  // Restored: shown at once without the icons, as items to read whole before use; the store's
+  // list brings them back whole.
+  CubitFixture g;
+  g.storage->write("ClipboardCubit", written);
+  fillWithIcons(g);
+  g.start();
+  const ItemSlice shown = *g.cubit->state().clipboardItems.value();
+  ASSERT_EQ(idsOf(shown), ids);
+  for (const auto& item : shown) {
+    EXPECT_TRUE(item.partial) << item.id;
+    ASSERT_TRUE(item.sourceApp()) << item.id;
+    EXPECT_FALSE(item.sourceApp()->icon) << item.id;
+  }
+  g.copy(g.text("copied from app 3"));
+  startWithCap(g, 2000);
+  ASSERT_EQ(g.store->upsertsWithLimit.size(), 1u);
+  const ClipboardItem& reused = g.store->upsertsWithLimit[0].first;
+  EXPECT_EQ(reused.id, "icon-3") << "used again from the store, with its icon";
+  ASSERT_TRUE(reused.sharedIcon);
+  EXPECT_EQ(reused.sharedIcon->base64.size(), 80u * 1024);
+  const ItemSlice stored = *g.cubit->state().clipboardItems.value();
+  ASSERT_EQ(stored.size(), 12u);
+  for (const auto& item : stored) {
+    EXPECT_FALSE(item.partial) << item.id;
+    ASSERT_TRUE(item.sharedIcon) << item.id;
+    EXPECT_EQ(item.sharedIcon->base64.size(), 80u * 1024) << item.id;
+  }
 }
 
 TEST(ClipboardCubit, ABurstOfCapturesWritesOneSnapshot) {

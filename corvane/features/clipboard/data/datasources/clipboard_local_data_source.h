@@ -35,12 +35,12 @@ class ClipboardLocalDataSource {
 
   // A capture under the history cap, in one transaction (so listeners get one list): content
   // live under another id adds no row, and that row is used again (taking the capture's times)
-  // only when it is hidden beyond the newest cap items; a write that adds a live row at or above
-  // the cap first soft-deletes the oldest unpinned rows until it fits, or, when every live row
-  // is pinned, the oldest row. The number of rows evicted.
+  // only when it is hidden beyond the newest cap items; a write that adds a live row while at
+  // least cap rows are live first soft-deletes one row: the oldest unpinned one, or the oldest
+  // when every live row is pinned. The number of rows evicted (0 or 1).
   virtual QCoro::Task<int> putWithLimit(ClipboardItemModel model, int cap) = 0;
-  // Soft-deletes the oldest unpinned rows while more than cap rows are live (a lowered cap, rows
-  // from elsewhere), in one transaction; pinned rows stay. The number of rows evicted.
+  // Soft-deletes the oldest unpinned rows while more than cap rows are live (the user lowered
+  // the cap), in one transaction; pinned rows stay. The number of rows evicted.
   virtual QCoro::Task<int> trimToCap(int cap) = 0;
 };
 

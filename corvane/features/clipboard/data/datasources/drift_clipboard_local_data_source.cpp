@@ -84,8 +84,11 @@ QCoro::Task<int> DriftClipboardLocalDataSource::putWithLimit(ClipboardItemModel 
           DB::upsertItemOn(c, DB::modelToCompanion(ClipboardItemModel::fromEntity(reused)));
           return;
         }
-        // Evict only when this write adds a live row.
-        if (!existing && !DB::isLiveOn(c, model.id)) *evicted = evictOn(c, cap - 1, now, true);
+        // Evict only when this write adds a live row, and one row at most: a history above the
+        // cap (a cap lowered while the program was stopped, another user's cap) is not emptied
+        // by one copy; only the user lowering the cap trims more.
+        if (!existing && !DB::isLiveOn(c, model.id) && DB::countLiveOn(c) >= cap)
+          *evicted = evictOldestOn(c, now);
         // The job runs once: the capture's content is moved into the statement, not copied.
         DB::upsertItemOn(c, DB::modelToCompanion(std::move(model)));
       });
@@ -102,9 +105,8 @@ QCoro::Task<int> DriftClipboardLocalDataSource::trimToCap(int cap) {
   auto counting = database_->getCountNonDeleted();
   const int live = co_await std::move(counting);
   if (live <= cap) co_return 0;
-  auto task = database_->itemTransaction([cap, now, evicted](platform::sqlite::Connection& c) {
-    *evicted = evictOn(c, cap, now, false);
-  });
+  auto task = database_->itemTransaction(
+      [cap, now, evicted](platform::sqlite::Connection& c) { *evicted = evictOn(c, cap, now); });
   co_await std::move(task);
   // The user lowered the cap: as after a Delete, the removed content leaves the -wal file now.
   if (*evicted > 0) {
@@ -115,15 +117,21 @@ QCoro::Task<int> DriftClipboardLocalDataSource::trimToCap(int cap) {
 }
 
 int DriftClipboardLocalDataSource::evictOn(platform::sqlite::Connection& c, int keep,
-                                           const foundation::DateTime& now,
-                                           bool oldestWhenAllPinned) {
+                                           const foundation::DateTime& now) {
   using DB = ClipboardDatabase;
   const int live = DB::countLiveOn(c);
   if (live <= keep) return 0;
-  std::vector<std::string> victims = DB::oldestUnpinnedIdsOn(c, live - keep);
-  if (victims.empty() && oldestWhenAllPinned) {
+  const std::vector<std::string> victims = DB::oldestUnpinnedIdsOn(c, live - keep);
+  for (const std::string& id : victims) DB::deleteByIdOn(c, id, now);
+  return static_cast<int>(victims.size());
+}
+
+int DriftClipboardLocalDataSource::evictOldestOn(platform::sqlite::Connection& c,
+                                                 const foundation::DateTime& now) {
+  using DB = ClipboardDatabase;
+  std::vector<std::string> victims = DB::oldestUnpinnedIdsOn(c, 1);
+  if (victims.empty())
     if (const auto oldest = DB::evictionCandidateOn(c)) victims.push_back(oldest->id);
-  }
   for (const std::string& id : victims) DB::deleteByIdOn(c, id, now);
   return static_cast<int>(victims.size());
 }

@@ -28,10 +28,12 @@ class DriftClipboardLocalDataSource : public ClipboardLocalDataSource {
   QCoro::Task<int> trimToCap(int cap) override;
 
  private:
-  // The cap's removal: soft-deletes the oldest unpinned live rows until at most keep are live;
-  // with oldestWhenAllPinned, a history of pinned rows only gives up its oldest row instead.
-  static int evictOn(platform::sqlite::Connection& c, int keep, const foundation::DateTime& now,
-                     bool oldestWhenAllPinned);
+  // The trim to a lowered cap: soft-deletes the oldest unpinned live rows until at most keep are
+  // live; pinned rows stay.
+  static int evictOn(platform::sqlite::Connection& c, int keep, const foundation::DateTime& now);
+  // Room for one added row: soft-deletes the oldest unpinned live row, or the oldest row when
+  // every live row is pinned. The number of rows removed (0 or 1).
+  static int evictOldestOn(platform::sqlite::Connection& c, const foundation::DateTime& now);
 
   std::shared_ptr<ClipboardDatabase> database_;
 };

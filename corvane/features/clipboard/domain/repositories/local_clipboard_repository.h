@@ -23,11 +23,13 @@ class LocalClipboardRepository {
   // latest list at once. Throws CacheException when the list cannot be set up.
   virtual foundation::Stream<ClipboardItemList> watchAll(int cap) = 0;
   // Stores a capture. Content that is live under another id re-uses that
-  // item; a row that is added first makes room under the cap. An item that lacks
+  // item; a row that is added at the cap first removes one item (the oldest
+  // unpinned one, else the oldest), however far above the cap. An item that lacks
   // its large parts (ClipboardItem::partial) is refused, as by upsert.
   virtual QCoro::Task<void> upsertWithLimit(ClipboardItem item, int cap) = 0;
   // Removes the oldest unpinned items while more than cap are live, each as
-  // the cap's removal; pinned items stay. Nothing for a cap of 0 or less.
+  // the cap's removal; pinned items stay. Nothing for a cap of 0 or less. For
+  // the user's own cap lowered while the program runs only.
   virtual QCoro::Task<void> trimToCap(int cap) = 0;
   // Stores the item unless another live item holds its content; tells
   // whether it wrote.

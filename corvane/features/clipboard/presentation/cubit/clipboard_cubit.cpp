@@ -67,6 +67,9 @@ ValueWrapper<SourceApp> readApp(const Json& json, const char* key) {
 
 // ---- what the snapshot carries of an item
 
+constexpr const char* kSourceAppKey = "source_app";
+constexpr const char* kIconKey = "icon";
+
 // At most the first kCutTextBytes of the text, not splitting a UTF-8 sequence.
 std::string cutText(const std::string& text) {
   std::size_t n = std::min(text.size(), ClipboardCubit::kCutTextBytes);
@@ -94,8 +97,7 @@ struct KeptWhole {
     return value;
   }
 };
-constexpr KeptWhole keptText, keptCount, keptFlag, keptTime, keptMaybeTime, keptType, keptSync,
-    keptMetadata;
+constexpr KeptWhole keptText, keptCount, keptFlag, keptTime, keptMaybeTime, keptType, keptSync;
 std::string keptLongText(const std::string& text) { return cutText(text); }
 std::optional<std::string> keptMaybeLongText(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -104,16 +106,41 @@ std::optional<std::string> keptMaybeLongText(const std::optional<std::string>& t
 std::optional<foundation::Bytes> keptImage(const std::optional<foundation::Bytes>&) {
   return std::nullopt;
 }
+// The metadata without the source application's icon (16-80 KB of Base64 for a browser or an
+// editor). Its "icon" is left null: that marks the item as cut when it is read back, since its
+// texts may all be whole.
+void leaveIconOut(foundation::Json& metadata) {
+  if (!metadata.is_object()) return;
+  auto app = metadata.find(kSourceAppKey);
+  if (app == metadata.end() || !app->is_object()) return;
+  auto icon = app->find(kIconKey);
+  if (icon != app->end() && !icon->is_null()) *icon = nullptr;
+}
+foundation::Json keptMetadata(const foundation::Json& metadata) {
+  foundation::Json kept = metadata;
+  leaveIconOut(kept);
+  return kept;
+}
 
-// The item without its large parts: its texts cut, no image bytes. Field by field, since a copy
-// of the item would first copy all of them.
+// The item without its large parts: its texts cut, no image bytes, no icon. Field by field,
+// since a copy of the item would first copy all of them.
 ClipboardItem withoutLargeParts(const ClipboardItem& item) {
   ClipboardItem cut;
 #define CORVANE_ITEM_CUT(member, kind, ...) cut.member = kept##kind(item.member);
   CORVANE_ITEM_FIELDS(CORVANE_ITEM_CUT, CORVANE_ITEM_NOT_HELD)
 #undef CORVANE_ITEM_CUT
-  cut.sharedIcon = item.sharedIcon;
+  // A shared icon was taken out of the metadata's entry, which therefore holds one.
+  if (item.sharedIcon) cut.metadata[kSourceAppKey][kIconKey] = nullptr;
   return cut;
+}
+
+// Whether the metadata's source application had its icon left out by the cut.
+bool iconLeftOut(const foundation::Json& metadata) {
+  if (!metadata.is_object()) return false;
+  auto app = metadata.find(kSourceAppKey);
+  if (app == metadata.end() || !app->is_object()) return false;
+  auto icon = app->find(kIconKey);
+  return icon != app->end() && icon->is_null();
 }
 
 // The item's JSON form in the snapshot and its length there: whole when that fits in
@@ -131,11 +158,13 @@ std::optional<std::pair<Json, std::uint64_t>> snapshotItem(const ClipboardItem& 
 }
 
 // Whether an item read from a snapshot was carried without its large parts: only an item within
-// the cut and without image bytes can be one, and its content then no longer gives its hash.
+// the cut and without image bytes can be one, and then its icon was left out or its content no
+// longer gives its hash.
 bool carriedWithoutLargeParts(const ClipboardItem& item) {
   if (item.content.size() > ClipboardCubit::kCutTextBytes || !withinCut(item.htmlContent) ||
       !withinCut(item.filePath) || (item.imageBytes && !item.imageBytes->empty()))
     return false;
+  if (iconLeftOut(item.metadata)) return true;
   return ClipboardDetailCubit::computeContentHash(item.content, item.filePath, item.htmlContent,
                                                   item.imageBytes, item.type) != item.contentHash;
 }
@@ -231,12 +260,14 @@ std::optional<Json> ClipboardCubit::snapshotJson(const ClipboardState& state,
     out["clipboardItemTags"] =
         listOrNull(ClipboardMapper::clipboardItemTagsToJson(state.clipboardItemTags.value()));
     if (!list && !stored) return out;
-    // Item by item, in list order, for as long as the write stays within its bound.
+    // Item by item, in list order, for as long as the write stays within its bound; an item
+    // that does not fit in its own bound even cut is left out, and the next one still goes in.
     Json& items = out["clipboardItems"];
     std::uint64_t length = BoxFile::frameLength(BoxKey::text("ClipboardCubit"), out);
     const auto add = [&](const ClipboardItem& item) {
       auto carried = snapshotItem(item);
-      if (!carried || length + carried->second > kSnapshotMaxBytes) return false;
+      if (!carried) return true;
+      if (length + carried->second > kSnapshotMaxBytes) return false;
       length += carried->second;
       items.push_back(std::move(carried->first));
       return true;
@@ -380,11 +411,19 @@ QCoro::Task<void> ClipboardCubit::readSettingsAgain() {
 void ClipboardCubit::onSettings(const std::optional<UserSettings>& settings) {
   std::optional<int> previousCap;
   if (settings_) previousCap = settings_->maxHistoryItems;
+  // The history is one table for every user: only the same user's cap going down while the
+  // program runs removes items. Another user's cap, a new record, or a cap lowered while the
+  // program was stopped only hides the older items (each copy then makes room for itself).
+  const bool lowered = settings && settings_ && settings->userId == settings_->userId &&
+                       settings->maxHistoryItems < settings_->maxHistoryItems;
   // An event without settings keeps the current ones: it must not lift a
   // private session or an ignored application.
   if (settings) settings_ = *settings;
   settingsFailed_ = false;
   ensureLocalItemsSubscription(previousCap);
+  if (lowered)
+    foundation::detach(trimToCap(settings_->maxHistoryItems), "ClipboardCubit trimming to the cap",
+                       "ClipboardCubit");
   if (!settings_ || pending_.empty()) return;
   std::deque<ClipboardData> events;
   events.swap(pending_);
@@ -403,13 +442,7 @@ QCoro::Task<void> ClipboardCubit::drainPending(std::deque<ClipboardData> events,
 
 void ClipboardCubit::ensureLocalItemsSubscription(std::optional<int> previousCap) {
   const int next = cap();
-  if (!previousCap || next != *previousCap || !hasItemsSub_) {
-    subscribeLocalItems(next);
-    // A lowered cap, or rows from elsewhere: the store comes down to the user's own cap (never
-    // to the stand-in cap used while no settings are known).
-    if (settings_)
-      foundation::detach(trimToCap(next), "ClipboardCubit trimming to the cap", "ClipboardCubit");
-  }
+  if (!previousCap || next != *previousCap || !hasItemsSub_) subscribeLocalItems(next);
 }
 
 QCoro::Task<void> ClipboardCubit::trimToCap(int cap) {

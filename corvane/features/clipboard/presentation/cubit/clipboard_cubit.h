@@ -44,8 +44,9 @@ class ClipboardCubit : public foundation::HydratedCubit<ClipboardState> {
   // Its cost is bounded whatever the items' sizes: a write of it takes at most
   // kSnapshotMaxBytes in the state store's file. An item that takes more than
   // kSnapshotItemBytes there is carried without its large parts (its texts cut
-  // to kCutTextBytes, enough for its row, and no image bytes) and restores as
-  // `partial`; the items that would pass the bound are left out.
+  // to kCutTextBytes, enough for its row, no image bytes and no source
+  // application icon) and restores as `partial`; one that takes more even so is
+  // left out, and the items that would pass the whole bound are left out.
   static constexpr std::size_t kSnapshotMaxBytes = 256 * 1000;
   static constexpr std::size_t kSnapshotItemBytes = 16 * 1024;
   static constexpr std::size_t kCutTextBytes = 1024;
