@@ -8,6 +8,7 @@
 #include "foundation/async/detach.h"
 #include "foundation/log/log.h"
 #include "foundation/log/qt_messages.h"
+#include "foundation/text/escaped_controls.h"
 #include "tarvolt/app_delegate.h"
 #include "tarvolt/main_flutter_window.h"
 #include "tarvolt/os/x11_os_services.h"
@@ -38,7 +39,7 @@ bool hasX11Display() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "Tarvolt needs an X11 display: cannot open DISPLAY=%s.\n",
-                 name.constData());
+                 foundation::escapedControls(name.toStdString()).c_str());
     return false;
   }
   XCloseDisplay(display);
@@ -54,6 +55,21 @@ void reportUndelivered(const std::optional<QString>& link, const QString& why) {
                  why.toLocal8Bit().constData());
   else
     std::fputs("Tarvolt is running but does not answer. Try again in a moment.\n", stderr);
+}
+
+// A launch that hangs while it holds the claim would otherwise keep every later one waiting in
+// silence: say which file is held and what to do.
+void reportLockHeld(const tarvolt::SingleInstance& instance) {
+  const std::string lock = foundation::escapedControls(instance.lockPath().toStdString());
+  std::fprintf(
+      stderr,
+      "Tarvolt could not start: another process has held %s for %lld seconds.\n"
+      "It may be an earlier Tarvolt launch that hangs: end it (\"fuser -v %s\" shows "
+      "which it is), then start Tarvolt again.\n",
+      lock.c_str(),
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::seconds>(instance.limits().lockLimit).count()),
+      lock.c_str());
 }
 
 // A sanitized build's exit runs the leak check, which takes seconds on a
@@ -86,31 +102,40 @@ int main(int argc, char** argv) {
   tarvolt::AppDelegate delegate;
   const foundation::Log log("host", "Tarvolt");
 
-  // Before the library opens its state store: a second launch must never
-  // meet a locked store, it only hands over its link.
-  const std::optional<QString> argument = launchArgument(QApplication::arguments());
-  tarvolt::SingleInstance instance;
-  switch (instance.claim(argument)) {
-    case tarvolt::SingleInstance::Role::primary:
-      break;
-    case tarvolt::SingleInstance::Role::secondary:
-      return 0;
-    case tarvolt::SingleInstance::Role::undelivered:
-      reportUndelivered(argument, instance.refusal());
-      return 1;
-  }
-  std::optional<QString> link = argument;
-  if (link && !tarvolt::SingleInstance::isAcceptedLink(*link)) {
-    log.warning("Ignored the argument " + tarvolt::SingleInstance::redacted(*link).toStdString() +
-                ": it is not a tarvolt: link");
-    link.reset();
-  }
+  // From here on SIGTERM and SIGINT quit the normal way, also during the
+  // claim's waits, before the event loop runs.
   tarvolt::QuitSignals quitSignals(
       [&log](int signal) {
         log.info("Quitting on signal " + std::to_string(signal));
         QCoreApplication::quit();
       },
       quitLimits());
+
+  // Before the library opens its state store: a second launch must never
+  // meet a locked store, it only hands over its link.
+  const std::optional<QString> argument = launchArgument(QApplication::arguments());
+  tarvolt::SingleInstance instance;
+  instance.setQuitRequested([&quitSignals] { return quitSignals.arrived(); });
+  switch (instance.claim(argument)) {
+    case tarvolt::SingleInstance::Role::primary:
+      break;
+    case tarvolt::SingleInstance::Role::secondary:
+    case tarvolt::SingleInstance::Role::interrupted:
+      return 0;
+    case tarvolt::SingleInstance::Role::undelivered:
+      reportUndelivered(argument, instance.refusal());
+      return 1;
+    case tarvolt::SingleInstance::Role::lockHeld:
+      reportLockHeld(instance);
+      return 1;
+  }
+  instance.setQuitRequested({});
+  std::optional<QString> link = argument;
+  if (link && !tarvolt::SingleInstance::isAcceptedLink(*link)) {
+    log.warning("Ignored the argument " + tarvolt::SingleInstance::redacted(*link).toStdString() +
+                ": it is not a tarvolt: link");
+    link.reset();
+  }
   if (link)
     log.info("Launched with the link " + tarvolt::SingleInstance::redacted(*link).toStdString());
 

@@ -117,9 +117,15 @@ QuitSignals::~QuitSignals() {
 void QuitSignals::drain() {
   unsigned char number = 0;
   while (read(fds_[0], &number, 1) == 1) {
+    arrived_ = true;
     watchdog_->taken();
     onSignal_(number);
   }
+}
+
+bool QuitSignals::arrived() {
+  drain();
+  return arrived_;
 }
 
 }  // namespace tarvolt

@@ -35,6 +35,10 @@ class QuitSignals : public QObject {
   QuitSignals(std::function<void(int signal)> onSignal, Limits limits);
   ~QuitSignals() override;
 
+  // For waits before the event loop runs: takes a signal that came as the event loop would
+  // (onSignal runs), and says whether one has come since this object was made.
+  bool arrived();
+
  private:
   struct Watchdog;
 
@@ -44,6 +48,7 @@ class QuitSignals : public QObject {
   int fds_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> notifier_;
   std::shared_ptr<Watchdog> watchdog_;
+  bool arrived_ = false;
 };
 
 }  // namespace tarvolt

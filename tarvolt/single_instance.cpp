@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "foundation/log/log.h"
+#include "foundation/text/escaped_controls.h"
 #include "foundation/text/redacted_link.h"
 #include "platform/paths/private_files.h"
 
@@ -27,6 +28,8 @@ const foundation::Log kLog("host", "SingleInstance");
 constexpr int kConnectMs = 1000;
 constexpr unsigned long kRetryPauseMs = 100;
 constexpr qint64 kQuietMs = 1000;
+// How often a wait looks whether to give up: a quit asked for ends it this soon.
+constexpr qint64 kPollMs = 50;
 const QByteArray kTaken = "ok";
 const QByteArray kBusy = "busy";
 const QByteArray kRefused = "refused";
@@ -42,34 +45,55 @@ bool isPrivateFolder(const QString& folder, bool tighten) {
   }
 }
 
-// Holds an exclusive flock on a file for its lifetime.
+// An exclusive flock on a file, held from take() until destruction.
 class ClaimLock {
  public:
-  explicit ClaimLock(const QString& path) {
+  enum class Outcome { held, timedOut, interrupted, unusable };
+
+  // flock cannot wait for a bounded time, nor notice a quit asked for meanwhile: it is tried
+  // again every kPollMs until the limit.
+  Outcome take(const QString& path, std::chrono::milliseconds limit,
+               const std::function<bool()>& quitRequested) {
     fd_ =
         open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
+    if (fd_ < 0) return Outcome::unusable;
+    QElapsedTimer waited;
+    waited.start();
+    bool said = false;
+    for (;;) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Outcome::held;
+      if (errno != EWOULDBLOCK && errno != EINTR) return release(Outcome::unusable);
+      if (quitRequested()) return release(Outcome::interrupted);
+      if (waited.hasExpired(limit.count())) return release(Outcome::timedOut);
+      if (!said && waited.elapsed() >= kQuietMs) {
+        kLog.info("Waiting for another process to let go of " + path.toStdString());
+        said = true;
+      }
+      QThread::msleep(kPollMs);
     }
   }
   ~ClaimLock() {
     if (fd_ >= 0) close(fd_);  // releases the lock
   }
-  bool held() const { return fd_ >= 0; }
 
  private:
+  Outcome release(Outcome outcome) {
+    close(fd_);
+    fd_ = -1;
+    return outcome;
+  }
   int fd_ = -1;
 };
 
 }  // namespace
 
 enum class SingleInstance::Attempt {
-  taken,       // answered "ok"
-  refused,     // busy, or closed before answering: worth another try
-  rejected,    // refused for good
-  noInstance,  // nobody listens
-  unanswered,  // connected, but no answer in time
+  taken,        // answered "ok"
+  refused,      // busy, or closed before answering: worth another try
+  rejected,     // refused for good
+  noInstance,   // nobody listens
+  unanswered,   // connected, but no answer in time
+  interrupted,  // a quit was asked for meanwhile
 };
 
 // Posts work to the server from any thread, until the server has stopped.
@@ -274,6 +298,8 @@ QString SingleInstance::defaultFolder() {
 
 QString SingleInstance::socketPath() const { return folder_ + "/instance.sock"; }
 
+QString SingleInstance::lockPath() const { return folder_ + "/instance.lock"; }
+
 bool SingleInstance::isAcceptedLink(const QString& link) {
   const QUrl url(link, QUrl::StrictMode);
   return url.isValid() && url.scheme().compare("tarvolt", Qt::CaseInsensitive) == 0;
@@ -287,7 +313,7 @@ QString SingleInstance::redacted(const QString& link) {
           ? url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString()
           : QString::fromStdString(foundation::redactedLink(link.toStdString()));
   if (shown.size() > kMaxLoggedLink) shown = shown.left(kMaxLoggedLink) + "...";
-  return shown;
+  return QString::fromStdString(foundation::escapedControls(shown.toStdString()));
 }
 
 bool SingleInstance::prepareFolder() {
@@ -308,8 +334,20 @@ SingleInstance::Role SingleInstance::claim(const std::optional<QString>& link) {
     return Role::primary;
   }
   // Held only while deciding: a later launch waits until the winner listens.
-  ClaimLock lock(folder_ + "/instance.lock");
-  if (!lock.held()) kLog.warning("Cannot lock " + folder_.toStdString() + "/instance.lock");
+  ClaimLock lock;
+  switch (lock.take(lockPath(), limits_.lockLimit, [this] { return quitRequested(); })) {
+    case ClaimLock::Outcome::held:
+      break;
+    case ClaimLock::Outcome::unusable:
+      kLog.warning("Cannot lock " + lockPath().toStdString());
+      break;
+    case ClaimLock::Outcome::timedOut:
+      kLog.warning("Gave up waiting for " + lockPath().toStdString() +
+                   ": another process holds it");
+      return Role::lockHeld;
+    case ClaimLock::Outcome::interrupted:
+      return Role::interrupted;
+  }
   return decide(link);
 }
 
@@ -332,6 +370,7 @@ SingleInstance::Attempt SingleInstance::handOverOnce(const QByteArray& line) con
   bool said = false;
   while (!socket.canReadLine()) {
     if (socket.state() != QLocalSocket::ConnectedState) return Attempt::refused;
+    if (quitRequested()) return Attempt::interrupted;
     const qint64 left = limits_.answerLimit.count() - waited.elapsed();
     if (left <= 0) return Attempt::unanswered;
     if (!said && waited.elapsed() >= kQuietMs) {
@@ -339,7 +378,7 @@ SingleInstance::Attempt SingleInstance::handOverOnce(const QByteArray& line) con
       kLog.info("Waiting for the running instance to answer");
       said = true;
     }
-    socket.waitForReadyRead(int(said ? left : std::min<qint64>(left, kQuietMs)));
+    socket.waitForReadyRead(int(std::min<qint64>(left, kPollMs)));
   }
   const QByteArray answer = socket.readLine().trimmed();
   socket.disconnectFromServer();
@@ -357,6 +396,7 @@ SingleInstance::Attempt SingleInstance::handOver(const QByteArray& line) const {
       retrying.start();
     else if (retrying.hasExpired(limits_.retryLimit.count()))
       return attempt;
+    if (quitRequested()) return Attempt::interrupted;
     QThread::msleep(kRetryPauseMs);
   }
 }
@@ -370,6 +410,7 @@ SingleInstance::Role SingleInstance::decide(const std::optional<QString>& link) 
     unfit = QString("it is longer than %1 bytes").arg(kMaxLine);
   const bool handing = link && unfit.isEmpty();
   const Attempt attempt = handOver(handing ? link->toUtf8() : QByteArray());
+  if (attempt == Attempt::interrupted) return Role::interrupted;
   if (attempt == Attempt::taken) {
     if (!link) return Role::secondary;
     if (handing) {

@@ -30,6 +30,8 @@ class SingleInstance : public QObject {
     primary,      // listens now: this launch runs the application
     secondary,    // the running instance took the link: end
     undelivered,  // an instance runs but did not take the link: end with an error
+    lockHeld,     // another process kept the claim lock past lockLimit: end with an error
+    interrupted,  // a quit was asked for while waiting: end without one
   };
 
   struct Limits {
@@ -41,6 +43,9 @@ class SingleInstance : public QObject {
     std::chrono::milliseconds answerLimit{15000};
     // How long a refused launch keeps trying.
     std::chrono::milliseconds retryLimit{5000};
+    // How long a launch waits for the claim lock that another process holds: deciding takes
+    // moments, so a longer hold is a launch that hangs.
+    std::chrono::milliseconds lockLimit{5000};
   };
 
   static constexpr int kMaxPeers = 8;
@@ -64,8 +69,15 @@ class SingleInstance : public QObject {
   const QString& refusal() const { return refusal_; }
   // Links that arrive while there is no handler are answered "busy".
   void setLinkHandler(LinkHandler handler) { handler_ = std::move(handler); }
+  // Asked throughout the claim's waits (the lock, the running instance's answer, the retries);
+  // once it says yes the claim ends as interrupted.
+  void setQuitRequested(std::function<bool()> quitRequested) {
+    quitRequested_ = std::move(quitRequested);
+  }
 
   QString socketPath() const;
+  QString lockPath() const;
+  const Limits& limits() const { return limits_; }
   // $XDG_RUNTIME_DIR/tarvolt, else <temp>/tarvolt-<uid>/tarvolt.
   static QString defaultFolder();
   int connectedPeers() const;
@@ -75,7 +87,8 @@ class SingleInstance : public QObject {
   // Only "tarvolt:" links are taken from the command line or the socket.
   static bool isAcceptedLink(const QString& link);
   // The link without its query and fragment, which carry sign-in codes, cut
-  // to kMaxLoggedLink characters.
+  // to kMaxLoggedLink characters, its control characters escaped: the form
+  // every log line and message shows.
   static QString redacted(const QString& link);
 
  private:
@@ -87,6 +100,7 @@ class SingleInstance : public QObject {
   Role decide(const std::optional<QString>& link);
   Attempt handOver(const QByteArray& line) const;
   Attempt handOverOnce(const QByteArray& line) const;
+  bool quitRequested() const { return quitRequested_ && quitRequested_(); }
   bool listen();
   void take(const QString& link, LinkReceipt receipt);
 
@@ -94,6 +108,7 @@ class SingleInstance : public QObject {
   Limits limits_;
   QString refusal_;
   LinkHandler handler_;
+  std::function<bool()> quitRequested_;
   std::unique_ptr<QThread> thread_;
   Server* server_ = nullptr;  // lives on thread_
   std::shared_ptr<ServerRef> ref_;

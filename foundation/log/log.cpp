@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/errors/exception.h"
+#include "foundation/text/escaped_controls.h"
 
 namespace foundation {
 
@@ -54,11 +55,13 @@ bool matches(std::string_view pattern, std::string_view text) {
 
 constexpr std::string_view kDefaultRules = "*.fine=false";
 
+// Messages and errors quote outside text (links, names, servers' answers): on a terminal its
+// control characters would be obeyed, so they are shown escaped.
 std::string formatRecord(const LogRecord& r) {
   std::string line = std::string("[") + levelName(r.level) + "]";
   if (!r.name.empty()) line += " [" + r.name + "]";
-  line += " " + r.message;
-  if (r.error) line += "\n  error: " + *r.error;
+  line += " " + escapedControls(r.message, /*keepLineBreaks=*/true);
+  if (r.error) line += "\n  error: " + escapedControls(*r.error, /*keepLineBreaks=*/true);
   if (r.stackTrace && !r.stackTrace->empty()) line += "\n" + r.stackTrace->toString();
   return line;
 }
@@ -209,6 +212,13 @@ void Log::warning(const std::string& message) const { log(LogLevel::warning, mes
 void Log::error(const std::string& message, const std::exception_ptr& error,
                 const std::optional<StackTrace>& stackTrace) const {
   log(LogLevel::severe, message, error, stackTrace);
+}
+
+void Log::failure(const std::string& message, const std::exception_ptr& error,
+                  const std::optional<StackTrace>& stackTrace) const {
+  log(LogLevel::severe, message, error, StackTrace());
+  const StackTrace frames = stackTrace ? *stackTrace : error ? stackTraceOf(error) : StackTrace();
+  if (!frames.empty()) log(LogLevel::fine, "Stack trace of: " + message, nullptr, frames);
 }
 
 void Log::log(LogLevel level, const std::string& message, const std::exception_ptr& error,

@@ -95,6 +95,11 @@ class TARVOLT_ENGINE_EXPORT Log {
              const std::optional<StackTrace>& stackTrace = std::nullopt) const;
   void log(LogLevel level, const std::string& message, const std::exception_ptr& error = nullptr,
            const std::optional<StackTrace>& stackTrace = std::nullopt) const;
+  // A failure that the user is told about in words of its own (a start-up that fails): the
+  // error line without its stack trace, which follows in a fine line of its own, so that the
+  // terminal shows no frames unless fine lines are asked for.
+  void failure(const std::string& message, const std::exception_ptr& error,
+               const std::optional<StackTrace>& stackTrace = std::nullopt) const;
 
   const std::string& name() const { return name_; }
   const std::string& area() const { return area_; }

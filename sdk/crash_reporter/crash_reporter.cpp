@@ -220,7 +220,8 @@ QCoro::Task<void> CrashReporter::init(CrashReporterOptions options,
   }
   if (escaped) {
     const StackTrace trace = foundation::stackTraceOf(escaped);
-    kLog.error("The application ended with an error", escaped, trace);
+    // The runner is start-up, which has told the user: the frames go to the report.
+    kLog.failure("The application ended with an error", escaped, trace);
     client->captureUncaught(escaped, trace);
   }
 }

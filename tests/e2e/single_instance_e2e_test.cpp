@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -58,10 +60,13 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
     const char* reason;
     QString shown;
   };
+  // A crafted link's control characters are shown escaped: raw, they would retitle the terminal.
   for (const Refused& r :
        {Refused{"tarvolt://open/" + QString(120000, 'a'), "longer than", "tarvolt://open/aaa"},
         Refused{"tarvolt://../..", "not a tarvolt: link", "the link tarvolt://../..:"},
-        Refused{"javascript:alert(1)", "not a tarvolt: link", "the link javascript:alert(1):"}}) {
+        Refused{"javascript:alert(1)", "not a tarvolt: link", "the link javascript:alert(1):"},
+        Refused{"tarvolt://x\x1b]2;retitled\x07/y", "not a tarvolt: link",
+                "the link tarvolt://x\\x1b]2;retitled\\x07/y:"}}) {
     SCOPED_TRACE(r.link.left(30).toStdString());
     QProcess refused;
     refused.setProcessEnvironment(env);
@@ -72,6 +77,7 @@ TEST(SingleInstanceE2e, ASecondLaunchHandsItsLinkToTheFirstAndEnds) {
     EXPECT_TRUE(err.contains("Tarvolt is running but did not take the link")) << err.toStdString();
     EXPECT_TRUE(err.contains(r.reason)) << err.toStdString();
     EXPECT_TRUE(err.contains(r.shown)) << err.toStdString();
+    EXPECT_FALSE(err.contains('\x1b') || err.contains('\x07')) << err.toStdString();
   }
   EXPECT_EQ(first.state(), QProcess::Running);
 
@@ -96,6 +102,71 @@ QProcessEnvironment logTo(const QString& path) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds the claim lock as a launch that hangs would.
+class HeldLock {
+ public:
+  explicit HeldLock(const QString& path) {
+    fd_ = open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+}  // namespace
+
+// While another process holds the claim lock a launch waits a few seconds, then says which file
+// is held and what to do, and fails; SIGTERM during that wait ends it the normal way.
+TEST(SingleInstanceE2e, AHeldClaimLockEndsTheLaunchWithAMessageAndTermEndsTheWait) {
+  const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tarvolt";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0700), 0);
+  const QString lock = folder + "/instance.lock";
+  HeldLock held(lock);
+  ASSERT_TRUE(held.held());
+  QTemporaryDir logs;
+
+  QProcess bounded;
+  bounded.setProcessEnvironment(logTo(logs.filePath("bounded.log")));
+  bounded.start(TARVOLT_PATH, {"tarvolt://held"});
+  ASSERT_TRUE(bounded.waitForFinished(e2e::kProgramStartMs)) << "the wait must end";
+  EXPECT_EQ(bounded.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(bounded.exitCode(), 1);
+  const QString err = QString::fromUtf8(bounded.readAllStandardError());
+  EXPECT_TRUE(err.contains("Tarvolt could not start: another process has held " + lock))
+      << err.toStdString();
+  EXPECT_TRUE(err.contains("end it (\"fuser -v " + lock +
+                           "\" shows which it is), then start "
+                           "Tarvolt again."))
+      << err.toStdString();
+  EXPECT_FALSE(e2e::readAll(logs.filePath("bounded.log")).contains("Application library started"));
+
+  const QString log = logs.filePath("term.log");
+  QProcess waiting;
+  waiting.setProcessEnvironment(logTo(log));
+  waiting.start(TARVOLT_PATH, QStringList());
+  ASSERT_TRUE(e2e::waitUntil(
+      [&]() {
+        return e2e::readAll(log).contains("Waiting for another process to let go of " + lock) ||
+               waiting.state() == QProcess::NotRunning;
+      },
+      e2e::kProgramStartMs));
+  waiting.terminate();  // SIGTERM
+  ASSERT_TRUE(waiting.waitForFinished(e2e::kWaitMs));
+  EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit) << "not ended by the signal";
+  EXPECT_EQ(waiting.exitCode(), 0);
+  EXPECT_TRUE(e2e::readAll(log).contains("Quitting on signal 15"))
+      << e2e::readAll(log).toStdString();
+}
 
 TEST(SingleInstanceE2e, OfTwoLaunchesAtTheSameMomentExactlyOneStays) {
   QTemporaryDir logs;

@@ -49,7 +49,7 @@ class HeldLock {
 }  // namespace
 
 // A start-up that fails ends the process with an error that names the step
-// and what to do, and frees the single-instance claim: the next launch runs
+// and what to do, without stack frames, and frees the single-instance claim: the next launch runs
 // the application itself instead of being told that an instance runs.
 TEST(StartupFailureE2e, AFailedStartUpEndsWithAnErrorAndTheNextLaunchRuns) {
   struct Case {
@@ -96,6 +96,7 @@ TEST(StartupFailureE2e, AFailedStartUpEndsWithAnErrorAndTheNextLaunchRuns) {
         err.contains("Tarvolt could not start: the start-up step \"" + c.step + "\" failed"))
         << err.toStdString();
     EXPECT_TRUE(err.contains(c.advice)) << err.toStdString();
+    EXPECT_FALSE(err.contains("#0 ")) << "stack frames are for the log's fine lines";
     EXPECT_FALSE(QFileInfo::exists(socket)) << "the claim is freed";
 
     mend();

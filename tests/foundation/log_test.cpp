@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QLoggingCategory>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
+#include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
 #include "foundation/log/qt_messages.h"
+#include "foundation/text/escaped_controls.h"
 #include "tests/fakes/capturing_log_sink.h"
 
 using foundation::Log;
@@ -119,4 +124,95 @@ TEST(QtMessages, ReachTheLogsSinksUnderTheAreaQt) {
   EXPECT_EQ(records[1].message, "a critical message");
   EXPECT_EQ(records[2].level, LogLevel::fine);
   EXPECT_EQ(records[2].message, "a debug line let through");
+}
+
+TEST(EscapedControls, ControlCharactersAndStrayBytesBecomeVisibleEscapes) {
+  struct Case {
+    std::string text;
+    bool keepLineBreaks;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"tarvolt://x\x1b]2;retitled\x07/y", false, "tarvolt://x\\x1b]2;retitled\\x07/y"},
+      {"a\x1b[31mred\x7f", false, "a\\x1b[31mred\\x7f"},
+      {"csi \xc2\x9b"
+       "31m",
+       false, "csi \\u009b31m"},                       // C1, as UTF-8
+      {"stray \x9b byte", false, "stray \\x9b byte"},  // no UTF-8 at all
+      {"two\nlines\tand\r", false, "two\\x0alines\\x09and\\x0d"},
+      {"two\nlines\tand\r", true, "two\nlines\tand\\x0d"},
+      {"caf\xc3\xa9 \xe2\x86\x92 \\x1b", false, "caf\xc3\xa9 \xe2\x86\x92 \\x1b"},  // left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(foundation::escapedControls(c.text, c.keepLineBreaks), c.shown);
+  }
+}
+
+namespace {
+
+// What the log writes to standard error while fn runs.
+std::string stderrOf(const std::function<void()>& fn) {
+  std::fflush(stderr);
+  char path[] = "/tmp/log-test-stderr-XXXXXX";
+  const int file = mkstemp(path);
+  const int saved = dup(2);
+  dup2(file, 2);
+  foundation::setStderrLogging(true);
+  fn();
+  foundation::setStderrLogging(qEnvironmentVariableIsEmpty("TARVOLT_TEST_LOG") ? false : true);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  char buffer[4096];
+  lseek(file, 0, SEEK_SET);
+  for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  close(file);
+  unlink(path);
+  return text;
+}
+
+}  // namespace
+
+// Log lines quote outside text: on the terminal its control characters are shown, not obeyed.
+TEST(LogLines, ShowTheControlCharactersOfMessagesAndErrorsEscaped) {
+  RulesRestored restored;
+  foundation::setLogRules(LogRules());
+  const Log log("DeepLinks");
+  const std::string written = stderrOf([&] {
+    log.info("Stream deep link: tarvolt://x\x1b]2;retitled\x07");
+    log.error("Failed", std::make_exception_ptr(foundation::Exception("bad \x1b[2J name")));
+  });
+  EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+  EXPECT_NE(written.find("[INFO] [DeepLinks] Stream deep link: tarvolt://x\\x1b]2;retitled\\x07\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\n  error: bad \\x1b[2J name"), std::string::npos) << written;
+}
+
+// A failure the user is told about keeps its stack frames out of its error line: they follow
+// in a fine line, which is off unless asked for.
+TEST(LogLines, AFailureLeavesItsFramesToAFineLine) {
+  RulesRestored restored;
+  foundation::setLogRules(LogRules());
+  const Log log("startup", "Startup");
+  const auto error = std::make_exception_ptr(foundation::Exception("locked"));
+  const foundation::StackTrace frames({{"outer", "", 0, 0x10}, {"inner", "", 0, 0x20}});
+  const std::string shown = stderrOf([&] { log.failure("Start-up step failed", error, frames); });
+  EXPECT_NE(shown.find("[SEVERE] [Startup] Start-up step failed\n  error: locked"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("#0 "), std::string::npos) << shown;
+
+  foundation::setLogRules(LogRules("startup.fine=true"));
+  foundation::CapturingLogSink captured;
+  log.failure("Start-up step failed", error, frames);
+  const auto records = captured.records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].level, LogLevel::severe);
+  EXPECT_TRUE(!records[0].stackTrace || records[0].stackTrace->empty());
+  EXPECT_EQ(records[1].level, LogLevel::fine);
+  EXPECT_EQ(records[1].message, "Stack trace of: Start-up step failed");
+  EXPECT_EQ(records[1].stackTrace, frames);
 }

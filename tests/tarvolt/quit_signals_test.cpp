@@ -27,6 +27,18 @@ TEST(QuitSignals, TermAndIntArriveOnTheEventLoopNotInTheHandler) {
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "default handling is back";
 }
 
+// Before the event loop runs, a wait asks: the signal is taken there, once.
+TEST(QuitSignals, AWaitBeforeTheEventLoopTakesTheSignalItself) {
+  std::vector<int> seen;
+  QuitSignals signals([&](int s) { seen.push_back(s); }, {1h, 1h});
+  EXPECT_FALSE(signals.arrived());
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_TRUE(signals.arrived());
+  EXPECT_TRUE(signals.arrived()) << "it stays arrived";
+  foundation::flushEvents();
+  EXPECT_EQ(seen, std::vector<int>{SIGTERM}) << "the event loop does not take it again";
+}
+
 namespace {
 // Holds the thread as a call that does not return would, until the process
 // is ended (or, should nothing end it, the deadline passes).

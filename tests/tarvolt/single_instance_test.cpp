@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -25,10 +27,13 @@ using test_support::kWaitMs;
 
 // A later launch, on a thread of its own as if in its own process: its claim
 // blocks until the running instance answers, which takes this thread's loop.
+// quit, when given, is what the launch asks whether a quit was asked for.
 std::future<Role> launch(const QString& folder, std::optional<QString> link,
-                         SingleInstance::Limits limits = {}) {
-  return std::async(std::launch::async, [folder, link, limits]() {
+                         SingleInstance::Limits limits = {},
+                         const std::atomic<bool>* quit = nullptr) {
+  return std::async(std::launch::async, [folder, link, limits, quit]() {
     SingleInstance later(folder, limits);
+    if (quit) later.setQuitRequested([quit] { return quit->load(); });
     return later.claim(link);
   });
 }
@@ -143,6 +148,45 @@ TEST(SingleInstance, ALaunchThatGaveUpWaitingHasItsLinkWithheldAndSaysSo) {
   ASSERT_EQ(taker.held.size(), 1u);
   ASSERT_TRUE(test_support::waitUntil([&]() { return first.connectedPeers() == 0; }, kWaitMs));
   EXPECT_FALSE(taker.held.front().take()) << "the launch reported it lost: it must not go";
+}
+
+// A claim lock that another process keeps (a launch that hangs) ends the claim after its limit,
+// and a quit asked for ends each of the claim's waits: for the lock, and for the answer.
+TEST(SingleInstance, AHeldLockEndsTheClaimAfterItsLimitAndAQuitEndsEveryWait) {
+  test_support::TempDir dir;
+  const QString folder = QString::fromStdString(dir.file("tarvolt"));
+  {
+    SingleInstance earlier(folder);
+    ASSERT_EQ(earlier.claim(std::nullopt), Role::primary);
+  }
+  const int held = open((folder + "/instance.lock").toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  SingleInstance::Limits brief;
+  brief.lockLimit = 100ms;
+  SingleInstance blocked(folder, brief);
+  EXPECT_EQ(blocked.claim(QString("tarvolt://held")), Role::lockHeld);
+  EXPECT_EQ(blocked.lockPath(), folder + "/instance.lock");
+
+  SingleInstance quitting(folder);  // the full limit: only the quit ends this wait
+  int asked = 0;
+  quitting.setQuitRequested([&asked] { return ++asked == 3; });
+  EXPECT_EQ(quitting.claim(QString("tarvolt://held")), Role::interrupted);
+  EXPECT_EQ(asked, 3);
+  close(held);
+
+  SingleInstance first(folder);
+  ASSERT_EQ(first.claim(std::nullopt), Role::primary);
+  Taker taker;
+  taker.hold = true;
+  taker.attach(first);
+  std::atomic<bool> quit{false};
+  auto waiting = launch(folder, QString("tarvolt://unanswered"), {}, &quit);
+  ASSERT_TRUE(test_support::waitUntil([&]() { return !taker.held.empty(); }, kWaitMs));
+  quit = true;
+  EXPECT_EQ(outcome(waiting), Role::interrupted);
+  ASSERT_TRUE(test_support::waitUntil([&]() { return first.connectedPeers() == 0; }, kWaitMs));
+  EXPECT_FALSE(taker.held.front().take()) << "the launch has gone: its link must not count";
 }
 
 TEST(SingleInstance, ALeftoverSocketFileDoesNotBlockTheFirstLaunch) {

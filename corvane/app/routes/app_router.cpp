@@ -30,7 +30,8 @@ std::vector<RouteConfig> AppRouter::routeTree(const std::shared_ptr<Authenticati
   const Guards guarded{guard};
   RouteConfig settings = route("settings", rn::kSettingsRouter);
   settings.childRouter = ChildRouter::stack;
-  settings.children = {route("", rn::kSettings), route("ignored-apps", rn::kIgnoredApps, guarded)};
+  settings.children = {route("", rn::kSettings),
+                       route("ignored-apps", rn::kIgnoredApps, {guard->openWithoutSignIn()})};
 
   RouteConfig home = route("/", rn::kTarvolt);
   home.childRouter = ChildRouter::tabs;

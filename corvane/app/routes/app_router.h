@@ -14,7 +14,7 @@ namespace corvane {
 //       "" -> "clipboard"; "clipboard" ClipboardRoute; "snippets" SnippetsRoute (guarded);
 //       "account" AccountRoute (guarded);
 //       "settings" SettingsRouterRoute (nested): "" SettingsRoute, "ignored-apps"
-//       IgnoredAppsRoute (guarded)
+//       IgnoredAppsRoute (guarded where the build has a sign-in)
 //   "/clipboard/edit" ClipboardEditRoute (needs its arguments)
 // Pages are registered by route name; a route without one shows an empty page
 // holding its nested router. UI thread only.

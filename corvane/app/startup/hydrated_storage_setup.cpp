@@ -63,22 +63,22 @@ QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
     auto opened = StateStore::open(folder);
     co_return co_await std::move(opened);
   } catch (const StateStoreLocked&) {
-    log().error(
+    log().failure(
         "The state store is in use by another instance of Tarvolt; its files are left alone",
         std::current_exception());
     throw;
   } catch (const BoxFormatError&) {
     // Only a store that was read and found damaged is given up.
-    log().error(
+    log().failure(
         "Failed to initialize the state store, attempting recovery by clearing the corrupted "
         "data: " +
             foundation::errorText(std::current_exception()),
         std::current_exception());
   } catch (...) {
     // A file that cannot be opened or read now (no permission, an I/O error) is no damage.
-    log().error("Failed to initialize the state store; its files are left alone: " +
-                    foundation::errorText(std::current_exception()),
-                std::current_exception());
+    log().failure("Failed to initialize the state store; its files are left alone: " +
+                      foundation::errorText(std::current_exception()),
+                  std::current_exception());
     throw;
   }
   try {
@@ -87,17 +87,17 @@ QCoro::Task<std::shared_ptr<StateStore>> initializeHydratedStorage(
       log().info("Deleted corrupted hydrated_box.hive file");
     if (removeIfPresent(dir / "hydrated_box.lock")) log().info("Deleted hydrated_box.lock file");
   } catch (...) {
-    log().error("Failed to delete the corrupted state store files: " +
-                    foundation::errorText(std::current_exception()),
-                std::current_exception());
+    log().failure("Failed to delete the corrupted state store files: " +
+                      foundation::errorText(std::current_exception()),
+                  std::current_exception());
   }
   try {
     auto reopened = StateStore::open(folder);
     co_return co_await std::move(reopened);
   } catch (...) {
-    log().error("Failed to initialize the state store after the cleanup: " +
-                    foundation::errorText(std::current_exception()),
-                std::current_exception());
+    log().failure("Failed to initialize the state store after the cleanup: " +
+                      foundation::errorText(std::current_exception()),
+                  std::current_exception());
     throw;
   }
 }

@@ -24,6 +24,7 @@
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
+#include "foundation/text/escaped_controls.h"
 #include "platform/paths/standard_paths.h"
 #include "platform/prefs/file_preferences.h"
 #include "sdk/analytics/analytics_client.h"
@@ -106,13 +107,15 @@ std::string failureText(const std::string& step, const std::exception_ptr& error
     else
       advice = "Start Tarvolt again; if this keeps happening, report it with the log above.";
   }
+  // Paths and errors quote outside text, which the terminal must not obey.
   return "Tarvolt could not start: the start-up step \"" + step +
-         "\" failed: " + foundation::errorText(error) + "\n" + advice + "\n";
+         "\" failed: " + foundation::escapedControls(foundation::errorText(error)) + "\n" +
+         foundation::escapedControls(advice) + "\n";
 }
 
 [[noreturn]] void failStep(const std::string& step, const StartupEnvironment& env) {
   const std::exception_ptr error = std::current_exception();
-  log().error("Start-up step \"" + step + "\" failed: " + foundation::errorText(error), error);
+  log().failure("Start-up step \"" + step + "\" failed: " + foundation::errorText(error), error);
   if (auto client = sdk::CrashReporter::current()) {
     client->configureScope([&step](sdk::CrashScope& scope) {
       scope.setContext("startup", foundation::Json{{"step", step}, {"failed", true}});

@@ -29,10 +29,6 @@ std::optional<std::string> textOrNothing(const Json& metadata, const char* key) 
 // The debug console, apart from the developer log.
 void debugPrint(const std::string& text) { qDebug().noquote() << QString::fromStdString(text); }
 
-std::string dump(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 WiredashFeedbackService::WiredashFeedbackService(Json metadata,
@@ -70,8 +66,13 @@ QCoro::Task<void> WiredashFeedbackService::show(QWidget* context) {
 QCoro::Task<void> WiredashFeedbackService::setMetadata(Json metadata) {
   try {
     if (!metadata.is_object()) throw foundation::Exception("The metadata is not a map");
-    for (const auto& [key, value] : metadata.items()) metadata_[key] = value;
-    debugPrint("Feedback: metadata set: " + dump(metadata));
+    std::string keys;
+    for (const auto& [key, value] : metadata.items()) {
+      metadata_[key] = value;
+      keys += (keys.empty() ? "" : ", ") + key;
+    }
+    // The keys alone: the values are the user's id and e-mail.
+    debugPrint("Feedback: metadata set: " + keys);
   } catch (...) {
     debugPrint("Feedback error setting metadata: " +
                foundation::errorText(std::current_exception()));

@@ -1,6 +1,7 @@
 #include "corvane/core/network/backend_setup.h"
 
 #include "corvane/core/storage/encrypted_supabase_storage.h"
+#include "foundation/di/service_locator.h"
 #include "platform/deep_links/channel_deep_link_client.h"
 #include "platform/url_launcher/qt_url_opener.h"
 
@@ -19,6 +20,16 @@ QCoro::Task<std::shared_ptr<sdk::backend::BackendClient>> initializeSupabase(
   co_await std::move(initializing);
   sdk::backend::BackendClient::setInstance(client);
   co_return client;
+}
+
+bool backendConfigured() {
+  auto& locator = foundation::getIt();
+  if (!locator.isRegistered<sdk::backend::BackendClient>()) return false;
+  try {
+    return locator.get<sdk::backend::BackendClient>()->isEnabled();
+  } catch (...) {
+    return false;  // start-up has not made the client
+  }
 }
 
 }  // namespace corvane

@@ -21,4 +21,8 @@ QCoro::Task<std::shared_ptr<sdk::backend::BackendClient>> initializeSupabase(
     std::shared_ptr<platform::UrlOpener> opener = nullptr,
     std::shared_ptr<platform::DeepLinkClient> links = nullptr);
 
+// Whether this build has a backend to sign in to and sync with: the locator's client is on
+// (false before start-up has made it).
+bool backendConfigured();
+
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include "foundation/async/event_loop.h"
 #include "foundation/bloc/hydrated_storage.h"
 #include "foundation/di/service_locator.h"
+#include "sdk/backend/backend_client.h"
 #include "tests/fakes/fake_auth_repository.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/recording_analytics.h"
@@ -25,19 +26,20 @@ using foundation::runUntilDone;
 
 using test_fakes::RecordingAnalytics;
 
-// A router on the application's tree, with a switchable sign-in and a count of
-// the pages each route built.
+// A router on the application's tree, with a switchable sign-in (and whether the build has
+// one) and a count of the pages each route built.
 class RouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto shared = std::make_shared<RouterShared>();
     shared->clock = clock;
-    router = std::make_unique<AppRouter>(
-        std::make_shared<AuthenticationGuard>([this]() -> QCoro::Task<bool> {
-          ++checks;
-          co_return signedIn;
-        }),
-        shared);
+    router = std::make_unique<AppRouter>(std::make_shared<AuthenticationGuard>(
+                                             [this]() -> QCoro::Task<bool> {
+                                               ++checks;
+                                               co_return signedIn;
+                                             },
+                                             [this] { return signInInBuild; }),
+                                         shared);
     for (const char* name :
          {route_names::kLogin, route_names::kTarvolt, route_names::kClipboard,
           route_names::kSnippets, route_names::kAccount, route_names::kSettingsRouter,
@@ -74,6 +76,7 @@ class RouterTest : public ::testing::Test {
 
   std::shared_ptr<foundation::FakeClock> clock = std::make_shared<foundation::FakeClock>();
   bool signedIn = false;
+  bool signInInBuild = true;
   int checks = 0;
   std::map<std::string, int> built;
   std::vector<std::string> sections;
@@ -112,9 +115,45 @@ TEST_F(RouterTest, ASignedInUserReachesTheGuardedPages) {
   EXPECT_LT(0, checks);
 }
 
+// A build without sign-in keeps its users signed out for good: the ignored applications open to
+// them (else an application they stop tracking could never be tracked again), the account's
+// pages still do not.
+TEST_F(RouterTest, WithoutSignInInTheBuildOnlyTheIgnoredAppsOpenToASignedOutUser) {
+  struct Case {
+    bool signInInBuild;
+    const char* path;
+    bool shown;
+  };
+  const Case cases[] = {
+      {true, "/settings/ignored-apps", false},
+      {false, "/settings/ignored-apps", true},
+      {false, "/account", false},
+      {false, "/snippets", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.signInInBuild ? " with sign-in" : " without sign-in"));
+    signInInBuild = c.signInInBuild;
+    built.clear();
+    ASSERT_TRUE(runUntilDone(router->navigatePath("/")));
+    EXPECT_EQ(runUntilDone(router->navigatePath(c.path)), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(
+          router->currentChain(),
+          (std::vector<std::string>{"TarvoltRoute", "SettingsRouterRoute", "IgnoredAppsRoute"}));
+      EXPECT_EQ(built[route_names::kIgnoredApps], 1);
+    } else {
+      EXPECT_EQ(router->currentPath(), "/login");
+      EXPECT_EQ(built[route_names::kIgnoredApps] + built[route_names::kAccount] +
+                    built[route_names::kSnippets],
+                0);
+    }
+  }
+}
+
 // The application's guard asks the sign-in state holder: a user the repository
-// knows but the holder has not confirmed is not signed in yet, and the other way round.
-TEST(AuthenticationGuard, TheApplicationsGuardAsksTheSignInStateHolder) {
+// knows but the holder has not confirmed is not signed in yet, and the other way round. Whether
+// the build has a sign-in is whether the backend client is on.
+TEST(AuthenticationGuard, TheApplicationsGuardAsksTheSignInStateHolderAndTheBackend) {
   foundation::setHydratedStorage(std::make_shared<foundation::InMemoryHydratedStorage>());
   auto& locator = foundation::getIt();
   locator.resetForTesting();
@@ -126,6 +165,17 @@ TEST(AuthenticationGuard, TheApplicationsGuardAsksTheSignInStateHolder) {
   User ada;
   ada.id = "user-ada";
   ada.email = "ada@example.com";
+
+  // No backend client: this build has no sign-in, and the ignored applications open signed out.
+  EXPECT_TRUE(runUntilDone(router.navigatePath("/settings/ignored-apps")));
+  EXPECT_EQ(router.currentPath(), "/settings/ignored-apps");
+  sdk::backend::BackendOptions on;
+  on.url = "https://backend.example.com";
+  on.publishableKey = "key";
+  locator.registerSingleton<sdk::backend::BackendClient>(
+      std::make_shared<sdk::backend::BackendClient>(on));
+  EXPECT_FALSE(runUntilDone(router.navigatePath("/settings/ignored-apps")));
+  EXPECT_EQ(router.currentPath(), "/login");
 
   repository->current = ada;  // not told through the sign-in stream yet
   ASSERT_FALSE(cubit->state().isAuthenticated());

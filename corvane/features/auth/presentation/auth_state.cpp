@@ -18,9 +18,9 @@ AuthState AuthState::copyWith(Changes c) const {
 
 bool AuthState::isAuthenticated() const {
   const auto& value = user.value();
+  // Without the user's e-mail: no log line carries it.
   kLog.info(std::string("user.hasData: ") + (value ? "true" : "false") + ", user.isSuccess: " +
-            (user.isSuccess() ? "true" : "false") + ", userId: " + (value ? value->id : "null") +
-            ", userEmail: " + (value && value->email ? *value->email : "null"));
+            (user.isSuccess() ? "true" : "false") + ", userId: " + (value ? value->id : "null"));
   return value && user.isSuccess() && !value->isAnonymous();
 }
 

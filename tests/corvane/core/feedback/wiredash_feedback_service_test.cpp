@@ -4,11 +4,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <cstdlib>
 
 #include "corvane/core/feedback/wiredash_feedback_service.h"
 #include "corvane/core/widgets/toast_overlay.h"
 #include "foundation/async/event_loop.h"
 #include "foundation/log/log.h"
+#include "foundation/log/qt_messages.h"
 #include "sdk/feedback/feedback_controller.h"
 #include "tests/fakes/capturing_log_sink.h"
 #include "tests/fakes/fake_clock.h"
@@ -62,6 +64,24 @@ TEST_F(WiredashFeedbackServiceTest, ASignedInUserGoesWithTheFeedbackUntilSignOut
   EXPECT_FALSE(sent.contains("user_id"));
   EXPECT_FALSE(sent.contains("user_email"));
   EXPECT_EQ(sent["message"], "hello");
+}
+
+// The metadata is the user's id and e-mail: the debug console is told its keys, and no line of
+// any level carries the e-mail.
+TEST_F(WiredashFeedbackServiceTest, SettingTheMetadataLogsNoEmailEvenAtTheFineLevel) {
+  foundation::setLogRules(foundation::LogRules("*.fine=true"));
+  const QtMessageHandler previous = foundation::routeQtMessages();
+  runUntilDone(service.setMetadata(Json{{"userId", "u-1"}, {"userEmail", "u@example.com"}}));
+  qInstallMessageHandler(previous);
+  const char* rules = std::getenv("TARVOLT_LOG_RULES");
+  foundation::setLogRules(foundation::LogRules(rules ? rules : ""));
+
+  const auto set = logs.matching("Feedback: metadata set: ");
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(set[0].level, foundation::LogLevel::fine);
+  EXPECT_EQ(set[0].message, "Feedback: metadata set: userId, userEmail");
+  for (const auto& record : logs.records())
+    EXPECT_EQ(record.message.find("u@example.com"), std::string::npos) << record.message;
 }
 
 TEST_F(WiredashFeedbackServiceTest, ASignedOutUserSendsWithoutUserProperties) {

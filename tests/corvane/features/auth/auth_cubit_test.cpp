@@ -120,9 +120,7 @@ TEST_F(AuthCubitTest, ARestoredUserCountsAsSignedInOnlyOnceConfirmed) {
   // Restored, before the check or the stream has answered.
   EXPECT_EQ(cubit->state().user, wrapInitial(octocat()));
   EXPECT_FALSE(cubit->state().isAuthenticated());
-  EXPECT_TRUE(
-      log.contains("user.hasData: true, user.isSuccess: false, userId: u-1, userEmail: "
-                   "octo@example.com"));
+  EXPECT_TRUE(log.contains("user.hasData: true, user.isSuccess: false, userId: u-1"));
 
   foundation::flushEvents();
   EXPECT_FALSE(cubit->state().isAuthenticated())
@@ -132,6 +130,7 @@ TEST_F(AuthCubitTest, ARestoredUserCountsAsSignedInOnlyOnceConfirmed) {
   EXPECT_TRUE(cubit->state().user.isSuccess());
   EXPECT_TRUE(cubit->state().isAuthenticated());
   EXPECT_EQ(feedback->metadata, (Json{{"userId", "u-1"}, {"userEmail", "octo@example.com"}}));
+  EXPECT_FALSE(log.contains("octo@example.com")) << "no log line carries the user's e-mail";
 }
 
 TEST_F(AuthCubitTest, WithoutASessionNobodyIsEverSignedIn) {

@@ -45,7 +45,8 @@ class AuthPagesTest : public test_fakes::SettingsViewFixture {
     shared->clock = clock;
     router = std::make_unique<AppRouter>(
         std::make_shared<AuthenticationGuard>(
-            [this]() -> QCoro::Task<bool> { co_return authCubit->state().isAuthenticated(); }),
+            [this]() -> QCoro::Task<bool> { co_return authCubit->state().isAuthenticated(); },
+            [this] { return signInInBuild; }),
         shared);
     for (const char* name : {route_names::kTarvolt, route_names::kClipboard, route_names::kAccount,
                              route_names::kSettingsRouter, route_names::kSettings}) {
@@ -79,9 +80,17 @@ class AuthPagesTest : public test_fakes::SettingsViewFixture {
                : dynamic_cast<LoginView*>(router->entries().back().page.data());
   }
 
+  // The privacy section's "Ignored apps" row, the one with a badge.
+  SettingsNavigationItem* ignoredAppsRow() {
+    for (auto* row : window.findChildren<SettingsNavigationItem*>())
+      if (row->isVisible() && row->badge()) return row;
+    return nullptr;
+  }
+
   QWidget window;
   std::unique_ptr<AppRouter> router;
   std::map<std::string, int> built;
+  bool signInInBuild = true;
 };
 
 TEST_F(AuthPagesTest, ASignInShowsItsProgressThenTheSuccessToastAndGoesBack) {
@@ -276,13 +285,8 @@ TEST_F(AuthPagesTest, TheRegisteredSettingsPagesOpenTheIgnoredAppsOnlyForASigned
   registerSettingsPages(*router);
   ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/settings?section=privacy")));
   settle();
-  auto rowIn = [this]() -> SettingsNavigationItem* {
-    for (auto* row : window.findChildren<SettingsNavigationItem*>())
-      if (row->isVisible() && row->badge()) return row;
-    return nullptr;
-  };
-  ASSERT_NE(rowIn(), nullptr);
-  rowIn()->tap();
+  ASSERT_NE(ignoredAppsRow(), nullptr);
+  ignoredAppsRow()->tap();
   settle();
   EXPECT_EQ(router->currentPath(), "/login") << "the guard sends a signed-out user to log in";
 
@@ -290,7 +294,21 @@ TEST_F(AuthPagesTest, TheRegisteredSettingsPagesOpenTheIgnoredAppsOnlyForASigned
   login()->signInButton()->click();
   settle();
   ASSERT_EQ(router->currentPath(), "/settings");
-  rowIn()->tap();
+  ignoredAppsRow()->tap();
+  settle();
+  EXPECT_EQ(router->currentPath(), "/settings/ignored-apps");
+  EXPECT_FALSE(window.findChildren<IgnoredAppsPage*>().isEmpty());
+}
+
+// Where the build has no sign-in, the row opens the page for the signed-out user.
+TEST_F(AuthPagesTest, WithoutSignInInTheBuildTheIgnoredAppsOpenSignedOut) {
+  signInInBuild = false;
+  registerSettingsPages(*router);
+  ASSERT_TRUE(foundation::runUntilDone(router->navigatePath("/settings?section=privacy")));
+  settle();
+  ASSERT_NE(ignoredAppsRow(), nullptr);
+  ASSERT_FALSE(authCubit->state().isAuthenticated());
+  ignoredAppsRow()->tap();
   settle();
   EXPECT_EQ(router->currentPath(), "/settings/ignored-apps");
   EXPECT_FALSE(window.findChildren<IgnoredAppsPage*>().isEmpty());

@@ -60,7 +60,8 @@ TEST_F(SignIn, TheCallbackSignsInStoresTheIdentityAndReachesLateListeners) {
       secure->values,
       (std::map<std::string, std::string>{
           {"auth_token", "access-1"}, {"user_id", "user-ada"}, {"user_email", "ada@example.com"}}));
-  EXPECT_TRUE(log.contains("Auth state changed, user signed in: ada@example.com"));
+  EXPECT_TRUE(log.contains("Auth state changed, user signed in"));
+  EXPECT_FALSE(log.contains("ada@example.com")) << "no log line carries the user's e-mail";
   EXPECT_FALSE(log.contains("code-9"));
   EXPECT_FALSE(log.contains("access-1"));
 

@@ -94,9 +94,8 @@ QCoro::Task<std::optional<UserModel>> SupabaseAuthDataSource::runSignIn() {
   waiting_ = client_->auth().onAuthStateChange().listen(
       [settle, completion](const AuthState& state) {
         if (!state.session || completion->isDone()) return;
-        const auto& user = state.session->user;
-        kLog.info("Auth state changed, user signed in: " +
-                  (user && user->email ? *user->email : std::string("null")));
+        // Without the user's e-mail: no log line carries it.
+        kLog.info("Auth state changed, user signed in");
         try {
           settle(Outcome{modelOf(state.session), nullptr, false});
         } catch (...) {

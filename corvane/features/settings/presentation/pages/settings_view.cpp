@@ -11,6 +11,7 @@
 
 #include "corvane/core/domain/history_choices.h"
 #include "corvane/core/domain/user.h"
+#include "corvane/core/network/backend_setup.h"
 #include "corvane/core/routing/stack_router.h"
 #include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -22,7 +23,6 @@
 #include "engine/frame/frame.h"
 #include "foundation/async/detach.h"
 #include "foundation/di/service_locator.h"
-#include "sdk/backend/backend_client.h"
 
 namespace corvane {
 
@@ -42,17 +42,6 @@ QWidget* centred(QWidget* content, QWidget* extra = nullptr) {
   if (extra) column->addWidget(extra, 0, Qt::AlignHCenter);
   column->addStretch();
   return page;
-}
-
-// Whether this build has a backend to sign in to (and so to sync with).
-bool backendConfigured() {
-  auto& locator = foundation::getIt();
-  if (!locator.isRegistered<sdk::backend::BackendClient>()) return false;
-  try {
-    return locator.get<sdk::backend::BackendClient>()->isEnabled();
-  } catch (...) {
-    return false;  // start-up has not made the client
-  }
 }
 
 QLabel* message(const QString& text) {
