@@ -27,8 +27,9 @@ void registerSettingsPages(AppRouter& router) {
     return new SettingsView(settingsSectionOf(ctx.route), &ctx.router, nullptr, clock,
                             openSections);
   });
-  router.setPage(rn::kIgnoredApps,
-                 [](const RouteContext&) -> QWidget* { return new IgnoredAppsPage(); });
+  router.setPage(rn::kIgnoredApps, [](const RouteContext& ctx) -> QWidget* {
+    return new IgnoredAppsPage(nullptr, nullptr, &ctx.router);
+  });
   router.setPage(rn::kLogin, [clock](const RouteContext& ctx) -> QWidget* {
     return new LoginView(&ctx.router, nullptr, clock);
   });

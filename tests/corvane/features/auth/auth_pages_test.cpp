@@ -311,7 +311,15 @@ TEST_F(AuthPagesTest, WithoutSignInInTheBuildTheIgnoredAppsOpenSignedOut) {
   ignoredAppsRow()->tap();
   settle();
   EXPECT_EQ(router->currentPath(), "/settings/ignored-apps");
-  EXPECT_FALSE(window.findChildren<IgnoredAppsPage*>().isEmpty());
+  const auto pages = window.findChildren<IgnoredAppsPage*>();
+  ASSERT_EQ(pages.size(), 1);
+  // Its title bar leads back to the settings.
+  ASSERT_NE(pages.front()->backButton(), nullptr);
+  pages.front()->backButton()->click();
+  settle();
+  EXPECT_EQ(router->currentPath(), "/settings");
+  ASSERT_NE(ignoredAppsRow(), nullptr);
+  EXPECT_TRUE(ignoredAppsRow()->isVisible());
 }
 
 // "Manage retention" (and the storage indicator) open the history section, each time; the open

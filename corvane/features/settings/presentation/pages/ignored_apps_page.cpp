@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 
 #include "corvane/core/platform/source_app/source_app_helper.h"
+#include "corvane/core/routing/stack_router.h"
 #include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
+#include "corvane/core/widgets/glyph_icon.h"
 #include "corvane/core/widgets/material_icons.h"
 #include "corvane/core/widgets/settings_icons.h"
 #include "foundation/async/detach.h"
@@ -51,15 +53,37 @@ IgnoredAppsTile::IgnoredAppsTile(SourceApp app, std::shared_ptr<SettingsCubit> c
           [cubit, app] { run(cubit->toggleAppExclusion(app), "Resuming an application"); });
 }
 
-IgnoredAppsPage::IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit, QWidget* parent)
+IgnoredAppsPage::IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit, QWidget* parent,
+                                 StackRouter* router)
     : QWidget(parent), cubit_(orLocator(std::move(cubit))) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  auto* bar = new QHBoxLayout();
+  bar->setContentsMargins(12, 8, 24, 4);
+  bar->setSpacing(4);
+  // The page is pushed over the settings: without a way back the user stays on it.
+  if (router && !router->entries().empty()) {  // built before it is pushed
+    back_ = new QPushButton(this);
+    back_->setObjectName("ignoredAppsBack");
+    back_->setIcon(glyphIcon(material_icons::kArrowBack, &ColorScheme::onSurface));
+    back_->setIconSize(QSize(24, 24));
+    back_->setFixedSize(40, 40);
+    back_->setToolTip(QStringLiteral("Back"));
+    back_->setAccessibleName(QStringLiteral("Back"));
+    back_->setCursor(Qt::PointingHandCursor);
+    setThemeRole(back_, "iconButton");
+    QPointer<StackRouter> to(router);
+    connect(back_, &QPushButton::clicked, this, [to] {
+      if (to) to->pop();
+    });
+    bar->addWidget(back_);
+  }
   auto* title = new QLabel(QStringLiteral("Ignored apps"), this);
   setTextRole(title, TextRole::titleLarge);
-  title->setContentsMargins(24, 16, 24, 12);
-  column->addWidget(title);
+  title->setContentsMargins(back_ ? 4 : 12, 8, 0, 8);
+  bar->addWidget(title, 1);
+  column->addLayout(bar);
   slot_ = new QVBoxLayout();
   column->addLayout(slot_, 1);
   shown_ = cubit_->state().settings;

@@ -18,6 +18,7 @@ namespace corvane {
 
 class SettingsCubit;
 struct SettingsState;
+class StackRouter;
 
 // One ignored application with its "Resume Tracking" button.
 class IgnoredAppsTile : public QFrame {
@@ -31,13 +32,16 @@ class IgnoredAppsTile : public QFrame {
 };
 
 // The applications whose copies are not captured, each of which can be
-// resumed.
+// resumed. Opened over the settings page of router, its title bar leads back
+// there ("ignoredAppsBack").
 class IgnoredAppsPage : public QWidget {
   Q_OBJECT
  public:
   explicit IgnoredAppsPage(std::shared_ptr<SettingsCubit> cubit = nullptr,
-                           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr, StackRouter* router = nullptr);
   ~IgnoredAppsPage() override;
+  // The title bar's way back; none when the page has nothing under it.
+  QPushButton* backButton() const { return back_; }
   // The tile of a bundle id ("ignored_app_tile_<bundle id>"), if shown.
   IgnoredAppsTile* tile(const std::string& bundleId) const;
   QWidget* body() const { return body_; }
@@ -49,6 +53,7 @@ class IgnoredAppsPage : public QWidget {
   ValueWrapper<UserSettings> shown_;
   QVBoxLayout* slot_ = nullptr;
   QWidget* body_ = nullptr;
+  QPushButton* back_ = nullptr;
   foundation::Subscription subscription_;
 };
 
