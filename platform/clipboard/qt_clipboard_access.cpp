@@ -54,9 +54,17 @@ QCoro::Task<std::optional<std::string>> QtClipboardAccess::readText() {
 
 QCoro::Task<void> QtClipboardAccess::writeFilePaths(std::vector<std::string> paths) {
   QList<QUrl> urls;
-  for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+  // GTK file managers paste files only from this form: "copy", then one URI a line, without
+  // a newline after the last, as they write it themselves.
+  QByteArray copiedFiles("copy");
+  for (const auto& p : paths) {
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(p));
+    urls << url;
+    copiedFiles += '\n' + url.toEncoded();
+  }
   auto* mime = new QMimeData;
   mime->setUrls(urls);
+  mime->setData("x-special/gnome-copied-files", copiedFiles);
   QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   co_return;
 }

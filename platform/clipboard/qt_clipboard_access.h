@@ -5,8 +5,9 @@
 namespace platform {
 
 // ClipboardAccess over Qt's clipboard, CLIPBOARD selection only: files as
-// "text/uri-list", images as PNG, text as UTF-8. HTML only when no text is
-// offered, so rich-text copies are read as their plain text.
+// "text/uri-list" (written also as "x-special/gnome-copied-files"), images as
+// PNG, text as UTF-8. HTML only when no text is offered, so rich-text copies
+// are read as their plain text.
 class QtClipboardAccess : public ClipboardAccess {
  public:
   QCoro::Task<std::vector<std::string>> readFilePaths() override;

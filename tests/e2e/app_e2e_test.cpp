@@ -6,11 +6,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "platform/sqlite/connection.h"
@@ -355,6 +358,59 @@ TEST_F(RealProgram, TheHistorySizeLoweredInTheSettingsScreenTrimsTheHistory) {
             "older-40")
       << "the pinned item stays";
   EXPECT_TRUE(windowShot(window.id, "history-size-lowered"));
+  quitFromTray();
+}
+
+// Whether the window shows nothing but background in the area (window coordinates).
+bool blank(const QString& id, const QRect& area) {
+  const QImage image = QGuiApplication::primaryScreen()->grabWindow(id.toULong()).toImage();
+  if (image.isNull() || !image.rect().contains(area)) return false;
+  const QRgb background = image.pixel(area.topLeft());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != background) return false;
+  return true;
+}
+
+// The user's way to an item: the shortcut over the application in use, the first letters of
+// the item, a double click on the row left first. Typing goes to the search field at once.
+TEST_F(RealProgram, AfterTheShortcutTypedTextFiltersTheListAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const QString clipboardDb = dataFolder() + "/clipboard_db.sqlite";
+  for (const char* text : {"alpha first", "zulu second"}) {
+    ASSERT_TRUE(e2e::xclipSet(text));
+    ASSERT_TRUE(e2e::waitUntil([&] {
+      return queryText(clipboardDb, "SELECT content FROM clipboard_item_entries").find(text) !=
+             std::string::npos;
+    }));
+  }
+  e2e::installTargetDesktopEntry();
+  e2e::TargetApp target;
+  ASSERT_TRUE(target.start());
+  ASSERT_TRUE(e2e::waitUntil([] { return mainWindow().has_value(); }));
+  // The launch showed the window; hidden now, the target stays in front.
+  if (mainWindowShown()) {
+    ASSERT_NO_FATAL_FAILURE(pressAndExpectAToggle("super+shift+l"));
+  }
+  ASSERT_TRUE(e2e::waitUntil([&] { return e2e::activeWindow() == target.window(); }));
+
+  ASSERT_NO_FATAL_FAILURE(pressAndExpectAToggle("super+shift+l"));
+  const QString id = mainWindow()->id;
+  ASSERT_TRUE(e2e::waitUntil([&] { return e2e::activeWindow() == id.toULong(); }));
+  // The rows of the list, newest first, below the search field and the section's title.
+  const QPoint firstRow(510, 163);
+  const QRect secondRow(250, 200, 520, 38);
+  ASSERT_TRUE(e2e::waitUntil([&] { return !blank(id, secondRow); })) << "both rows are shown";
+  ASSERT_EQ(QProcess::execute("xdotool", {"type", "alpha"}), 0);
+  EXPECT_TRUE(e2e::waitUntil([&] { return blank(id, secondRow); })) << "one row is left";
+  e2e::screenshot("app-typed-after-the-shortcut");
+
+  const QPoint onScreen = mainWindow()->geometry.topLeft() + firstRow;
+  ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onScreen.x()),
+                                          QString::number(onScreen.y()), "click", "--repeat", "2",
+                                          "--delay", "80", "1"}),
+            0);
+  EXPECT_TRUE(target.waitForText("alpha first")) << "pasted: " << target.text().toStdString();
   quitFromTray();
 }
 

@@ -278,6 +278,35 @@ TEST_F(CaptureE2e, AnImagePastedBackIsNotCapturedAgain) {
   EXPECT_EQ(records[1].content, "after the paste-back") << "no second image record before it";
 }
 
+// A file item put back on the clipboard pastes into GTK file managers too, which take only
+// their own form, and is not captured again.
+TEST_F(CaptureE2e, AFilePutBackOffersTheFileManagersFormsAndIsNotCapturedAgain) {
+  ASSERT_TRUE(copy("file:///tmp/a%20report.txt\r\n", "text/uri-list"));
+  ASSERT_TRUE(waitForRecords(1));
+  ASSERT_EQ(records[0].type, ClipboardContentType::file);
+
+  foundation::runUntilDone(manager->setClipboardContent(records[0]));
+  const auto targets = e2e::xclipGet("TARGETS");
+  ASSERT_TRUE(targets);
+  const QList<QByteArray> offered = targets->split('\n');
+  for (const char* name :
+       {"x-special/gnome-copied-files", "text/uri-list", "text/x-moz-url", "text/plain"})
+    EXPECT_TRUE(offered.contains(name)) << name << " in " << targets->toStdString();
+  EXPECT_EQ(e2e::xclipGet("x-special/gnome-copied-files"),
+            QByteArray("copy\nfile:///tmp/a%20report.txt"));
+  EXPECT_EQ(e2e::xclipGet("text/uri-list"), QByteArray("file:///tmp/a%20report.txt\r\n"));
+
+  const auto back = foundation::runUntilDone(manager->getClipboardContent());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->type, ClipboardContentType::file);
+  EXPECT_EQ(back->filePath, "/tmp/a report.txt");
+  EXPECT_EQ(back->contentHash, records[0].contentHash);
+  ASSERT_TRUE(copy("after the file went back"));
+  ASSERT_TRUE(waitForRecords(2));
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].content, "after the file went back") << "no second file record before it";
+}
+
 TEST_F(CaptureE2e, ALargeTransferArrivesWhole) {
   // Far above one request: the owner sends it in INCR chunks.
   QByteArray big(6 << 20, 'x');

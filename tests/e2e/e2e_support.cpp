@@ -82,6 +82,15 @@ bool xclipSet(const QByteArray& bytes, const QString& target) {
   return xclip.waitForFinished(kWaitMs) && xclip.exitCode() == 0;
 }
 
+std::optional<QByteArray> xclipGet(const QString& target) {
+  QProcess xclip;
+  xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
+  if (!xclip.waitForStarted(kWaitMs)) return std::nullopt;
+  if (!waitUntil([&]() { return xclip.state() == QProcess::NotRunning; })) return std::nullopt;
+  if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0) return std::nullopt;
+  return xclip.readAllStandardOutput();
+}
+
 namespace {
 Display* display() {
   static Display* d = XOpenDisplay(nullptr);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tests/support/wait.h"
 
@@ -54,6 +55,10 @@ class TargetApp {
 
 // Puts bytes on the CLIPBOARD selection through xclip, as another program would.
 bool xclipSet(const QByteArray& bytes, const QString& target = "UTF8_STRING");
+// The CLIPBOARD selection as the target ("TARGETS": their names, one a line), read through
+// xclip as another program would. The event loop runs meanwhile, so this process answers
+// for a selection it holds itself. Nothing when the read fails.
+std::optional<QByteArray> xclipGet(const QString& target);
 
 // The id of the window the window manager holds active (0 for none).
 unsigned long activeWindow();

@@ -68,6 +68,30 @@ TEST(QtClipboardAccess, AWrittenImageIsOfferedAsItsOwnPngBytes) {
   EXPECT_EQ(runUntilDone(access.readImage()), foundation::Bytes(stored.begin(), stored.end()));
 }
 
+// GTK file managers paste only "x-special/gnome-copied-files", written as they write it.
+TEST(QtClipboardAccess, WrittenFilesAreOfferedAsALinkListAndAsCopiedFiles) {
+  struct Case {
+    std::vector<std::string> paths;
+    QByteArray copiedFiles;
+    QByteArray uriList;
+  } cases[] = {
+      {{"/tmp/a b.txt"}, "copy\nfile:///tmp/a%20b.txt", "file:///tmp/a%20b.txt\r\n"},
+      {{"/tmp/one", "/srv/ü #2.txt"},
+       "copy\nfile:///tmp/one\nfile:///srv/%C3%BC%20%232.txt",
+       "file:///tmp/one\r\nfile:///srv/%C3%BC%20%232.txt\r\n"},
+  };
+  QtClipboardAccess access;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copiedFiles.toStdString());
+    runUntilDone(access.writeFilePaths(c.paths));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->data("x-special/gnome-copied-files"), c.copiedFiles);
+    EXPECT_EQ(mime->data("text/uri-list"), c.uriList);
+    EXPECT_EQ(runUntilDone(access.readFilePaths()), c.paths);
+  }
+}
+
 TEST(QtClipboardAccess, NonLocalLinksGiveEmptyPathsAndHtmlOnlyWithoutText) {
   auto* mime = new QMimeData;
   mime->setUrls({QUrl("https://example.com/x"), QUrl::fromLocalFile("/srv/f"),

@@ -181,6 +181,11 @@ ClipboardEditPage::ClipboardEditPage(ClipboardItem clipboardItem, HistoryScreenD
 
 ClipboardEditPage::~ClipboardEditPage() { sub_.cancel(); }
 
+void ClipboardEditPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  editor_->setFocus(Qt::OtherFocusReason);
+}
+
 bool ClipboardEditPage::saving() const {
   const auto& s = deps_.detail->state();
   return s.editStatus && s.editStatus->isLoading();

@@ -44,6 +44,10 @@ class ClipboardEditPage : public QWidget {
   QString countText() const;
   bool saving() const;
 
+ protected:
+  // The screen is there to type in: its field takes the keys whenever it is shown.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void refresh();
 

@@ -243,6 +243,15 @@ bool ClipboardView::hiddenByItsWindow() const {
 
 void ClipboardView::showEvent(QShowEvent*) {
   if (listWaits_) rebuildList();
+  focusInput();
+}
+
+void ClipboardView::focusInput() {
+  if (!isVisible()) return;
+  if (!hasItem_)
+    search_->editor()->setFocus(Qt::OtherFocusReason);
+  else if (panel_->isVisible())
+    panel_->setFocus(Qt::OtherFocusReason);
 }
 
 void ClipboardView::rebuildList() {
@@ -291,6 +300,7 @@ void ClipboardView::onDetailState() {
   content_->setAttribute(Qt::WA_TransparentForMouseEvents, has);
   // A closing panel keeps showing its item while it slides out.
   animatePanel(has);
+  focusInput();
 }
 
 void ClipboardView::animatePanel(bool show) {
@@ -310,10 +320,13 @@ void ClipboardView::animatePanel(bool show) {
 
 void ClipboardView::placePanel() {
   barrier_->setGeometry(rect());
+  const bool appears = value_ > 0 && !barrier_->barrierShown();
   barrier_->setBarrierShown(value_ > 0);
   if (value_ > 0) barrier_->raise();
   const int w = ClipboardItemDetailsView::kWidth;
   panel_->setGeometry(width() - w + int((1 - value_) * w + 0.5), 0, w, height());
+  // Hidden until its first step, the panel takes the focus once it can.
+  if (appears && hasItem_) focusInput();
 }
 
 void ClipboardView::resizeEvent(QResizeEvent*) {

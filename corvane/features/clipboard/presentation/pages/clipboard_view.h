@@ -106,6 +106,10 @@ class ClipboardView : public QWidget {
   void onDetailState();
   void animatePanel(bool show);
   void placePanel();
+  // Typing goes to the search field, or to the details panel once it is open. A window being
+  // activated gives the focus to its focus widget, else to the first one Tab reaches: set here,
+  // the search field is that widget whenever the window is shown.
+  void focusInput();
   const ClipboardItem* itemAtRow(int row) const;
 
   HistoryScreenDeps deps_;

@@ -4,6 +4,7 @@
 #include "corvane/features/settings/presentation/pages/ignored_apps_page.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "corvane/core/settings/incognito_mode_toggle_button.h"
@@ -331,6 +333,65 @@ TEST(HistoryScreen, SearchFieldAndTypeFilterDriveTheList) {
   menu->actions()[3]->trigger();
   f.settle();
   EXPECT_EQ(rowKeys(*s.view->model()), (std::vector<std::string>{"header:Recent", "recent:i"}));
+}
+
+// The window as the home page has it: a button the Tab key reaches first (the sidebar's)
+// beside the history tab. Keys go where the desktop sends them: to the active window, which
+// hands them to its focus widget.
+TEST(HistoryScreen, TypingSearchesWheneverTheWindowIsShownAndReachesTheOpenPanelInstead) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha", false, 3),
+          at(f, "b", ClipboardItemType::text, "beta", false, 2)});
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* sidebar = new QPushButton("Fold", &window);
+  row->addWidget(sidebar);
+  auto* view = new ClipboardView(f.deps(), &window);
+  row->addWidget(view, 1);
+  window.resize(1100, 640);
+  const auto showAndActivate = [&] {
+    window.show();
+    f.settle();
+    QApplication::setActiveWindow(&window);
+  };
+  const auto type = [&](const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(window.windowHandle(), *c);
+    f.clock->advance(std::chrono::milliseconds(SearchField::kDelayMs));
+    f.settle();
+  };
+  QLineEdit* search = view->searchField()->editor();
+
+  showAndActivate();
+  EXPECT_EQ(QApplication::focusWidget(), search);
+  type("alp");
+  EXPECT_EQ(f.search->state().query, "alp");
+  EXPECT_EQ(rowKeys(*view->model()), (std::vector<std::string>{"header:Recent", "recent:a"}));
+
+  // The open panel has the keys: the query underneath stays as it was.
+  view->clickRow(view->model()->rowOf("a"));
+  f.clock->advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+  f.settle();
+  f.clock->advance(200ms);
+  f.settle();
+  ASSERT_TRUE(f.detail->state().hasClipboardItem());
+  EXPECT_TRUE(view->panel()->isAncestorOf(QApplication::focusWidget()) ||
+              QApplication::focusWidget() == view->panel());
+  type("x");
+  EXPECT_EQ(f.search->state().query, "alp");
+  f.detail->clearSelection();
+  f.settle();
+  EXPECT_EQ(QApplication::focusWidget(), search) << "closing the panel gives the keys back";
+
+  // Focus left elsewhere before a hide comes back to the search field at the next show.
+  sidebar->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), sidebar);
+  QApplication::setActiveWindow(nullptr);
+  window.hide();
+  f.settle();
+  showAndActivate();
+  EXPECT_EQ(QApplication::focusWidget(), search);
+  type("ha");
+  EXPECT_EQ(f.search->state().query, "alpha");
 }
 
 TEST(HistoryScreen, TheTypeMenuFadesIn) {
@@ -881,6 +942,30 @@ TEST(EditScreen, BackClearsTheSelection) {
                     page.childAt(centre)->mapFrom(&page, centre));
   EXPECT_FALSE(f.detail->state().hasClipboardItem());
   EXPECT_EQ(f.wentBack, 1);
+}
+
+// Opened over the history tab, the screen takes the keys that went to the search field.
+TEST(EditScreen, ItsFieldTakesTheKeysWhenShown) {
+  ScreenFixture f;
+  f.show({at(f, "a", ClipboardItemType::text, "alpha")});
+  QWidget window;
+  auto* pages = new QStackedWidget(&window);
+  auto* history = new ClipboardView(f.deps(), pages);
+  pages->addWidget(history);
+  window.resize(800, 500);
+  pages->resize(800, 500);
+  window.show();
+  f.settle();
+  QApplication::setActiveWindow(&window);
+  ASSERT_EQ(QApplication::focusWidget(), history->searchField()->editor());
+
+  auto* page = new ClipboardEditPage((*f.clipboard->state().clipboardItems.value())[0], f.deps());
+  pages->addWidget(page);
+  pages->setCurrentWidget(page);
+  f.frame();
+  EXPECT_EQ(QApplication::focusWidget(), page->editor());
+  QTest::keyClick(window.windowHandle(), '!');
+  EXPECT_TRUE(page->editor()->toPlainText().contains('!'));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -113,6 +114,9 @@ struct ThemeSwitchFixture : ::history_test::ScreenFixture {
     // Slides and fades started by the build end before the picture.
     clock->advance(400ms);
     settle();
+    // Drawn with no window active: the search field of the window shown last would have the
+    // keys, and its caret, which blinks on a timer of its own.
+    QApplication::setActiveWindow(nullptr);
     return test_support::renderWidget(w, kWindow);
   }
 };
