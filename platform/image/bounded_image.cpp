@@ -135,6 +135,14 @@ JpegLayout jpegLayout(QIODevice& device) {
   return out;
 }
 
+// Qt reads a PNG scaled line by line, never whole, when it decodes into 32 bits and its lines
+// come in order (not interlaced).
+bool readsPngScaled(QImage::Format form, QIODevice& device) {
+  if (form != QImage::Format_RGB32 && form != QImage::Format_ARGB32) return false;
+  const QByteArray head = readAt(device, 0, 29);
+  return head.size() == 29 && head.mid(12, 4) == "IHDR" && head[28] == 0;
+}
+
 // The coefficients a multi-scan JPEG keeps: 64 of two bytes per 8 x 8 block of each component,
 // the blocks rounded up to whole sampling units.
 double coefficientBytes(QSize size, const JpegLayout& layout) {
@@ -157,8 +165,8 @@ double coefficientBytes(QSize size, const JpegLayout& layout) {
 // What libjpeg puts out for a scaled read: Qt asks it for the nearest eighth at or above the
 // size asked for, then scales the rest of the way.
 QSize jpegOutput(QSize size, QSize scaled) {
-  const double f = std::min(double(size.width()) / scaled.width(),
-                            double(size.height()) / scaled.height());
+  const double f =
+      std::min(double(size.width()) / scaled.width(), double(size.height()) / scaled.height());
   const int eighths = std::clamp(int(std::ceil(8 / f)), 1, 8);
   return sizeOf(qint64(std::ceil(size.width() * eighths / 8.0)),
                 qint64(std::ceil(size.height() * eighths / 8.0)));
@@ -232,7 +240,7 @@ Plan planOf(QImageReader& reader, const ImageSource& source, const ImageRequest&
   // The formats whose headers are looked into here, read through a device of their own.
   std::unique_ptr<QIODevice> look;
   const bool icon = header.format == "ico" || header.format == "cur";
-  if (header.format == "gif" || header.format == "jpeg" || icon) {
+  if (header.format == "gif" || header.format == "jpeg" || header.format == "png" || icon) {
     look = openSource(source);
     if (!look) return plan;
   }
@@ -268,6 +276,11 @@ Plan planOf(QImageReader& reader, const ImageSource& source, const ImageRequest&
     // Drawn at the size asked for.
     if (scaling) plan.decodeAt = scaled;
     cost = bytesOf(scaled, 32) + (cover ? bytesOf(request.box, 32) : 0);
+  } else if (header.format == "png" && scaling && readsPngScaled(form, *look)) {
+    // Qt reads it line by line into the scaled picture.
+    plan.decodeAt = turned ? scaled.transposed() : scaled;
+    cost = bytesOf(scaled, 32) + bytesOf(QSize(stored.width(), 2), 64) +
+           (cover ? bytesOf(request.box, 32) : 0);
   } else {
     // Decoded whole, then cut and scaled here.
     cost = bytesOf(stored, depth);

@@ -25,19 +25,20 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
                                      uInt(typed.size()))));
 }
 
-// A greyscale PNG that says width x height and holds that many rows of pixels.
-QByteArray greyPngOf(int width, int height, int rows, quint8 level) {
+// An 8-bit PNG of one level in every channel (1: greyscale, 3: RGB) that says width x height
+// and holds that many rows of pixels.
+QByteArray pngOf(int width, int height, int rows, int channels, quint8 level) {
   QByteArray out("\x89PNG\r\n\x1a\n", 8);
   QByteArray header;
   appendBigEndian(header, quint32(width));
   appendBigEndian(header, quint32(height));
-  header.append(char(8));  // bits per sample
-  header.append(char(0));  // greyscale
-  header.append(3, '\0');  // deflate, adaptive filters, not interlaced
+  header.append(char(8));                      // bits per sample
+  header.append(char(channels == 3 ? 2 : 0));  // RGB or greyscale
+  header.append(3, '\0');                      // deflate, adaptive filters, not interlaced
   appendChunk(out, "IHDR", header);
 
   // Each row: filter "none", then the pixels.
-  std::vector<Bytef> row(std::size_t(width) + 1, level);
+  std::vector<Bytef> row(std::size_t(width) * channels + 1, level);
   row[0] = 0;
   // Runs only: as small for a picture of one level, and quicker.
   z_stream z{};
@@ -64,10 +65,14 @@ QByteArray greyPngOf(int width, int height, int rows, quint8 level) {
 }  // namespace
 
 QByteArray greyPng(int width, int height, quint8 level) {
-  return greyPngOf(width, height, height, level);
+  return pngOf(width, height, height, 1, level);
 }
 
-QByteArray pngClaiming(int width, int height) { return greyPngOf(width, height, 1, 0); }
+QByteArray rgbPng(int width, int height, quint8 level) {
+  return pngOf(width, height, height, 3, level);
+}
+
+QByteArray pngClaiming(int width, int height) { return pngOf(width, height, 1, 1, 0); }
 
 QByteArray encoded(const QImage& image, const char* format, bool progressive) {
   QByteArray bytes;
@@ -118,7 +123,7 @@ QByteArray gifOnScreen(int width, int height) {
   gif.append(4, '\0');
   putLittleEndian16(gif, 6, width);
   putLittleEndian16(gif, 8, height);
-  gif.append("\x80\0\0\0\0\0\xff\xff\xff", 9);                // colour table of two
+  gif.append("\x80\0\0\0\0\0\xff\xff\xff", 9);                   // colour table of two
   gif.append(",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 16);  // the frame, then the end
   return gif;
 }

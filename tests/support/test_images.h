@@ -8,6 +8,8 @@ namespace test_support {
 // An 8-bit greyscale PNG of one level, compressed row by row as it is written: a picture of
 // hundreds of megapixels in a file of a few hundred kilobytes, never held whole.
 QByteArray greyPng(int width, int height, quint8 level = 0);
+// The same in 8-bit RGB, every channel at the level.
+QByteArray rgbPng(int width, int height, quint8 level = 0);
 
 // A greyscale PNG whose header claims width x height but whose data holds one row of pixels.
 QByteArray pngClaiming(int width, int height);
