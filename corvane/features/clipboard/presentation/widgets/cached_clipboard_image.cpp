@@ -17,6 +17,9 @@ namespace corvane {
 namespace {
 
 constexpr int kBrokenSide = 120;
+// A picture too large to decode: one line, low enough for the details' shortest preview.
+constexpr int kPlaceholderHeight = 48;
+constexpr int kPlaceholderGlyph = 24;
 
 // Keyed by the item's id and content hash, or by the path: an edited item is decoded again.
 DecodedImageCache& imageCache() {
@@ -101,7 +104,8 @@ void CachedClipboardImage::show(const DecodedImage& image) {
 QSize CachedClipboardImage::sizeHint() const {
   // The placeholder of a picture too large takes the width it may have.
   if (tooLarge_)
-    return {width_.value_or(maxWidth_.value_or(2 * kBrokenSide)), height_.value_or(kBrokenSide)};
+    return {width_.value_or(maxWidth_.value_or(2 * kBrokenSide)),
+            height_.value_or(kPlaceholderHeight)};
   QSize own = image_.isNull() ? QSize(kBrokenSide, kBrokenSide) : image_.size();
   if (!width_ && maxWidth_ && own.width() > *maxWidth_)
     own = QSize(*maxWidth_, own.height() * *maxWidth_ / own.width());
@@ -125,18 +129,20 @@ void CachedClipboardImage::paintEvent(QPaintEvent*) {
       p.drawText(rect(), Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
       return;
     }
-    // Too large to decode: a picture glyph and the picture's size, when the box has room.
+    // Too large to decode: a picture glyph and, on its right when there is room, its size.
     const QFont text = AppTextStyle::bodySmall().font();
-    const int textHeight = QFontMetrics(text).height();
-    if (height() < 32 + 8 + textHeight) {
-      p.drawText(rect(), Qt::AlignCenter, material_icons::glyph(material_icons::kImage));
+    const int textWidth = QFontMetrics(text).horizontalAdvance(dimensions_);
+    const QString glyph = material_icons::glyph(material_icons::kImage);
+    p.setFont(material_icons::font(kPlaceholderGlyph));
+    if (width() < kPlaceholderGlyph + 8 + textWidth + 16) {
+      p.drawText(rect(), Qt::AlignCenter, glyph);
       return;
     }
-    const int top = (height() - 32 - 8 - textHeight) / 2;
-    p.drawText(QRect(0, top, width(), 32), Qt::AlignCenter,
-               material_icons::glyph(material_icons::kImage));
+    const int left = (width() - kPlaceholderGlyph - 8 - textWidth) / 2;
+    p.drawText(QRect(left, 0, kPlaceholderGlyph, height()), Qt::AlignCenter, glyph);
     p.setFont(text);
-    p.drawText(QRect(0, top + 32 + 8, width(), textHeight), Qt::AlignCenter, dimensions_);
+    p.drawText(QRect(left + kPlaceholderGlyph + 8, 0, textWidth, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, dimensions_);
     return;
   }
   // Cover the box: scale to fill, centred, cut at the edges.

@@ -221,7 +221,7 @@ TEST(CachedClipboardImage, APictureBeyondTheBudgetIsAPlaceholderWithItsSize) {
   EXPECT_FALSE(narrowed.decoding()) << "known from its header at once";
   EXPECT_TRUE(narrowed.tooLarge());
   EXPECT_FALSE(narrowed.failed());
-  EXPECT_EQ(narrowed.size(), QSize(300, 120)) << "the width it may have";
+  EXPECT_EQ(narrowed.size(), QSize(300, 48)) << "the width it may have, one line high";
   CachedClipboardImage boxed(item, 30, 30);
   EXPECT_TRUE(boxed.tooLarge());
   EXPECT_EQ(boxed.size(), QSize(30, 30));
