@@ -14,7 +14,9 @@
 //   and the quit (SIGTERM) with them;
 // - the time from the end of a 20 MB text's transfer until it is in the database and on screen;
 // - the quit by SIGTERM and by SIGINT right after a change, with those two large items;
-// - resident memory before, while and after the details of a 4000 x 3000 PNG are shown.
+// - resident memory before, while and after the details of a 4000 x 3000 PNG are shown;
+// - peak resident memory with a greyscale PNG of 20000 x 20000 (390 KB) copied while the window
+//   is shown, and at a start with four of them in the history, the window shown.
 // Copies are made with xclip, spaced like a user's (each waits for the one before to be stored
 // and for the program to go quiet).
 #include <benchmark/benchmark.h>
@@ -38,6 +40,7 @@
 #include "bench/bench_support.h"
 #include "corvane/core/storage/box_file.h"
 #include "corvane/features/clipboard/presentation/cubit/clipboard_cubit.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
@@ -178,6 +181,12 @@ class WindowPixels {
  private:
   xcb_connection_t* c_;
 };
+
+// The list's part of the window: right of the sidebar (whose item count changes too), below the
+// search field (whose text cursor blinks).
+QByteArray listPixels(WindowPixels& pixels, std::uint32_t window) {
+  return pixels.grab(window, 170, 130, 630, 370);
+}
 
 // The program's shown window (800 wide), or 0.
 std::uint32_t shownWindow() {
@@ -359,6 +368,13 @@ class Run {
     process_.terminate();
     process_.waitForFinished(10000);
   }
+  // Stops the program and copies its data folder into the holder: the copy, a template for
+  // later runs.
+  QString keepData(const QTemporaryDir& holder) {
+    stop();
+    QProcess::execute("cp", {"-a", dataFolder(), holder.path()});
+    return holder.path() + "/Tarvolt";
+  }
   struct Quit {
     double seconds = -1;  // from the signal until the process has ended; -1: still running
     int status = -1;      // the exit status, or 128 + the signal that ended it
@@ -435,9 +451,7 @@ QString templateWith(const Fill& fill, QTemporaryDir& holder) {
       return {};
     }
   }
-  first.stop();
-  QProcess::execute("cp", {"-a", first.dataFolder(), holder.path()});
-  const QString folder = holder.path() + "/Tarvolt";
+  const QString folder = first.keepData(holder);
   sqlite3* db = nullptr;
   sqlite3_open((folder + "/clipboard_db.sqlite").toStdString().c_str(), &db);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -514,9 +528,7 @@ QString templateAfterOneRun() {
       return QString();
     }
     waitUntilQuiet(run.pid());
-    run.stop();
-    QProcess::execute("cp", {"-a", run.dataFolder(), holder.path()});
-    return holder.path() + "/Tarvolt";
+    return run.keepData(holder);
   }();
   return folder;
 }
@@ -789,9 +801,7 @@ void BM_LargeTextToRow(benchmark::State& state) {
   const std::uint32_t window = shownWindow();
   if (!window) return state.SkipWithError("the window was not found");
   WindowPixels pixels;
-  // The list's part of the window: right of the sidebar (whose item count changes too), below
-  // the search field (whose text cursor blinks).
-  auto list = [&] { return pixels.grab(window, 170, 130, 630, 370); };
+  auto list = [&] { return listPixels(pixels, window); };
   double toDb = 0, toScreen = 0, transfer = 0;
   int n = 0;
   for (auto _ : state) {
@@ -921,6 +931,115 @@ void BM_LargeImageDetails(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LargeImageDetails)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- pictures of huge sizes in small files
+
+// Greyscale PNGs of 20000 x 20000 pixels (about 390 KB each), each of its own grey level, made
+// once in a folder of the run of this program.
+QStringList hugePngs(int count) {
+  static QTemporaryDir folder;
+  QStringList paths;
+  for (int i = 0; i < count; ++i) {
+    const QString path = folder.filePath(QString("huge-%1.png").arg(i));
+    if (!QFile::exists(path)) {
+      QFile f(path);
+      if (!f.open(QIODevice::WriteOnly) ||
+          f.write(test_support::greyPng(20000, 20000, quint8(40 + 50 * i))) <= 0)
+        return {};
+    }
+    paths << path;
+  }
+  return paths;
+}
+
+// One huge PNG copied into a fresh profile with the window shown: resident memory before the
+// copy, the peak of the whole run (VmHWM) once the list has shown its row and the program is
+// quiet, and the memory then.
+void BM_HugeImageCopiedWhileShown(benchmark::State& state) {
+  const QStringList png = hugePngs(1);
+  if (png.isEmpty()) return state.SkipWithError("the PNG could not be made");
+  for (auto _ : state) {
+    Run run;
+    History history(run.dataFile("clipboard_db.sqlite"));
+    if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+    const long pid = run.pid();
+    if (!run.copyUntilStored("small", history)) return state.SkipWithError("no copy was captured");
+    if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
+    const std::uint32_t window = shownWindow();
+    if (!window) return state.SkipWithError("the window was not found");
+    waitUntilQuiet(pid, 1000, 60000);
+    WindowPixels pixels;
+    const QByteArray shown = listPixels(pixels, window);
+    const long before = bench::residentKb(pid);
+    const auto begin = Clock::now();
+    if (!run.copyLargeAndWait(history, "image", png.front(), "image/png"))
+      return state.SkipWithError("the image was not captured");
+    if (!waitFor([&] { return listPixels(pixels, window) != shown; }, 60000))
+      return state.SkipWithError("the list did not show the image");
+    waitUntilQuiet(pid, 2000, 120000);
+    state.SetIterationTime(secondsSince(begin));
+    state.counters["rss_before_MiB"] = double(before) / 1024.0;
+    state.counters["rss_peak_MiB"] = double(bench::peakResidentKb(pid)) / 1024.0;
+    state.counters["rss_after_MiB"] = double(bench::residentKb(pid)) / 1024.0;
+  }
+}
+BENCHMARK(BM_HugeImageCopiedWhileShown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// A data folder whose history holds four huge PNGs, copied in a run of its own.
+QString templateWithHugeImages() {
+  static QTemporaryDir holder;
+  static const QString folder = []() -> QString {
+    const QStringList pngs = hugePngs(4);
+    if (pngs.isEmpty()) {
+      templateFailure() = "the PNGs could not be made";
+      return {};
+    }
+    Run run;
+    History history(run.dataFile("clipboard_db.sqlite"));
+    if (!run.start() || !run.startedUp()) {
+      templateFailure() = "a fresh profile's start-up did not complete";
+      return {};
+    }
+    if (!run.copyUntilStored("before the images", history)) {
+      templateFailure() = "no copy was stored in a fresh profile";
+      return {};
+    }
+    for (const QString& png : pngs) {
+      if (!run.copyLargeAndWait(history, "image", png, "image/png")) {
+        templateFailure() = "a huge image was not captured";
+        return {};
+      }
+      waitUntilQuiet(run.pid(), 1000, 120000);
+    }
+    waitUntilQuiet(run.pid(), 3000, 120000);
+    return run.keepData(holder);
+  }();
+  return folder;
+}
+
+// A start with four huge PNGs in the history: from the launch until the window is shown and the
+// program has gone quiet (its thumbnails done), then the peak resident memory of the run
+// (VmHWM) and the memory then.
+void BM_StartWithFourHugeImages(benchmark::State& state) {
+  const QString data = templateWithHugeImages();
+  if (data.isEmpty()) return state.SkipWithError(templateFailure().c_str());
+  for (auto _ : state) {
+    Run run(data);
+    if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+    if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
+    waitUntilQuiet(run.pid(), 2000, 120000);
+    state.SetIterationTime(secondsSince(run.startedAt()));
+    state.counters["rss_peak_MiB"] = double(bench::peakResidentKb(run.pid())) / 1024.0;
+    state.counters["rss_after_MiB"] = double(bench::residentKb(run.pid())) / 1024.0;
+  }
+}
+BENCHMARK(BM_StartWithFourHugeImages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -31,13 +31,20 @@ inline std::string itemText(int n) {
   return s;
 }
 
-// Resident memory of a process (this one when pid is 0) in kB, its VmRSS; 0 when unknown.
-inline long residentKb(long pid = 0) {
+// A memory figure of a process's status (this one when pid is 0) in kB; 0 when unknown.
+inline long statusKb(long pid, const std::string& field) {
   std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
   return 0;
 }
+
+// Resident memory of a process (this one when pid is 0) in kB, its VmRSS; 0 when unknown.
+inline long residentKb(long pid = 0) { return statusKb(pid, "VmRSS"); }
+
+// The most resident memory the process has had since it started (VmHWM), in kB.
+inline long peakResidentKb(long pid = 0) { return statusKb(pid, "VmHWM"); }
 
 // The programs' main: the allocator set up as the program's main sets it (large
 // blocks then come from and go back to the system, as they do there), an event

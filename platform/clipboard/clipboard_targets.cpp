@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <QBuffer>
-#include <QImage>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 
 #include "foundation/log/log.h"
 #include "foundation/text/utf8.h"
+#include "platform/image/bounded_image.h"
 
 namespace platform {
 
@@ -24,16 +24,6 @@ bool offers(const std::vector<std::string>& offered, const std::string& name) {
 // Text types by preference; "STRING" is Latin-1 by definition.
 constexpr const char* kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
                                         "STRING"};
-
-std::optional<foundation::Bytes> asPng(const foundation::Bytes& bytes) {
-  QImage image;
-  if (!image.loadFromData(bytes.data(), int(bytes.size()))) return std::nullopt;
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return std::nullopt;
-  return foundation::Bytes(png.begin(), png.end());
-}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -110,6 +100,29 @@ std::string textOf(const ClipboardTarget& target, std::string text) {
 }
 
 }  // namespace
+
+std::optional<foundation::Bytes> imageAsPng(const std::string& type,
+                                            const foundation::Bytes& bytes) {
+  const QByteArray raw =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+  const BoundedImage image = platform::readImage({raw, {}});
+  const std::string what =
+      "The copied image (" + type + ", " + std::to_string(bytes.size()) + " bytes)";
+  if (image.tooLarge()) {
+    kLog.warning(what + " is " + std::to_string(image.size.width()) + " x " +
+                 std::to_string(image.size.height()) +
+                 " pixels, more than one decoding may hold; it is skipped");
+    return std::nullopt;
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.decoded() || !image.image.save(&buffer, "PNG")) {
+    kLog.warning(what + " cannot be decoded; it is skipped");
+    return std::nullopt;
+  }
+  return foundation::Bytes(png.begin(), png.end());
+}
 
 std::optional<std::string> pngDamage(const foundation::Bytes& bytes) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -198,14 +211,10 @@ void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, Clipbo
       break;
     }
     case ClipboardKind::image:
-      if (target.name == "image/png") {
+      if (target.name == "image/png")
         out.image = std::move(bytes);
-      } else {
-        out.image = asPng(bytes);
-        if (!out.image)
-          kLog.warning("The copied image (" + target.name + ", " + std::to_string(bytes.size()) +
-                       " bytes) cannot be decoded; it is skipped");
-      }
+      else
+        out.image = imageAsPng(target.name, bytes);
       break;
     case ClipboardKind::html:
     case ClipboardKind::text:

@@ -34,7 +34,7 @@ std::vector<ClipboardTarget> targetsToRead(const std::vector<std::string>& offer
 // nothing (a list of non-local links, an undecodable image, empty text)
 // leaves the snapshot empty so the next target can be tried. What is changed
 // or skipped on the way (invalid UTF-8 replaced, an image that cannot be
-// decoded) is said in one log line, never with the content. The bytes are
+// decoded or is too large to) is said in one log line, never with the content. The bytes are
 // taken over: a PNG of megabytes is not copied.
 void decodeTarget(const ClipboardTarget& target, foundation::Bytes bytes, ClipboardSnapshot& out);
 // The same for a text or HTML target received as text: valid UTF-8 is kept as it came, without a
@@ -45,6 +45,12 @@ void decodeTarget(const ClipboardTarget& target, std::string text, ClipboardSnap
 inline bool isTextKind(const ClipboardTarget& target) {
   return target.kind == ClipboardKind::text || target.kind == ClipboardKind::html;
 }
+
+// Another kind of image (its MIME type) as PNG, decoded within the decoding budget
+// (platform::readImage); nothing, said in one log line without the content, for one that
+// cannot be decoded or is too large.
+std::optional<foundation::Bytes> imageAsPng(const std::string& type,
+                                            const foundation::Bytes& bytes);
 
 // Why the bytes are not a complete PNG (no signature, cut off inside a chunk,
 // no end chunk); nothing for one that is. Checks the chunk structure only,

@@ -7,6 +7,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/clipboard/clipboard_targets.h"
+#include "platform/image/bounded_image.h"
+
 namespace platform {
 
 namespace {
@@ -28,6 +31,15 @@ QCoro::Task<std::optional<foundation::Bytes>> QtClipboardAccess::readImage() {
     const QByteArray raw = mime->data("image/png");
     if (!raw.isEmpty()) co_return foundation::Bytes(raw.begin(), raw.end());
   }
+  // Converted from the bytes offered, within the decoding budget: Qt's own image of them would
+  // be decoded whatever its size.
+  for (const QString& type : mime->formats()) {
+    if (!type.startsWith("image/")) continue;
+    const QByteArray raw = mime->data(type);
+    if (raw.isEmpty()) continue;
+    co_return imageAsPng(type.toStdString(), foundation::Bytes(raw.begin(), raw.end()));
+  }
+  // An image put there by this process is decoded already.
   if (!mime->hasImage()) co_return std::nullopt;
   const QImage image = qvariant_cast<QImage>(mime->imageData());
   if (image.isNull()) co_return std::nullopt;
@@ -73,10 +85,10 @@ QCoro::Task<void> QtClipboardAccess::writeImage(foundation::Bytes png) {
   auto* mime = new QMimeData;
   const QByteArray raw(reinterpret_cast<const char*>(png.data()), int(png.size()));
   // "image/png" is served as the stored bytes themselves, so reading our own
-  // write back gives the item's hash; a decodable image also goes out in
-  // the other formats Qt converts to.
-  QImage image;
-  if (image.loadFromData(raw)) mime->setImageData(image);
+  // write back gives the item's hash; an image that decodes within the
+  // decoding budget also goes out in the other formats Qt converts to.
+  const BoundedImage image = platform::readImage({raw, {}});
+  if (image.decoded()) mime->setImageData(image.image);
   mime->setData("image/png", raw);
   QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   co_return;

@@ -5,13 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "platform/image/bounded_image.h"
 
 namespace platform {
 
@@ -134,8 +135,8 @@ void ShareWindow::copy() {
     data->setUrls(urls);
     data->setText(lines.join('\n'));
     if (paths_.size() == 1) {
-      const QImage image(QString::fromStdString(paths_.front()));
-      if (!image.isNull()) data->setImageData(image);
+      const BoundedImage image = readImage({{}, QString::fromStdString(paths_.front())});
+      if (image.decoded()) data->setImageData(image.image);
     }
   }
   QApplication::clipboard()->setMimeData(data);

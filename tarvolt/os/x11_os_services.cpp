@@ -17,6 +17,7 @@
 
 #include "foundation/errors/exception.h"
 #include "foundation/log/log.h"
+#include "platform/image/bounded_image.h"
 #include "tarvolt/os/window_icon.h"
 #include "tarvolt/os/x11_mouse_monitor.h"
 
@@ -96,8 +97,9 @@ std::optional<QImage> entryImage(const QString& icon, const QString& theme) {
       if (auto image = svgImage(path, {128, 128})) return image;
       continue;
     }
-    QImage image = reader.read();
-    if (!image.isNull()) return image;
+    // An icon file is any picture: read within the decoding budget.
+    const platform::BoundedImage image = platform::readImage({{}, path});
+    if (image.decoded()) return image.image;
   }
   return std::nullopt;
 }

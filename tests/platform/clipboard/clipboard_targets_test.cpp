@@ -6,6 +6,7 @@
 #include "foundation/log/log.h"
 #include "platform/clipboard/clipboard_targets.h"
 #include "tests/fakes/capturing_log_sink.h"
+#include "tests/support/test_images.h"
 
 using namespace platform;
 using foundation::Bytes;
@@ -185,6 +186,53 @@ TEST(ClipboardTargets, ReplacedTextAndSkippedImagesAreSaid) {
             std::string::npos)
       << records[1].message;
   for (const auto& r : records) EXPECT_EQ(r.message.find("pass"), std::string::npos);
+}
+
+// A copy offered in another image format is converted to PNG only when its decoding stays
+// within the budget; beyond it, the image is skipped with one line that gives its size.
+TEST(ClipboardTargets, OtherImageKindsAreConvertedWithinTheDecodingBudget) {
+  const QByteArray huge = test_support::greyPng(9000, 9000);
+  const auto bytes = [](const QByteArray& b) { return Bytes(b.begin(), b.end()); };
+  struct Case {
+    const char* type;
+    QByteArray image;
+    QSize converted;  // invalid: skipped
+    const char* said;
+  } cases[] = {
+      {"image/jpeg", test_support::encoded(test_support::photo(1600, 1200), "JPEG"),
+       QSize(1600, 1200), nullptr},
+      {"image/bmp",
+       test_support::bitmapClaiming(16384, 16384),
+       {},
+       "(image/bmp, 70 bytes) is 16384 x 16384 pixels"},
+      {"image/x-icon",
+       test_support::iconHolding(huge),
+       {},
+       "is 9000 x 9000 pixels, more than one decoding may hold"},
+      {"image/gif", test_support::gifOnScreen(9000, 9000), {}, "is 9000 x 9000 pixels"},
+      {"image/jpeg",
+       test_support::encoded(test_support::photo(40, 30), "JPEG").left(100),
+       {},
+       "cannot be decoded; it is skipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    foundation::CapturingLogSink log;
+    ClipboardSnapshot out;
+    decodeTarget({c.type, ClipboardKind::image}, bytes(c.image), out);
+    const auto records = log.records();
+    if (c.converted.isValid()) {
+      ASSERT_TRUE(out.image);
+      QImage back;
+      ASSERT_TRUE(back.loadFromData(out.image->data(), int(out.image->size()), "PNG"));
+      EXPECT_EQ(back.size(), c.converted);
+      EXPECT_TRUE(records.empty());
+      continue;
+    }
+    EXPECT_FALSE(out.image);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].message.find(c.said), std::string::npos) << records[0].message;
+  }
 }
 
 TEST(ClipboardTargets, APngIsCompleteWhenItsChunksRunToTheEndChunk) {

@@ -9,6 +9,7 @@
 #include "foundation/async/event_loop.h"
 #include "platform/clipboard/qt_clipboard_access.h"
 #include "platform/clipboard/qt_clipboard_watcher.h"
+#include "tests/support/test_images.h"
 
 using foundation::runUntilDone;
 using platform::QtClipboardAccess;
@@ -51,6 +52,7 @@ TEST(QtClipboardAccess, WritesReadBackByKind) {
   EXPECT_EQ(back.pixelColor(1, 1), QColor(Qt::red));
 }
 
+// Other image formats come from the decoded image, when it decodes within the budget.
 TEST(QtClipboardAccess, AWrittenImageIsOfferedAsItsOwnPngBytes) {
   // Stored bytes another encoder made (no compression), unlike Qt's re-encoding.
   QImage image(7, 5, QImage::Format_ARGB32);
@@ -59,13 +61,37 @@ TEST(QtClipboardAccess, AWrittenImageIsOfferedAsItsOwnPngBytes) {
   QBuffer buffer(&stored);
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(image.save(&buffer, "PNG", 100));
+  const struct {
+    QByteArray png;
+    bool decoded;
+  } cases[] = {{stored, true}, {test_support::greyPng(9000, 9000), false}};
+  for (const auto& c : cases) {
+    QtClipboardAccess access;
+    runUntilDone(access.writeImage(foundation::Bytes(c.png.begin(), c.png.end())));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->data("image/png"), c.png);
+    EXPECT_EQ(mime->hasImage(), c.decoded);
+    EXPECT_EQ(runUntilDone(access.readImage()), foundation::Bytes(c.png.begin(), c.png.end()));
+  }
+}
+
+TEST(QtClipboardAccess, AnotherImageKindIsConvertedFromItsOwnBytesWithinTheBudget) {
+  auto* mime = new QMimeData;
+  mime->setData("image/bmp", test_support::encoded(test_support::photo(3, 2), "BMP"));
+  QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
   QtClipboardAccess access;
-  runUntilDone(access.writeImage(foundation::Bytes(stored.begin(), stored.end())));
-  const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-  ASSERT_TRUE(mime);
-  EXPECT_EQ(mime->data("image/png"), stored);
-  EXPECT_TRUE(mime->hasImage()) << "other image formats come from the decoded image";
-  EXPECT_EQ(runUntilDone(access.readImage()), foundation::Bytes(stored.begin(), stored.end()));
+  const auto png = runUntilDone(access.readImage());
+  ASSERT_TRUE(png);
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(png->data(), int(png->size()), "PNG"));
+  EXPECT_EQ(back.size(), QSize(3, 2));
+
+  auto* gif = new QMimeData;
+  // One pixel on a screen of 9000 x 9000: decoded, it would be the whole screen.
+  gif->setData("image/gif", test_support::gifOnScreen(9000, 9000));
+  QGuiApplication::clipboard()->setMimeData(gif, QClipboard::Clipboard);
+  EXPECT_FALSE(runUntilDone(access.readImage()));
 }
 
 // GTK file managers paste only "x-special/gnome-copied-files", written as they write it.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "corvane/core/widgets/material_icons.h"
+#include "platform/image/bounded_image.h"
 
 namespace corvane {
 
@@ -37,13 +38,24 @@ QWidget* getIconWidget(const SourceApp& app, const QColor& onSurfaceVariant, QWi
   auto& memory = iconMemory();
   auto it = memory.find(app.bundleId);
   if (it == memory.end()) it = memory.emplace(app.bundleId, *app.icon).first;
-  QPixmap pixmap;
-  pixmap.loadFromData(it->second.data(), uint(it->second.size()));
   const int side = qRound(kIconSide * kIconScale);
-  if (!pixmap.isNull())
-    label->setPixmap(pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const QPixmap pixmap = appIconPixmap(it->second, side);
+  if (!pixmap.isNull()) label->setPixmap(pixmap);
   label->setFixedSize(side, side);
   return label;
+}
+
+QPixmap appIconPixmap(const foundation::Bytes& icon, int side) {
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(icon.data()), int(icon.size()));
+  platform::ImageRequest request;
+  request.fit = platform::ImageRequest::Fit::within;
+  request.box = QSize(side, side);
+  const platform::BoundedImage image = platform::readImage({bytes, {}}, request);
+  if (!image.decoded()) return {};
+  // A smaller icon is drawn larger, as large as the others.
+  return QPixmap::fromImage(image.image)
+      .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace corvane

@@ -1,12 +1,14 @@
 #include "corvane/features/clipboard/presentation/widgets/cached_clipboard_image.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "corvane/core/theme/app_text_style.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/widgets/material_icons.h"
 
@@ -15,6 +17,9 @@ namespace corvane {
 namespace {
 
 constexpr int kBrokenSide = 120;
+// A picture too large to decode: one line, low enough for the details' shortest preview.
+constexpr int kPlaceholderHeight = 48;
+constexpr int kPlaceholderGlyph = 24;
 
 // Keyed by the item's id and content hash, or by the path: an edited item is decoded again.
 DecodedImageCache& imageCache() {
@@ -27,19 +32,9 @@ ItemImageDecoder& decoder() {
   return decoder;
 }
 
-// Decoded at most `width` device pixels wide (none: at its own size); the whole picture is held
-// only inside the reader.
-ItemImageDecoder::Read readNarrowed(std::optional<int> width) {
-  return [width](QImageReader& reader) {
-    const QSize full = reader.size();
-    if (width && full.isValid() && full.width() > *width)
-      reader.setScaledSize(full.scaled(*width, full.height(), Qt::KeepAspectRatio));
-    return reader.read();
-  };
-}
-
-void keep(const std::string& key, const QImage& image) {
-  if (!image.isNull()) imageCache().put(key, std::make_shared<DecodedImage>(DecodedImage{image}));
+// Kept unless it failed: a placeholder's size is kept too.
+void keep(const std::string& key, const DecodedImage& image) {
+  if (!image.failed) imageCache().put(key, std::make_shared<DecodedImage>(image));
 }
 
 }  // namespace
@@ -58,28 +53,37 @@ CachedClipboardImage::CachedClipboardImage(std::shared_ptr<const ClipboardItem> 
     : QWidget(parent), height_(imageHeight), width_(imageWidth), maxWidth_(maxWidth) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   const ClipboardItem& item = *held;
-  // Narrowed without a size of its own: only that width is decoded and kept.
-  std::optional<int> decodeWidth;
+  // Decoded at the size shown: the box it covers, or the width it is narrowed to.
+  platform::ImageRequest request;
   const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-  if (maxWidth_ && !width_ && !height_) decodeWidth = int(std::ceil(*maxWidth_ * ratio));
+  const auto pixels = [ratio](int side) { return int(std::ceil(side * ratio)); };
   std::string key = ItemImageDecoder::fromBytes(item) ? "item:" + item.id + ":" + item.contentHash
                                                       : "file:" + item.filePath.value_or("");
-  if (decodeWidth) key += "@" + std::to_string(*decodeWidth);
+  if (width_ && height_) {
+    request.fit = platform::ImageRequest::Fit::cover;
+    request.box = QSize(pixels(*width_), pixels(*height_));
+    key += "#" + std::to_string(request.box.width()) + "x" + std::to_string(request.box.height());
+  } else if (maxWidth_ && !width_ && !height_) {
+    request.fit = platform::ImageRequest::Fit::within;
+    request.box = QSize(pixels(*maxWidth_), std::numeric_limits<int>::max() / 2);
+    key += "@" + std::to_string(request.box.width());
+  }
   if (auto hit = imageCache().find(key)) {
-    show(hit->image);
+    show(*hit);
     return;
   }
   QPointer<CachedClipboardImage> self(this);
-  const auto now =
-      decoder().decode(held, item, readNarrowed(decodeWidth), [self, key](QImage image) {
-        keep(key, image);
-        if (!self) return;
-        self->decoding_ = false;
-        self->show(std::move(image));
-      });
+  auto now = decoder().decode(held, item, request, [self, key](platform::BoundedImage image) {
+    const DecodedImage decoded = DecodedImage::of(std::move(image));
+    keep(key, decoded);
+    if (!self) return;
+    self->decoding_ = false;
+    self->show(decoded);
+  });
   if (now) {
-    keep(key, *now);
-    show(*now);
+    const DecodedImage decoded = DecodedImage::of(std::move(*now));
+    keep(key, decoded);
+    show(decoded);
     return;
   }
   decoding_ = true;
@@ -88,14 +92,20 @@ CachedClipboardImage::CachedClipboardImage(std::shared_ptr<const ClipboardItem> 
 
 int CachedClipboardImage::decodeCount() { return decoder().decodeCount(); }
 
-void CachedClipboardImage::show(QImage image) {
-  image_ = std::move(image);
+void CachedClipboardImage::show(const DecodedImage& image) {
+  image_ = image.image;
+  tooLarge_ = image.tooLarge;
+  dimensions_ = image.tooLarge ? image.dimensions() : QString();
   setFixedSize(sizeHint());
   update();
   Q_EMIT decoded();
 }
 
 QSize CachedClipboardImage::sizeHint() const {
+  // The placeholder of a picture too large takes the width it may have.
+  if (tooLarge_)
+    return {width_.value_or(maxWidth_.value_or(2 * kBrokenSide)),
+            height_.value_or(kPlaceholderHeight)};
   QSize own = image_.isNull() ? QSize(kBrokenSide, kBrokenSide) : image_.size();
   if (!width_ && maxWidth_ && own.width() > *maxWidth_)
     own = QSize(*maxWidth_, own.height() * *maxWidth_ / own.width());
@@ -113,9 +123,26 @@ void CachedClipboardImage::paintEvent(QPaintEvent*) {
   if (image_.isNull()) {
     p.fillRect(rect(), c.tertiary);
     if (decoding_) return;
-    p.setFont(material_icons::font(32));
     p.setPen(c.onTertiary);
-    p.drawText(rect(), Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
+    p.setFont(material_icons::font(32));
+    if (!tooLarge_) {
+      p.drawText(rect(), Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
+      return;
+    }
+    // Too large to decode: a picture glyph and, on its right when there is room, its size.
+    const QFont text = AppTextStyle::bodySmall().font();
+    const int textWidth = QFontMetrics(text).horizontalAdvance(dimensions_);
+    const QString glyph = material_icons::glyph(material_icons::kImage);
+    p.setFont(material_icons::font(kPlaceholderGlyph));
+    if (width() < kPlaceholderGlyph + 8 + textWidth + 16) {
+      p.drawText(rect(), Qt::AlignCenter, glyph);
+      return;
+    }
+    const int left = (width() - kPlaceholderGlyph - 8 - textWidth) / 2;
+    p.drawText(QRect(left, 0, kPlaceholderGlyph, height()), Qt::AlignCenter, glyph);
+    p.setFont(text);
+    p.drawText(QRect(left + kPlaceholderGlyph + 8, 0, textWidth, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, dimensions_);
     return;
   }
   // Cover the box: scale to fill, centred, cut at the edges.

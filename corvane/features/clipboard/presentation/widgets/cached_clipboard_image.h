@@ -13,11 +13,11 @@ namespace corvane {
 
 // An item's image from its bytes (preferred) or its file, decoded once per item (id and content
 // hash) or path and kept in a small process-wide cache; drawn with 4 px rounded corners covering
-// the box, or a box with a broken-image glyph when it cannot be decoded. Small in-memory images
-// are decoded at once, larger ones and files on the thread pool (ItemImageDecoder: the job holds
-// the item, so its bytes are not copied). An image wider than the width it is narrowed to is
-// decoded and kept at that width only: a photo of many megapixels costs its full size only while it
-// is decoded. UI thread only; decoded images come back queued to it.
+// the box, a box with a broken-image glyph when it cannot be decoded, or one with a picture glyph
+// and the picture's size when it is beyond the decoding budget. Small in-memory images are
+// decoded at once, larger ones and files on the thread pool (ItemImageDecoder: the job holds the
+// item, so its bytes are not copied). Only the size shown is decoded and kept: the box it covers,
+// or the width it is narrowed to. UI thread only; decoded images come back queued to it.
 class CachedClipboardImage : public QWidget {
   Q_OBJECT
  public:
@@ -32,7 +32,8 @@ class CachedClipboardImage : public QWidget {
                        std::optional<int> maxWidth = std::nullopt);
 
   bool decoding() const { return decoding_; }
-  bool failed() const { return !decoding_ && image_.isNull(); }
+  bool failed() const { return !decoding_ && image_.isNull() && !tooLarge_; }
+  bool tooLarge() const { return tooLarge_; }
   QSize imageSize() const { return image_.size(); }
   QSize sizeHint() const override;
   // Decodings done so far in the process (tests).
@@ -45,10 +46,12 @@ class CachedClipboardImage : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  void show(QImage image);
+  void show(const DecodedImage& image);
 
   QImage image_;
   bool decoding_ = false;
+  bool tooLarge_ = false;
+  QString dimensions_;
   std::optional<int> height_, width_, maxWidth_;
 };
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidgetAction>
 
+#include "corvane/core/platform/source_app/source_app_helper.h"
 #include "corvane/core/theme/color_ext.h"
 #include "corvane/core/theme/theme_controller.h"
 #include "corvane/core/theme/theme_roles.h"
@@ -34,10 +35,9 @@ QWidget* entryRow(const ClipboardMenuEntry& entry, QWidget* parent) {
     icon->setText(QString(QChar(*glyph)));
   } else {
     const auto& app = std::get<SourceApp>(entry.icon);
-    QPixmap pix;
-    if (app.icon) pix.loadFromData(app.icon->data(), uint(app.icon->size()));
+    const QPixmap pix = app.icon ? appIconPixmap(*app.icon, 24) : QPixmap();
     if (!pix.isNull()) {
-      icon->setPixmap(pix.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      icon->setPixmap(pix);
     } else {
       icon->setFont(material_icons::font(20));
       icon->setText(QString(QChar(material_icons::kApps)));

@@ -12,9 +12,10 @@
 namespace corvane {
 
 // Thumbnails of image items and image files, decoded once per item id at their first request
-// and kept (least recently used dropped past the capacity). Small in-memory images are decoded
-// at once; large ones and files on the thread pool (ItemImageDecoder), announced by
-// thumbnailReady. UI thread only.
+// and kept (least recently used dropped past the capacity). Only the thumbnail's size is
+// decoded, within the decoding budget: a picture beyond it is kept as its size, for a
+// placeholder. Small in-memory images are decoded at once; large ones and files on the thread
+// pool (ItemImageDecoder, a few at a time), announced by thumbnailReady. UI thread only.
 class ClipboardImageCache : public QObject {
   Q_OBJECT
  public:
@@ -38,7 +39,7 @@ class ClipboardImageCache : public QObject {
   int decodeCount() const { return decoder_.decodeCount(); }
   std::size_t size() const { return entries_.size(); }
 
-  // Decodes and scales to cover a side x side box, centred; a null image when it fails.
+  // Decodes to cover a side x side box, centred; a null image when it fails or is too large.
   static QImage decodeThumbnail(const QByteArray& bytes, const QString& filePath, int side);
 
  Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/core/extensions/text_case.h"
+#include "corvane/core/platform/source_app/source_app_helper.h"
 #include "corvane/core/settings/settings_cubit.h"
 #include "corvane/core/theme/app_text_style.h"
 #include "corvane/core/theme/theme_controller.h"
@@ -400,10 +401,9 @@ QWidget* ClipboardItemDetailsView::buildInfo(QWidget* parent) {
     row->setSpacing(4);
     auto* icon = new QLabel(value);
     icon->setFixedSize(16, 16);
-    QPixmap pix;
-    if (app->icon) pix.loadFromData(app->icon->data(), uint(app->icon->size()));
+    const QPixmap pix = app->icon ? appIconPixmap(*app->icon, 16) : QPixmap();
     if (!pix.isNull()) {
-      icon->setPixmap(pix.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      icon->setPixmap(pix);
     } else {
       icon->setFont(material_icons::font(14));
       icon->setText(material_icons::glyph(material_icons::kApps));

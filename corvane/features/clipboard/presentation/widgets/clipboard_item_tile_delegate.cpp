@@ -271,7 +271,8 @@ QString ClipboardItemTileDelegate::tileKey(const Tile& tile, const ColorScheme& 
   key += QLatin1Char('|');
   if (tile.image)
     key += QString::number(tile.thumbnail.image.cacheKey()) +
-           (tile.thumbnail.failed ? QStringLiteral("!") : QString());
+           (tile.thumbnail.failed ? QStringLiteral("!") : QString()) +
+           (tile.thumbnail.tooLarge ? tile.thumbnail.dimensions() : QString());
   else
     key += tile.preview;
   return key;
@@ -350,11 +351,21 @@ void ClipboardItemTileDelegate::paintTile(QPainter* p, const QRect& rect, const 
       p->setPen(Qt::NoPen);
       p->setBrush(c.tertiary);
       p->drawPath(clip);
-      if (tile.thumbnail.failed) {
+      if (tile.thumbnail.failed || tile.thumbnail.tooLarge) {
         p->setFont(brokenFont_);
         p->setPen(c.onTertiary);
-        p->drawText(thumb, Qt::AlignCenter, material_icons::glyph(material_icons::kBrokenImage));
+        p->drawText(thumb, Qt::AlignCenter,
+                    material_icons::glyph(tile.thumbnail.failed ? material_icons::kBrokenImage
+                                                                : material_icons::kImage));
       }
+    }
+    // Too large to decode: the picture's size beside the placeholder.
+    const int textLeft = previewLeft + kThumbnail + kSpacing;
+    if (tile.thumbnail.tooLarge && previewRight > textLeft) {
+      p->setPen(c.onSurface);
+      drawShaped(p, QRect(textLeft, content.top(), previewRight - textLeft, content.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter, tile.thumbnail.dimensions(), previewFont_,
+                 previewRight - textLeft);
     }
     return;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -9,15 +11,20 @@
 
 #include "corvane/core/utils/lru_cache.h"
 #include "corvane/features/clipboard/domain/entities/clipboard_item.h"
-
-class QImageReader;
+#include "platform/image/bounded_image.h"
 
 namespace corvane {
 
 // A picture as a cache keeps it; a decoding on the pool fills it in when it ends.
 struct DecodedImage {
-  QImage image;         // null while decoding or when decoding failed
-  bool failed = false;  // the source could not be read or decoded
+  QImage image;           // null while decoding, when decoding failed or the picture is too large
+  bool failed = false;    // the source could not be read or decoded
+  bool tooLarge = false;  // beyond the decoding budget: shown as a placeholder with its size
+  QSize size;             // the picture's own size, when its header gave one
+
+  static DecodedImage of(platform::BoundedImage image);
+  // "20000 × 20000", the placeholder's text.
+  QString dimensions() const;
 };
 
 // Decoded pictures by key, each tagged with the content version it was decoded from (an edited
@@ -45,20 +52,23 @@ class DecodedImageCache {
   LruCache<Entry> entries_;
 };
 
-// Decodes items' pictures from their bytes (preferred) or their file: small in-memory ones at
-// once, larger ones and files on the thread pool, each answer queued back to the UI thread and
-// dropped when the decoder is gone. The pool's job holds the item, so its bytes are read in place
-// and never copied. Each user reads at the size it keeps (see Read). UI thread only.
+// Decodes items' pictures from their bytes (preferred) or their file, each at the size its user
+// shows it (platform::readImage: a picture beyond the budget is not decoded). An in-memory
+// picture's header is read at once: one too large is answered then, a small one decoded then;
+// larger ones and files go to the thread pool, at most kConcurrentDecodes at a time for all
+// decoders together (the rest wait in order), each answer queued back to the UI thread and
+// dropped when its decoder is gone. The pool's job holds the item, so its bytes are read in place
+// and never copied. UI thread only.
 class ItemImageDecoder {
  public:
-  // Above this many bytes an in-memory image is decoded off the UI thread.
+  // Above this many bytes, or this cost, an in-memory image is decoded off the UI thread.
   static constexpr std::size_t kInlineBytes = 48 * 1024;
+  static constexpr qint64 kInlineCost = 4 * 1024 * 1024;
+  // However many pictures a list asks for, their decodings hold at most this many budgets.
+  static constexpr int kConcurrentDecodes = 2;
 
-  // Sets the reader up and reads. Asking the reader for a scaled size means a large picture is
-  // held whole only inside the reader, if at all. Runs on any thread.
-  using Read = std::function<QImage(QImageReader&)>;
-  // The picture, null when it could not be decoded; on the UI thread.
-  using Done = std::function<void(QImage)>;
+  // The outcome; on the UI thread.
+  using Done = std::function<void(platform::BoundedImage)>;
 
   ItemImageDecoder();
   ~ItemImageDecoder();
@@ -67,16 +77,21 @@ class ItemImageDecoder {
 
   // Whether the item's picture comes from its bytes rather than its file path.
   static bool fromBytes(const ClipboardItem& item);
-  // Reads from bytes when there are any, else from the file; null without either.
-  static QImage read(const QByteArray& bytes, const QString& filePath, const Read& read);
+  // The item's bytes (without a copy: valid while the item is), else its file.
+  static platform::ImageSource sourceOf(const ClipboardItem& item);
 
-  // Decodes item's picture. A small in-memory one is returned at once; otherwise nothing is
-  // returned and done gets it later. holder keeps item alive until the decoding ends.
-  std::optional<QImage> decode(std::shared_ptr<const void> holder, const ClipboardItem& item,
-                               Read read, Done done);
+  // Decodes item's picture as asked. An answer known at once (too large, small) is returned;
+  // otherwise nothing is returned and done gets it later. holder keeps item alive until the
+  // decoding ends.
+  std::optional<platform::BoundedImage> decode(std::shared_ptr<const void> holder,
+                                               const ClipboardItem& item,
+                                               platform::ImageRequest request, Done done);
 
-  // How many decodings were started (for tests and benchmarks).
+  // How many decodings were asked for (for tests and benchmarks).
   int decodeCount() const { return decodes_; }
+  // The pool's decodings running now and waiting, of all decoders (for tests).
+  static int running();
+  static int waiting();
 
  private:
   struct Alive {};

@@ -23,6 +23,7 @@
 #include "tests/corvane/features/clipboard/presentation/history_items.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_images.h"
 #include "tests/support/wait.h"
 
 namespace corvane {
@@ -449,6 +450,37 @@ TEST(ClipboardHistoryModel, DecodesLargeImagesAndFilesOffTheUiThread) {
   for (const auto& change : changes) rows.insert(change[0].value<QModelIndex>().row());
   EXPECT_EQ(rows, (std::set<int>{1, 2}));
   EXPECT_EQ(model.images().decodeCount(), 2);
+}
+
+// A picture beyond the decoding budget is known by its size at once, without a decoding; the
+// others are decoded a few at a time however many rows ask for them.
+TEST(ClipboardHistoryModel, KnowsHugePicturesByTheirSizeAndDecodesAFewAtATime) {
+  const QByteArray huge = test_support::greyPng(20000, 20000);
+  std::vector<ClipboardItem> items{imageItem("huge", foundation::Bytes(huge.begin(), huge.end()))};
+  for (int i = 0; i < 5; ++i)
+    items.push_back(imageItem("large" + std::to_string(i), png(1600, 1200 + i)));
+  Model model(30);
+  model.setItems(nullptr, list(items));
+
+  const auto placeholder = model.thumbnailAt(1);
+  EXPECT_TRUE(placeholder.tooLarge);
+  EXPECT_FALSE(placeholder.failed);
+  EXPECT_TRUE(placeholder.image.isNull());
+  EXPECT_EQ(placeholder.size, QSize(20000, 20000));
+  EXPECT_EQ(placeholder.dimensions(), QString::fromUtf8("20000 × 20000"));
+  EXPECT_EQ(ItemImageDecoder::running() + ItemImageDecoder::waiting(), 0) << "nothing decoded";
+
+  for (int row = 2; row < model.rowCount(); ++row) model.thumbnailAt(row);
+  EXPECT_EQ(ItemImageDecoder::running(), ItemImageDecoder::kConcurrentDecodes);
+  EXPECT_EQ(ItemImageDecoder::waiting(), 5 - ItemImageDecoder::kConcurrentDecodes);
+  ASSERT_TRUE(test_support::waitUntil([&]() {
+    for (int row = 2; row < model.rowCount(); ++row)
+      if (model.thumbnailAt(row).image.isNull()) return false;
+    return true;
+  }));
+  EXPECT_EQ(model.thumbnailAt(2).image.size(), QSize(30, 30));
+  EXPECT_EQ(model.thumbnailAt(2).size, QSize(1600, 1200));
+  EXPECT_EQ(model.images().decodeCount(), 6);
 }
 
 TEST(LineCutter, CutsToTheWidthWithAnEllipsisAndLeavesWhatFits) {

@@ -158,13 +158,18 @@ TEST(ClipboardBadge, ShowsItsLabelInSentenceCase) {
 #include "corvane/features/clipboard/presentation/widgets/item_image_decoder.h"
 #include "foundation/async/event_loop.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_images.h"
 
 namespace corvane {
 namespace {
 
+// Until every decoding asked for has ended and been answered: the waiting ones start as the
+// running ones are answered.
 void settleImages() {
-  QThreadPool::globalInstance()->waitForDone();
-  foundation::flushEvents();
+  do {
+    QThreadPool::globalInstance()->waitForDone();
+    foundation::flushEvents();
+  } while (ItemImageDecoder::running() + ItemImageDecoder::waiting() > 0);
 }
 
 TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
@@ -186,7 +191,7 @@ TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
   CachedClipboardImage fromFile(file, 30, 30);
   EXPECT_TRUE(fromFile.decoding()) << "files are read off the UI thread";
   settleImages();
-  EXPECT_EQ(fromFile.imageSize(), QSize(60, 40));
+  EXPECT_EQ(fromFile.imageSize(), QSize(30, 30)) << "decoded at the box it covers";
   EXPECT_EQ(fromFile.size(), QSize(30, 30));
 
   const int before = CachedClipboardImage::decodeCount();
@@ -209,23 +214,36 @@ TEST(CachedClipboardImage, BytesFirstThenTheFileDecodedOncePerSource) {
   EXPECT_TRUE(broken.failed());
 }
 
+TEST(CachedClipboardImage, APictureBeyondTheBudgetIsAPlaceholderWithItsSize) {
+  const QByteArray huge = test_support::greyPng(20000, 20000);
+  const auto item = history_test::imageItem("huge", foundation::Bytes(huge.begin(), huge.end()));
+  CachedClipboardImage narrowed(item, std::nullopt, std::nullopt, nullptr, 300);
+  EXPECT_FALSE(narrowed.decoding()) << "known from its header at once";
+  EXPECT_TRUE(narrowed.tooLarge());
+  EXPECT_FALSE(narrowed.failed());
+  EXPECT_EQ(narrowed.size(), QSize(300, 48)) << "the width it may have, one line high";
+  CachedClipboardImage boxed(item, 30, 30);
+  EXPECT_TRUE(boxed.tooLarge());
+  EXPECT_EQ(boxed.size(), QSize(30, 30));
+}
+
 TEST(ItemImageDecoder, AnswersOnTheUiThreadUnlessGoneAndLetsTheItemGo) {
   const auto small = std::make_shared<const ClipboardItem>(
       history_test::imageItem("s", history_test::png(20, 10)));
   const auto large = std::make_shared<const ClipboardItem>(
       history_test::imageItem("l", history_test::png(1600, 1200)));
   ASSERT_GT(large->imageBytes->size(), ItemImageDecoder::kInlineBytes);
-  const ItemImageDecoder::Read whole = [](QImageReader& reader) { return reader.read(); };
+  const platform::ImageRequest whole;
   std::vector<QSize> answers;
-  const auto answer = [&](QImage image) {
+  const auto answer = [&](platform::BoundedImage image) {
     EXPECT_EQ(QThread::currentThread(), qApp->thread());
-    answers.push_back(image.size());
+    answers.push_back(image.image.size());
   };
 
   auto decoder = std::make_unique<ItemImageDecoder>();
   const auto now = decoder->decode(small, *small, whole, answer);
   ASSERT_TRUE(now.has_value()) << "small bytes are decoded at once";
-  EXPECT_EQ(now->size(), QSize(20, 10));
+  EXPECT_EQ(now->image.size(), QSize(20, 10));
   EXPECT_FALSE(decoder->decode(large, *large, whole, answer).has_value());
   settleImages();
   EXPECT_EQ(answers, std::vector<QSize>{QSize(1600, 1200)});
