@@ -773,22 +773,29 @@ TEST(ClipboardCubit, ADeletedItemLeavesTheStateStoresFile) {
   {
     CubitFixture f;
     foundation::setHydratedStorage(store);
+    // A snapshot's write ends on the state store's worker, which settle() does not wait for;
+    // until its completion is handled the next snapshot would be folded into a later write.
+    const auto written = [&] {
+      f.settle();
+      StateStore::waitForPendingWork();
+      f.settle();
+    };
     f.start();
     f.settings->put(f.userSettings());
-    f.settle();
+    written();
     for (const char* text : {"a password to delete", "kept", "kept too"}) {
       f.copy(f.text(text));
       f.clock->advance(ClipboardCubit::kSnapshotQuiet);
-      f.settle();
+      written();
     }
     EXPECT_EQ(timesInFile("a password to delete"), 3) << "earlier snapshots stay in the file";
     const auto secret = std::find_if(f.store->rows.begin(), f.store->rows.end(),
                                      [](auto& r) { return r.content == "a password to delete"; });
     ASSERT_NE(secret, f.store->rows.end());
     foundation::runUntilDone(f.store->deleteItem(secret->id));
-    f.settle();
+    written();
     f.clock->advance(ClipboardCubit::kSnapshotQuiet);
-    f.settle();
+    written();
     EXPECT_EQ(timesInFile("a password to delete"), 0);
     EXPECT_EQ(timesInFile("kept too"), 1) << "the file holds the newest snapshot alone";
     foundation::setHydratedStorage(nullptr);
