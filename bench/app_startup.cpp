@@ -787,6 +787,21 @@ BENCHMARK(BM_SmallCopiesWithLargeItems)
     ->UseManualTime()
     ->Iterations(1);
 
+// A fresh profile started and its first small copy stored, with the window its launch shows:
+// the window, or why there is none (for SkipWithError).
+struct ShownWindow {
+  std::uint32_t window = 0;
+  const char* failure = nullptr;
+};
+ShownWindow startWithTheWindowShown(Run& run, History& history) {
+  if (!run.start() || !run.startedUp()) return {0, "start-up did not complete"};
+  if (!run.copyUntilStored("small", history)) return {0, "no copy was captured"};
+  if (!waitFor(windowMapped)) return {0, "the window was not shown"};
+  const std::uint32_t window = shownWindow();
+  if (!window) return {0, "the window was not found"};
+  return {window, nullptr};
+}
+
 // A 20 MB text copied with the window shown (a fresh profile): from the end of its transfer
 // (xclip serving one request ends then) until it is the newest row of the database
 // (to_db_ms) and until the list on screen has changed (to_screen_ms); transfer_ms is from the
@@ -794,12 +809,10 @@ BENCHMARK(BM_SmallCopiesWithLargeItems)
 void BM_LargeTextToRow(benchmark::State& state) {
   Run run;
   History history(run.dataFile("clipboard_db.sqlite"));
-  if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+  const ShownWindow started = startWithTheWindowShown(run, history);
+  if (started.failure) return state.SkipWithError(started.failure);
   const long pid = run.pid();
-  if (!run.copyUntilStored("small", history)) return state.SkipWithError("no copy was captured");
-  if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
-  const std::uint32_t window = shownWindow();
-  if (!window) return state.SkipWithError("the window was not found");
+  const std::uint32_t window = started.window;
   WindowPixels pixels;
   auto list = [&] { return listPixels(pixels, window); };
   double toDb = 0, toScreen = 0, transfer = 0;
@@ -961,12 +974,10 @@ void BM_HugeImageCopiedWhileShown(benchmark::State& state) {
   for (auto _ : state) {
     Run run;
     History history(run.dataFile("clipboard_db.sqlite"));
-    if (!run.start() || !run.startedUp()) return state.SkipWithError("start-up did not complete");
+    const ShownWindow started = startWithTheWindowShown(run, history);
+    if (started.failure) return state.SkipWithError(started.failure);
     const long pid = run.pid();
-    if (!run.copyUntilStored("small", history)) return state.SkipWithError("no copy was captured");
-    if (!waitFor(windowMapped)) return state.SkipWithError("the window was not shown");
-    const std::uint32_t window = shownWindow();
-    if (!window) return state.SkipWithError("the window was not found");
+    const std::uint32_t window = started.window;
     waitUntilQuiet(pid, 1000, 60000);
     WindowPixels pixels;
     const QByteArray shown = listPixels(pixels, window);

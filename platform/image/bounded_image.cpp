@@ -231,19 +231,14 @@ Plan planOf(QImageReader& reader, const ImageSource& source, const ImageRequest&
   Plan plan;
   ImageHeader& header = plan.header;
   header.format = reader.format();
+  // The headers looked into here are read through a device of their own.
+  const std::unique_ptr<QIODevice> look = openSource(source);
+  if (!look) return plan;
   // Qt reads icons without naming their format.
-  if (header.format.isEmpty() && reader.canRead()) {
-    auto device = openSource(source);
-    if (device && isIcon(readAt(*device, 0, 4))) header.format = "ico";
-  }
+  if (header.format.isEmpty() && reader.canRead() && isIcon(readAt(*look, 0, 4)))
+    header.format = "ico";
   if (header.format.isEmpty()) return plan;
-  // The formats whose headers are looked into here, read through a device of their own.
-  std::unique_ptr<QIODevice> look;
   const bool icon = header.format == "ico" || header.format == "cur";
-  if (header.format == "gif" || header.format == "jpeg" || header.format == "png" || icon) {
-    look = openSource(source);
-    if (!look) return plan;
-  }
   QSize stored = reader.size();
   if (header.format == "gif") stored = stored.expandedTo(gifScreen(*look));
   if (icon) stored = stored.expandedTo(largestIcon(*look));

@@ -33,8 +33,10 @@ ItemImageDecoder& decoder() {
 }
 
 // Kept unless it failed: a placeholder's size is kept too.
-void keep(const std::string& key, const DecodedImage& image) {
-  if (!image.failed) imageCache().put(key, std::make_shared<DecodedImage>(image));
+DecodedImage keep(const std::string& key, platform::BoundedImage image) {
+  DecodedImage decoded = DecodedImage::of(std::move(image));
+  if (!decoded.failed) imageCache().put(key, std::make_shared<DecodedImage>(decoded));
+  return decoded;
 }
 
 }  // namespace
@@ -74,16 +76,13 @@ CachedClipboardImage::CachedClipboardImage(std::shared_ptr<const ClipboardItem> 
   }
   QPointer<CachedClipboardImage> self(this);
   auto now = decoder().decode(held, item, request, [self, key](platform::BoundedImage image) {
-    const DecodedImage decoded = DecodedImage::of(std::move(image));
-    keep(key, decoded);
+    const DecodedImage decoded = keep(key, std::move(image));
     if (!self) return;
     self->decoding_ = false;
     self->show(decoded);
   });
   if (now) {
-    const DecodedImage decoded = DecodedImage::of(std::move(*now));
-    keep(key, decoded);
-    show(decoded);
+    show(keep(key, std::move(*now)));
     return;
   }
   decoding_ = true;
